@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds Skedlo (installing what is missing) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300

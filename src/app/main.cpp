@@ -1,0 +1,69 @@
+// Skedlo: plans wall posts for VK communities and publishes each when its time comes.
+
+#include "common/product_constants.h"
+#include "common/web_links.h"
+#include "common/work_log.h"
+#include "ui/auth/crypter.h"
+#include "ui/auth/stored_sign_in.h"
+#include "ui/main/main_window.h"
+#include "ui/main/single_instance.h"
+#include "ui/main/termination_signals.h"
+#include "vkapi/vk_session.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QSessionManager>
+#include <QUrl>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(CompanyName);
+    QApplication::setApplicationName(ProductName);
+    QApplication::setApplicationVersion(ProductVersion);
+    QApplication::setApplicationDisplayName(ProductName);
+    // Hiding the window in the tray must not end the program; closing it does, explicitly.
+    QApplication::setQuitOnLastWindowClosed(false);
+    skedlo::SetUrlOpener([](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); });
+
+    SingleInstance instance;
+    if (!instance.Acquire()) {
+        std::fprintf(stderr, "Skedlo is already running; its window was brought forward.\n");
+        return 0;
+    }
+    TerminationSignals termination;
+
+    const TCrypter Crypter = TCrypter::FromSettings();
+    if (!Crypter.IsUsable()) {
+        std::fprintf(stderr,
+                     "Skedlo: the settings CrypterKey and CrypterReplacements are missing or "
+                     "malformed; stored sign-in data cannot be read.\n");
+    }
+    TWorkLog log;
+    SetProgramLog(&log);
+
+    TVKSession session;
+    session.AccessToken = ReadStoredToken(Crypter);
+    if (!IsUsableToken(session.AccessToken)) {
+        // The login window takes this place; without it there is nothing to sign in with.
+        std::fprintf(stderr, "Skedlo: no VK sign-in is stored; the program ends.\n");
+        return 0;
+    }
+
+    TMainForm mainForm(session);
+    log.SetOptions(&mainForm.Options);
+    QObject::connect(&mainForm, &TMainForm::closed, &app, [] { QApplication::exit(0); });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &mainForm,
+                     &TMainForm::BringForward);
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &mainForm,
+                     &TMainForm::CloseForTermination);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
+                     [&mainForm](QSessionManager&) { mainForm.CloseForTermination(); });
+    mainForm.show();
+
+    const int result = QApplication::exec();
+    log.WriteAtExit();
+    SetProgramLog(nullptr);
+    return result;
+}

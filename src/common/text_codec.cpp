@@ -1,0 +1,190 @@
+#include "common/text_codec.h"
+
+namespace skedlo {
+namespace {
+
+constexpr qint64 kChunkBytes = 256 * 1024;
+
+// Windows-1251 bytes 0x80..0xFF (0x98 is unassigned and kept as U+0098).
+constexpr char16_t kCp1251High[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+
+QString DecodeCp1251(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out[i] = b < 0x80 ? char16_t(b) : kCp1251High[b - 0x80];
+    }
+    return text;
+}
+
+// Checks UTF-8 piece by piece (well-formed sequences only: no overlong forms, surrogates
+// or code points above U+10FFFF).
+class Utf8Validator {
+public:
+    bool Feed(QByteArrayView bytes) {
+        for (char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            if (needed_ == 0) {
+                if (b < 0x80) continue;
+                if (b >= 0xC2 && b <= 0xDF) {
+                    needed_ = 1;
+                    low_ = 0x80, high_ = 0xBF;
+                } else if (b >= 0xE0 && b <= 0xEF) {
+                    needed_ = 2;
+                    low_ = b == 0xE0 ? 0xA0 : 0x80;
+                    high_ = b == 0xED ? 0x9F : 0xBF;
+                } else if (b >= 0xF0 && b <= 0xF4) {
+                    needed_ = 3;
+                    low_ = b == 0xF0 ? 0x90 : 0x80;
+                    high_ = b == 0xF4 ? 0x8F : 0xBF;
+                } else {
+                    return false;
+                }
+                continue;
+            }
+            if (b < low_ || b > high_) return false;
+            low_ = 0x80, high_ = 0xBF;
+            --needed_;
+        }
+        return true;
+    }
+    bool Complete() const { return needed_ == 0; }
+
+private:
+    int needed_ = 0;
+    unsigned char low_ = 0x80, high_ = 0xBF;
+};
+
+bool HasOnlyCrLf(QStringView text) {
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == u'\r') {
+            if (i + 1 >= n || p[i + 1] != u'\n') return false;
+            ++i;
+        } else if (p[i] == u'\n') {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AppendNormalized(QString& out, QStringView text) {
+    if (HasOnlyCrLf(text)) {
+        out.append(text);
+        return;
+    }
+    const QChar* p = text.data();
+    const qsizetype n = text.size();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c != u'\r' && c != u'\n') continue;
+        out.append(p + runStart, i - runStart);
+        out.append(u"\r\n");
+        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ++i;
+        runStart = i + 1;
+    }
+    out.append(p + runStart, n - runStart);
+}
+
+}  // namespace
+
+TextFileReader::TextFileReader(const QString& path) : file_(path) {}
+
+bool TextFileReader::ReadBytes(QByteArray& buffer) {
+    buffer.resize(kChunkBytes);
+    const qint64 got = file_.read(buffer.data(), kChunkBytes);
+    if (got < 0) {
+        failed_ = true;
+        buffer.clear();
+        return false;
+    }
+    buffer.resize(got);
+    return got > 0;
+}
+
+bool TextFileReader::Open() {
+    if (!file_.open(QIODevice::ReadOnly)) {
+        failed_ = true;
+        return false;
+    }
+    const QByteArray head = file_.peek(3);
+    if (head.startsWith(kUtf8Bom)) {
+        encoding_ = Encoding::Utf8;
+        file_.skip(3);
+    } else if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        encoding_ = head.startsWith("\xFF\xFE") ? Encoding::Utf16LE : Encoding::Utf16BE;
+        file_.skip(2);
+    } else {
+        // Without a mark the whole file must be valid UTF-8 to be read as UTF-8.
+        Utf8Validator validator;
+        bool valid = true;
+        while (valid && ReadBytes(buffer_)) valid = validator.Feed(buffer_);
+        if (failed_) return false;
+        encoding_ = valid && validator.Complete() ? Encoding::Utf8 : Encoding::Cp1251;
+        file_.seek(0);
+    }
+    switch (encoding_) {
+        case Encoding::Utf8: decoder_ = QStringDecoder(QStringConverter::Utf8); break;
+        case Encoding::Utf16LE: decoder_ = QStringDecoder(QStringConverter::Utf16LE); break;
+        case Encoding::Utf16BE: decoder_ = QStringDecoder(QStringConverter::Utf16BE); break;
+        case Encoding::Cp1251: break;
+    }
+    return true;
+}
+
+bool TextFileReader::ReadChunk(QString& out) {
+    if (failed_ || !file_.isOpen()) return false;
+    const bool more = ReadBytes(buffer_);
+    if (failed_) return false;
+    QString piece = encoding_ == Encoding::Cp1251 ? DecodeCp1251(buffer_) : decoder_.decode(buffer_);
+    if (pendingCr_) piece.prepend(u'\r');
+    // A CR at the end of a piece may be the first half of a CR LF in the next one.
+    pendingCr_ = more && piece.endsWith(u'\r');
+    if (pendingCr_) piece.chop(1);
+    AppendNormalized(out, piece);
+    return more;
+}
+
+std::optional<QString> ReadTextFile(const QString& path, QString* error) {
+    TextFileReader reader(path);
+    QString text;
+    if (reader.Open()) {
+        while (reader.ReadChunk(text)) {
+        }
+    }
+    if (reader.Failed()) {
+        if (error != nullptr) *error = reader.ErrorString();
+        return std::nullopt;
+    }
+    return text;
+}
+
+QString NormalizeLineBreaks(const QString& text) {
+    if (HasOnlyCrLf(text)) return text;
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    AppendNormalized(out, text);
+    return out;
+}
+
+}  // namespace skedlo

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringDecoder>
+
+#include <optional>
+
+namespace skedlo {
+
+// Reads a text file piece by piece, so a large file is never held whole in memory twice.
+// The encoding: a byte-order mark (UTF-8, UTF-16 LE/BE) decides; without one, valid UTF-8
+// is read as UTF-8 and anything else as Windows-1251, the code page of files written by
+// the old Windows builds. Every line break (CR LF, lone CR, lone LF) comes out as CR LF.
+class TextFileReader {
+public:
+    explicit TextFileReader(const QString& path);
+
+    // Opens the file and settles its encoding; false (see ErrorString) when it cannot be read.
+    bool Open();
+    // Appends the next piece of text to `out`; false once the file is done or has failed.
+    bool ReadChunk(QString& out);
+    bool Failed() const { return failed_; }
+    QString ErrorString() const { return file_.errorString(); }
+
+private:
+    enum class Encoding { Utf8, Utf16LE, Utf16BE, Cp1251 };
+    bool ReadBytes(QByteArray& buffer);
+
+    QFile file_;
+    Encoding encoding_ = Encoding::Utf8;
+    QStringDecoder decoder_;
+    QByteArray buffer_;
+    bool pendingCr_ = false;
+    bool failed_ = false;
+};
+
+// A whole text file, decoded as above; nullopt (with the reason in `error`) when it cannot
+// be read.
+std::optional<QString> ReadTextFile(const QString& path, QString* error = nullptr);
+
+// Every line break (CR LF, lone CR, lone LF) becomes CR LF. Text that has only CR LF
+// already comes back as it is, without a copy.
+QString NormalizeLineBreaks(const QString& text);
+
+// The UTF-8 byte-order mark.
+inline const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+}  // namespace skedlo

@@ -1,0 +1,42 @@
+#include "ui/common/user_prompts.h"
+
+#include "common/product_constants.h"
+
+#include <QMessageBox>
+
+namespace skedlo {
+namespace {
+
+PromptHandler* testHandler = nullptr;
+
+QMessageBox::Icon ToBoxIcon(PromptIcon icon) {
+    switch (icon) {
+        case PromptIcon::Warning: return QMessageBox::Warning;
+        case PromptIcon::Critical: return QMessageBox::Critical;
+        case PromptIcon::Question: return QMessageBox::Question;
+        case PromptIcon::Information: break;
+    }
+    return QMessageBox::Information;
+}
+
+}  // namespace
+
+void SetPromptHandlerForTesting(PromptHandler* handler) { testHandler = handler; }
+
+void ShowMessage(QWidget* parent, const QString& text, PromptIcon icon) {
+    if (testHandler != nullptr) {
+        testHandler->Message(text, icon);
+        return;
+    }
+    QMessageBox box(ToBoxIcon(icon), ProductName, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool AskYesNo(QWidget* parent, const QString& text) {
+    if (testHandler != nullptr) return testHandler->Question(text);
+    QMessageBox box(QMessageBox::Question, ProductName, text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace skedlo

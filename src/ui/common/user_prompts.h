@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace skedlo {
+
+enum class PromptIcon { Information, Warning, Critical, Question };
+
+// Every modal message box and question of the program goes through here, so that tests
+// can answer in advance instead of blocking on a modal loop.
+void ShowMessage(QWidget* parent, const QString& text, PromptIcon icon = PromptIcon::Information);
+bool AskYesNo(QWidget* parent, const QString& text);
+
+// Takes the place of the boxes while installed (tests only).
+class PromptHandler {
+public:
+    virtual ~PromptHandler() = default;
+    virtual void Message(const QString& text, PromptIcon icon) = 0;
+    virtual bool Question(const QString& text) = 0;
+};
+void SetPromptHandlerForTesting(PromptHandler* handler);
+
+}  // namespace skedlo

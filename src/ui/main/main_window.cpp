@@ -1,0 +1,221 @@
+#include "ui/main/main_window.h"
+
+#include "common/app_paths.h"
+#include "common/clock.h"
+#include "common/errors.h"
+#include "common/product_constants.h"
+#include "common/settings_store.h"
+#include "ui/common/user_prompts.h"
+#include "ui/main/app_icon.h"
+#include "ui/main/options_storage.h"
+#include "ui/main/task_list_model.h"
+#include "ui/main/tray_icon.h"
+#include "vkapi/vk_session.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QListView>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <cstdio>
+
+TMainForm::TMainForm(TVKSession& session, QWidget* parent)
+    : QMainWindow(parent), session_(session) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(MainWindowCaption);
+    setWindowIcon(AppIcon());
+    resize(514, 491);
+    setMinimumSize(480, 400);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+
+    auto makeTimer = [this](const char* name, int interval, void (TMainForm::*handler)()) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(QString::fromLatin1(name));
+        timer->setInterval(interval);
+        connect(timer, &QTimer::timeout, this, handler);
+        return timer;
+    };
+    TimerSend = makeTimer("TimerSend", 5000, &TMainForm::TimerSendTimer);
+    TimerAutoSave = makeTimer("TimerAutoSave", 300000, &TMainForm::TimerAutoSaveTimer);
+    TimerUpdate = makeTimer("TimerUpdate", 50000, &TMainForm::TimerUpdateTimer);
+    TimerDialogs = makeTimer("TimerDialogs", 1000, &TMainForm::TimerDialogsTimer);
+    TimerSend->start();
+    // Auto-save runs from the start; its handler decides by OPT_SaveAuto.
+    TimerAutoSave->start();
+
+    statusBar();
+    tray_ = new TrayIcon(this);
+    connect(tray_, &TrayIcon::toggleRequested, this, &TMainForm::MenuHideClick);
+    connect(tray_, &TrayIcon::exitRequested, this, &TMainForm::NI_CloseClick);
+
+    FormCreate();
+}
+
+TMainForm::~TMainForm() {
+    // FormDestroy: the queue and its entries go with the window.
+    setAcceptDrops(false);
+    VKHistory.reset();
+}
+
+QString TMainForm::HistoryFilePath() { return GetAppDataDir() + QStringLiteral("history.dat"); }
+
+void TMainForm::FormCreate() {
+    TimerDialogs->setInterval(1000);
+    TimerDialogs->start();
+    setAcceptDrops(true);
+    IsCloseBtn = false;
+    AppHidden = false;
+    VKHistory = std::make_unique<TMyPostHistory>(Options);
+
+    listModel_ = new TaskListModel(*VKHistory, this);
+    ListBoxItems = new QListView(this);
+    ListBoxItems->setObjectName(QStringLiteral("ListBoxItems"));
+    ListBoxItems->setModel(listModel_);
+    ListBoxItems->setUniformItemSizes(true);
+    setCentralWidget(ListBoxItems);
+
+    // A step that fails is reported and the steps after it are left out; the window opens
+    // all the same. Options stay unloaded after a failed queue load, so nothing saves a
+    // partly read queue over its file.
+    try {
+        VKHistory->LoadHistoryFromFile(HistoryFilePath());
+        LastPostDT = skedlo::Now();
+        LoadOptions(Options, LastPostDT);
+        ReloadList();
+        TimerUpdate->setInterval(50000);
+        TimerUpdate->start();
+    } catch (const EAppError& error) {
+        ReloadList();
+        const QString text = error.Text();
+        // Shown once the window is up, over it.
+        QTimer::singleShot(0, this, [this, text] { skedlo::ShowMessage(this, text, skedlo::PromptIcon::Critical); });
+    }
+}
+
+void TMainForm::ReloadList() {
+    if (listModel_ != nullptr) listModel_->Reload();
+}
+
+void TMainForm::FormCloseQuery(bool& CanClose) {
+    CanClose = true;
+    if (Options.OPT_CloseToTray && !IsCloseBtn) {
+        CanClose = false;
+        if (!AppHidden) MenuHideClick();
+    }
+}
+
+bool TMainForm::FormClose() {
+    if (!Options.OPT_SaveOnClose) return true;
+    try {
+        BtnSaveClick();
+    } catch (const EAppError& error) {
+        if (terminating_) {
+            std::fprintf(stderr, "Skedlo: %s\n", qPrintable(error.Text()));
+        } else if (!skedlo::AskYesNo(this, error.Text() + QStringLiteral(
+                                                "\n\nВыйти без сохранения очереди?"))) {
+            return false;
+        }
+    }
+    SaveDateOptions();
+    return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose || !FormClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    TimerSend->stop();
+    TimerAutoSave->stop();
+    TimerUpdate->stop();
+    TimerDialogs->stop();
+    emit closed();
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    // Without a tray a hidden window is a minimised one: restoring it by hand shows it.
+    if (event->type() == QEvent::WindowStateChange && AppHidden && isVisible() && !isMinimized()) {
+        AppHidden = false;
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void TMainForm::MenuHideClick() {
+    if (AppHidden) {
+        AppHidden = false;
+        if (isMinimized()) {
+            showNormal();
+        } else {
+            show();
+        }
+        raise();
+        activateWindow();
+        return;
+    }
+    AppHidden = true;
+    if (TrayIcon::IsAvailable()) {
+        hide();
+    } else {
+        showMinimized();  // no tray to come back from
+    }
+}
+
+void TMainForm::NI_CloseClick() {
+    IsCloseBtn = true;
+    close();
+}
+
+void TMainForm::CloseForTermination() {
+    terminating_ = true;
+    // A modal dialog or message box would hold the close back: close them first.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal == this || !modal->close()) break;
+    }
+    NI_CloseClick();
+}
+
+void TMainForm::BringForward() {
+    if (AppHidden) MenuHideClick();
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::BtnSaveClick() { VKHistory->SaveHistoryToFile(HistoryFilePath()); }
+
+void TMainForm::SaveDateOptions() { WriteRegDate(QStringLiteral("LastPostDT"), LastPostDT); }
+
+void TMainForm::ReportError(const QString& text) { statusBar()->showMessage(text); }
+
+void TMainForm::TimerSendTimer() {
+    TimerSend->stop();
+    // Publishing a due post joins here with the VK client.
+    TimerSend->start();
+}
+
+void TMainForm::TimerAutoSaveTimer() {
+    TimerAutoSave->stop();
+    if (Options.OPT_SaveAuto) {
+        try {
+            BtnSaveClick();
+        } catch (const EAppError& error) {
+            ReportError(error.Text());
+        }
+    }
+    TimerAutoSave->start();
+}
+
+void TMainForm::TimerDialogsTimer() {
+    TimerDialogs->stop();  // fires once per run
+}
+
+void TMainForm::TimerUpdateTimer() {
+    TimerUpdate->stop();  // fires once per run
+}

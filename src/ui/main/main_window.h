@@ -1,0 +1,80 @@
+#pragma once
+
+#include "common/options.h"
+#include "queue/post_history.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+
+#include <memory>
+
+class QListView;
+class QTimer;
+class TaskListModel;
+class TrayIcon;
+struct TVKSession;
+
+// The main window: the queue, the options, the timers that drive publishing, and the rules
+// by which a close request hides the window or ends the program.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(TVKSession& session, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // State read by the rest of the program.
+    std::unique_ptr<TMyPostHistory> VKHistory;  // the post queue
+    TOptions Options;                           // the OPT_ options
+    QDateTime LastPostDT;  // the last chosen publication date and time
+    bool AppHidden = false;   // the window is hidden in the tray
+    bool IsCloseBtn = false;  // the user chose "Выход": a close request really closes
+
+    QTimer* TimerSend = nullptr;      // 5 s publishing tick
+    QTimer* TimerAutoSave = nullptr;  // 5 min auto-save tick
+    QTimer* TimerUpdate = nullptr;    // fires once, 50 s after start
+    QTimer* TimerDialogs = nullptr;   // fires once, 1 s after start
+
+    // "Скрыть / Показать": hides the window in the tray, or shows it again.
+    void MenuHideClick();
+    // "Выход": closes the program whatever OPT_CloseToTray says.
+    void NI_CloseClick();
+    // SIGTERM, SIGINT and the end of the desktop session close as "Выход" does, without
+    // asking anything.
+    void CloseForTermination();
+    // A second start of the program asked for this window.
+    void BringForward();
+
+    // Saves the queue to the data folder's history file; throws EFileError.
+    void BtnSaveClick();
+    // Writes LastPostDT to the settings.
+    void SaveDateOptions();
+    // The task list shows the queue anew.
+    void ReloadList();
+
+    static QString HistoryFilePath();
+
+signals:
+    // The window has closed for good: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormCloseQuery(bool& CanClose);
+    // Returns false when the user chose to stay after a failed save.
+    bool FormClose();
+    void TimerSendTimer();
+    void TimerAutoSaveTimer();
+    void TimerDialogsTimer();
+    void TimerUpdateTimer();
+    void ReportError(const QString& text);
+
+    TVKSession& session_;
+    bool terminating_ = false;
+    QListView* ListBoxItems = nullptr;
+    TaskListModel* listModel_ = nullptr;
+    TrayIcon* tray_ = nullptr;
+};

@@ -1,0 +1,75 @@
+#include "ui/main/options_storage.h"
+
+#include "common/clock.h"
+#include "common/delphi_datetime.h"
+#include "common/settings_store.h"
+
+namespace {
+
+QTime TimeOfDay(double number) { return skedlo::FromDateTimeNumber(number).time(); }
+
+double TimeNumber(QTime time) {
+    return skedlo::ToDateTimeNumber(QDateTime(skedlo::DateTimeNumberBaseDay(), time));
+}
+
+}  // namespace
+
+void LoadOptions(TOptions& o, QDateTime& LastPostDT) {
+    TSettingsKey key;
+    if (!key.Open()) return;
+    auto readBool = [&key](const char* name, bool& field) {
+        const QString n = QString::fromLatin1(name);
+        field = key.ValueExists(n) ? key.ReadBool(n) : false;
+    };
+    auto readTime = [&key](const char* name, QTime& field, QTime fallback) {
+        const QString n = QString::fromLatin1(name);
+        field = key.ValueExists(n) ? TimeOfDay(key.ReadDateTime(n)) : fallback;
+    };
+    readBool("OPT_CloseToTray", o.OPT_CloseToTray);
+    readBool("OPT_SaveOnClose", o.OPT_SaveOnClose);
+    readBool("OPT_SaveAuto", o.OPT_SaveAuto);
+    readBool("OPT_SaveDelPosted", o.OPT_SaveDelPosted);
+    readBool("OPT_DelOnSend", o.OPT_DelOnSend);
+    readBool("OPT_SaveAppDataFiles", o.OPT_SaveAppDataFiles);
+    readBool("OPT_SendByGroup", o.OPT_SendByGroup);
+    readBool("OPT_SaveDT", o.OPT_SaveDT);
+    if (o.OPT_SaveDT) {
+        const QString name = QStringLiteral("LastPostDT");
+        LastPostDT = key.ValueExists(name) ? skedlo::FromDateTimeNumber(key.ReadDateTime(name))
+                                           : skedlo::Now();
+    }
+    readBool("OPT_AddOneHour", o.OPT_AddOneHour);
+    readBool("OPT_UseDays", o.OPT_UseDays);
+    readTime("OPT_DayStart", o.OPT_DayStart, QTime(9, 0, 0));
+    readTime("OPT_DayEnd", o.OPT_DayEnd, QTime(21, 0, 0));
+    readBool("OPT_Msg_DragDropFinish", o.OPT_Msg_DragDropFinish);
+    readBool("OPT_SaveLog", o.OPT_SaveLog);
+}
+
+bool SaveOptions(const TOptions& o, const QDateTime& LastPostDT) {
+    TSettingsKey key;
+    if (!key.Open()) return false;
+    bool ok = true;
+    auto writeBool = [&](const char* name, bool value) {
+        ok = key.WriteBool(QString::fromLatin1(name), value) && ok;
+    };
+    auto writeNumber = [&](const char* name, double value) {
+        ok = key.WriteDateTime(QString::fromLatin1(name), value) && ok;
+    };
+    writeBool("OPT_SaveOnClose", o.OPT_SaveOnClose);
+    writeBool("OPT_SaveAuto", o.OPT_SaveAuto);
+    writeBool("OPT_CloseToTray", o.OPT_CloseToTray);
+    writeBool("OPT_SaveDelPosted", o.OPT_SaveDelPosted);
+    writeBool("OPT_SaveDT", o.OPT_SaveDT);
+    writeBool("OPT_AddOneHour", o.OPT_AddOneHour);
+    writeBool("OPT_DelOnSend", o.OPT_DelOnSend);
+    writeBool("OPT_SaveAppDataFiles", o.OPT_SaveAppDataFiles);
+    writeBool("OPT_SendByGroup", o.OPT_SendByGroup);
+    writeNumber("LastPostDT", skedlo::ToDateTimeNumber(LastPostDT));
+    writeBool("OPT_UseDays", o.OPT_UseDays);
+    writeNumber("OPT_DayStart", TimeNumber(o.OPT_DayStart));
+    writeNumber("OPT_DayEnd", TimeNumber(o.OPT_DayEnd));
+    writeBool("OPT_Msg_DragDropFinish", o.OPT_Msg_DragDropFinish);
+    writeBool("OPT_SaveLog", o.OPT_SaveLog);
+    return ok;
+}

@@ -1,0 +1,30 @@
+#include "ui/main/tray_icon.h"
+
+#include "common/product_constants.h"
+#include "ui/main/app_icon.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+TrayIcon::TrayIcon(QWidget* window) : QObject(window) {
+    menu_ = new QMenu(window);
+    QAction* hideShow = menu_->addAction(QStringLiteral("Скрыть / Показать"));
+    hideShow->setObjectName(QStringLiteral("MenuHide"));
+    menu_->addSeparator();
+    QAction* exit = menu_->addAction(QStringLiteral("Выход"));
+    exit->setObjectName(QStringLiteral("TrayExit"));
+    connect(hideShow, &QAction::triggered, this, &TrayIcon::toggleRequested);
+    connect(exit, &QAction::triggered, this, &TrayIcon::exitRequested);
+
+    icon_ = new QSystemTrayIcon(AppIcon(), this);
+    icon_->setToolTip(ProductName);
+    icon_->setContextMenu(menu_);
+    connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::DoubleClick) emit toggleRequested();
+    });
+    icon_->show();
+}
+
+TrayIcon::~TrayIcon() = default;
+
+bool TrayIcon::IsAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }

@@ -1,0 +1,220 @@
+#include "common/delphi_datetime.h"
+#include "common/clock.h"
+#include "common/settings_store.h"
+#include "ui/common/user_prompts.h"
+#include "ui/main/main_window.h"
+#include "ui/main/tray_icon.h"
+#include "vkapi/vk_session.h"
+#include "support/temp_home.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+
+const skedlo::DateTimePatterns& Patterns() { return skedlo::SystemPatterns(); }
+
+class RecordingPrompts : public skedlo::PromptHandler {
+public:
+    void Message(const QString& text, skedlo::PromptIcon) override { messages << text; }
+    bool Question(const QString& text) override {
+        questions << text;
+        return answer;
+    }
+    QStringList messages, questions;
+    bool answer = true;
+};
+
+QByteArray PostsFile(int count, const char* date = nullptr) {
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i) {
+        bytes += "---item_start---\r\nClubID_S:" + QByteArray::number(i + 1) + ":ClubID_E\r\n";
+        bytes += "UserDate_S:" +
+                 (date ? QByteArray(date)
+                       : skedlo::FormatDate(QDate(2030, 1, 1), Patterns().shortDate).toUtf8()) +
+                 ":UserDate_E\r\n";
+        bytes += "UserMSG_S:post " + QByteArray::number(i) + ":UserMSG_E\r\n---item_end---\r\n";
+    }
+    return bytes;
+}
+
+void ProcessEventsFor(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class MainWindowTest : public TempHomeTest {
+protected:
+    void SetUp() override { skedlo::SetPromptHandlerForTesting(&prompts); }
+    void TearDown() override {
+        skedlo::SetPromptHandlerForTesting(nullptr);
+        TempHomeTest::TearDown();
+    }
+    QString HistoryPath() const { return home.DataDir() + "history.dat"; }
+
+    RecordingPrompts prompts;
+    TVKSession session{QStringLiteral("vk1.a.token")};
+};
+
+TEST_F(MainWindowTest, OpensWithItsCaptionSizeAndRunningTimers) {
+    TMainForm form(session);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Список заданий на отложенный постинг"));
+    EXPECT_EQ(form.size(), QSize(514, 491));
+    EXPECT_EQ(form.minimumSize(), QSize(480, 400));
+    struct Expect {
+        QTimer* timer;
+        int interval;
+    };
+    for (const Expect& e : {Expect{form.TimerSend, 5000}, Expect{form.TimerAutoSave, 300000},
+                            Expect{form.TimerUpdate, 50000}, Expect{form.TimerDialogs, 1000}}) {
+        EXPECT_TRUE(e.timer->isActive()) << e.timer->objectName().toStdString();
+        EXPECT_EQ(e.timer->interval(), e.interval);
+    }
+    EXPECT_FALSE(form.AppHidden);
+    EXPECT_FALSE(form.IsCloseBtn);
+    EXPECT_TRUE(form.acceptDrops());
+}
+
+TEST_F(MainWindowTest, LoadsTheQueueAndOptionsAndFillsTheList) {
+    WriteFileBytes(HistoryPath(), PostsFile(3));
+    home.WriteSettings({"OPT_CloseToTray=dword:1", "OPT_SaveLog=dword:1"});
+    skedlo::SetClockForTesting([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
+    TMainForm form(session);
+    EXPECT_EQ(form.VKHistory->Count(), 3);
+    EXPECT_TRUE(form.Options.OPT_CloseToTray);
+    EXPECT_TRUE(form.Options.OPT_SaveLog);
+    EXPECT_EQ(form.Options.OPT_DayEnd, QTime(21, 0));
+    EXPECT_EQ(form.LastPostDT, QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    auto* list = form.findChild<QListView*>("ListBoxItems");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->model()->rowCount(), 3);
+}
+
+TEST_F(MainWindowTest, AQueueThatFailsToLoadIsReportedAndNotSavedOver) {
+    const QByteArray broken = PostsFile(1) + PostsFile(1, "someday");
+    WriteFileBytes(HistoryPath(), broken);
+    home.WriteSettings({"OPT_SaveOnClose=dword:1"});
+    TMainForm form(session);
+    ProcessEventsFor(50);
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages[0].contains("someday"));
+    EXPECT_EQ(form.VKHistory->Count(), 2);
+    EXPECT_FALSE(form.Options.OPT_SaveOnClose);  // options were not loaded
+    EXPECT_FALSE(form.TimerUpdate->isActive());
+    form.NI_CloseClick();
+    EXPECT_EQ(ReadFileBytes(HistoryPath()), broken);
+}
+
+TEST_F(MainWindowTest, CloseToTrayHidesAndExitCloses) {
+    home.WriteSettings({"OPT_CloseToTray=dword:1"});
+    TMainForm form(session);
+    form.show();
+    QSignalSpy closed(&form, &TMainForm::closed);
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.AppHidden);
+    EXPECT_TRUE(closed.isEmpty());
+    EXPECT_TRUE(form.TimerSend->isActive());  // still publishing
+    // Without a tray the window is minimised, so it can be reached again.
+    if (TrayIcon::IsAvailable()) {
+        EXPECT_FALSE(form.isVisible());
+    } else {
+        EXPECT_TRUE(form.isMinimized());
+    }
+    EXPECT_FALSE(form.close());  // a second close request while hidden: still hidden
+    EXPECT_TRUE(form.AppHidden);
+
+    form.NI_CloseClick();
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_TRUE(form.IsCloseBtn);
+    EXPECT_FALSE(form.TimerSend->isActive());
+}
+
+TEST_F(MainWindowTest, WithoutCloseToTrayTheCloseBoxCloses) {
+    TMainForm form(session);
+    form.show();
+    QSignalSpy closed(&form, &TMainForm::closed);
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(closed.size(), 1);
+}
+
+TEST_F(MainWindowTest, HideShowTwiceReturnsTheWindow) {
+    TMainForm form(session);
+    form.show();
+    form.MenuHideClick();
+    EXPECT_TRUE(form.AppHidden);
+    form.MenuHideClick();
+    EXPECT_FALSE(form.AppHidden);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.isMinimized());
+}
+
+TEST_F(MainWindowTest, SaveOnCloseWritesQueueAndLastPostDT) {
+    WriteFileBytes(HistoryPath(), PostsFile(2));
+    home.WriteSettings({"OPT_SaveOnClose=dword:1", "OPT_CloseToTray=dword:1"});
+    skedlo::SetClockForTesting([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
+    TMainForm form(session);
+    form.CloseForTermination();  // as SIGTERM does: closes even with close-to-tray on
+    const QByteArray written = ReadFileBytes(HistoryPath());
+    EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF---item_start---\r\n"));
+    EXPECT_EQ(written.count("---item_start---"), 2);
+    EXPECT_TRUE(home.ReadSettings().contains("LastPostDT=binary:555555554da4e640\n"))
+        << home.ReadSettings().toStdString();
+}
+
+TEST_F(MainWindowTest, WithoutSaveOnCloseNothingIsWritten) {
+    const QByteArray original = PostsFile(2);
+    WriteFileBytes(HistoryPath(), original);
+    TMainForm form(session);
+    form.VKHistory->CleanAll();
+    form.NI_CloseClick();
+    EXPECT_EQ(ReadFileBytes(HistoryPath()), original);
+    EXPECT_FALSE(home.ReadSettings().contains("LastPostDT"));
+}
+
+TEST_F(MainWindowTest, AFailedSaveAtExitAsksBeforeLeaving) {
+    home.WriteSettings({"OPT_SaveOnClose=dword:1"});
+    TMainForm form(session);
+    form.show();
+    QSignalSpy closed(&form, &TMainForm::closed);
+    // A folder where the history file should be: the save fails.
+    QDir().mkpath(HistoryPath());
+    prompts.answer = false;
+    form.NI_CloseClick();
+    EXPECT_EQ(prompts.questions.size(), 1);
+    EXPECT_TRUE(closed.isEmpty());
+    EXPECT_TRUE(form.isVisible());
+    prompts.answer = true;
+    form.NI_CloseClick();
+    EXPECT_EQ(closed.size(), 1);
+}
+
+TEST_F(MainWindowTest, AutoSaveSavesOnlyWithItsOption) {
+    TMainForm form(session);
+    form.VKHistory->AddHistoryItem(TMyVKItems{});
+    form.TimerAutoSave->setInterval(1);
+    ProcessEventsFor(50);
+    EXPECT_FALSE(QFileInfo::exists(HistoryPath()));
+    form.Options.OPT_SaveAuto = true;
+    ProcessEventsFor(50);
+    EXPECT_TRUE(QFileInfo::exists(HistoryPath()));
+    EXPECT_TRUE(form.TimerAutoSave->isActive());
+}
+
+TEST_F(MainWindowTest, OneShotTimersStopAfterFiring) {
+    TMainForm form(session);
+    form.TimerDialogs->setInterval(1);
+    form.TimerUpdate->setInterval(1);
+    form.TimerSend->setInterval(1);
+    ProcessEventsFor(50);
+    EXPECT_FALSE(form.TimerDialogs->isActive());
+    EXPECT_FALSE(form.TimerUpdate->isActive());
+    EXPECT_TRUE(form.TimerSend->isActive());
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "common/clock.h"
+#include "common/errors.h"
+#include "ui/main/options_storage.h"
+#include "support/temp_home.h"
+
+namespace {
+
+const QDateTime kStart(QDate(2026, 12, 14), QTime(8, 30, 0));
+
+class OptionsStorageTest : public TempHomeTest {
+protected:
+    void SetUp() override { skedlo::SetClockForTesting([] { return kStart; }); }
+    TOptions options;
+    QDateTime lastPostDT = kStart;
+};
+
+TEST_F(OptionsStorageTest, MissingValuesGiveTheDefaults) {
+    LoadOptions(options, lastPostDT);
+    TOptions expected;
+    expected.OPT_DayStart = QTime(9, 0, 0);
+    expected.OPT_DayEnd = QTime(21, 0, 0);
+    EXPECT_FALSE(options.OPT_CloseToTray || options.OPT_SaveOnClose || options.OPT_SaveAuto ||
+                 options.OPT_SaveDelPosted || options.OPT_AddOneHour || options.OPT_SaveDT ||
+                 options.OPT_DelOnSend || options.OPT_SaveAppDataFiles ||
+                 options.OPT_SendByGroup || options.OPT_UseDays ||
+                 options.OPT_Msg_DragDropFinish || options.OPT_SaveLog);
+    EXPECT_EQ(options.OPT_DayStart, expected.OPT_DayStart);
+    EXPECT_EQ(options.OPT_DayEnd, expected.OPT_DayEnd);
+    EXPECT_EQ(lastPostDT, kStart);
+}
+
+TEST_F(OptionsStorageTest, SaveThenLoadKeepsEveryOptionAndLastPostDT) {
+    TOptions saved;
+    saved.OPT_CloseToTray = saved.OPT_SaveOnClose = saved.OPT_SaveAuto = true;
+    saved.OPT_SaveDelPosted = saved.OPT_AddOneHour = saved.OPT_SaveDT = true;
+    saved.OPT_DelOnSend = saved.OPT_SaveAppDataFiles = saved.OPT_SendByGroup = true;
+    saved.OPT_UseDays = saved.OPT_Msg_DragDropFinish = saved.OPT_SaveLog = true;
+    saved.OPT_DayStart = QTime(7, 15, 30);
+    saved.OPT_DayEnd = QTime(22, 45, 0);
+    const QDateTime stored(QDate(2026, 5, 5), QTime(20, 30, 0));
+    ASSERT_TRUE(SaveOptions(saved, stored));
+
+    LoadOptions(options, lastPostDT);
+    EXPECT_TRUE(options.OPT_CloseToTray && options.OPT_SaveOnClose && options.OPT_SaveAuto &&
+                options.OPT_SaveDelPosted && options.OPT_AddOneHour && options.OPT_SaveDT &&
+                options.OPT_DelOnSend && options.OPT_SaveAppDataFiles &&
+                options.OPT_SendByGroup && options.OPT_UseDays &&
+                options.OPT_Msg_DragDropFinish && options.OPT_SaveLog);
+    EXPECT_EQ(options.OPT_DayStart, QTime(7, 15, 30));
+    EXPECT_EQ(options.OPT_DayEnd, QTime(22, 45, 0));
+    EXPECT_EQ(lastPostDT, stored);
+}
+
+TEST_F(OptionsStorageTest, LastPostDTIsRestoredOnlyWithSaveDT) {
+    const QString stored = "LastPostDT=binary:0000000050a4e640";  // 14.12.2026 12:00
+    home.WriteSettings({"OPT_SaveDT=dword:0", stored});
+    LoadOptions(options, lastPostDT);
+    EXPECT_EQ(lastPostDT, kStart);
+
+    home.WriteSettings({"OPT_SaveDT=dword:1", stored});
+    LoadOptions(options, lastPostDT);
+    EXPECT_EQ(lastPostDT, QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
+
+    lastPostDT = QDateTime();
+    home.WriteSettings({"OPT_SaveDT=dword:1"});
+    LoadOptions(options, lastPostDT);
+    EXPECT_EQ(lastPostDT, kStart);
+}
+
+TEST_F(OptionsStorageTest, BooleanTwoReadsTrueAndIsWrittenBackAsOne) {
+    home.WriteSettings({"OPT_SaveLog=dword:2", "OPT_DayStart=binary:000000000000d83f"});
+    LoadOptions(options, lastPostDT);
+    EXPECT_TRUE(options.OPT_SaveLog);
+    EXPECT_EQ(options.OPT_DayStart, QTime(9, 0, 0));  // 0.375
+    SaveOptions(options, lastPostDT);
+    EXPECT_TRUE(home.ReadSettings().contains("OPT_SaveLog=dword:1\n"));
+}
+
+TEST_F(OptionsStorageTest, SaveWritesAllFifteenValuesEveryTime) {
+    ASSERT_TRUE(SaveOptions(options, lastPostDT));
+    const QString file = home.ReadSettings();
+    EXPECT_EQ(file.count('\n'), 15) << file.toStdString();
+    EXPECT_TRUE(file.contains("LastPostDT=binary:"));
+    EXPECT_TRUE(file.contains("OPT_DayStart=binary:0000000000000000\n"));
+}
+
+TEST_F(OptionsStorageTest, AValueOfAnotherKindStopsTheLoadThere) {
+    // Read order: CloseToTray, SaveOnClose, SaveAuto, SaveDelPosted, DelOnSend, ...
+    home.WriteSettings({"OPT_CloseToTray=dword:1", "OPT_SaveOnClose=dword:1",
+                        "OPT_SaveAuto=sz:1", "OPT_DelOnSend=dword:1", "OPT_SaveLog=dword:1"});
+    options.OPT_DelOnSend = false;
+    EXPECT_THROW(LoadOptions(options, lastPostDT), ESettingsReadError);
+    EXPECT_TRUE(options.OPT_CloseToTray);
+    EXPECT_TRUE(options.OPT_SaveOnClose);
+    EXPECT_FALSE(options.OPT_DelOnSend);  // after the failure: not read
+    EXPECT_FALSE(options.OPT_SaveLog);
+    EXPECT_EQ(options.OPT_DayStart, QTime(0, 0));
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The built program, started as a user starts it: under a real X display (Xvfb), in a
+// throwaway home, stopped with SIGTERM.
+
+#include "ui/auth/crypter.h"
+#include "support/temp_home.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+const QString kKey = QStringLiteral("ZYXWVUTSRQPONMLKJIHGFEDCBAzyxwvutsrqponmlk");
+const QString kReplacements = QStringLiteral("!;,");
+
+class XvfbDisplay {
+public:
+    XvfbDisplay() {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty()) return;
+        server_.setProgram("Xvfb");
+        server_.setArguments({"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        server_.start();
+        if (!server_.waitForStarted(5000)) return;
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray out;
+        while (!out.contains('\n') && timer.elapsed() < 10000) {
+            server_.waitForReadyRead(200);
+            out += server_.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (ok) display_ = ":" + QString::number(number);
+    }
+    ~XvfbDisplay() {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+    QString Name() const { return display_; }
+
+private:
+    QProcess server_;
+    QString display_;
+};
+
+class ProgramTest : public TempHomeTest {
+protected:
+    void SetUp() override {
+        if (display.Name().isEmpty()) GTEST_SKIP() << "Xvfb cannot be started here";
+    }
+    void StoreSignIn(const QStringList& extra = {}) {
+        const TCrypter crypter(kKey, kReplacements);
+        home.WriteSettings(QStringList{"CrypterKey=sz:" + kKey,
+                                       "CrypterReplacements=sz:" + kReplacements,
+                                       "SaveToken=dword:1",
+                                       "Token=sz:" + crypter.EncPass("vk1.a.stored-token-value")} +
+                           extra);
+    }
+    void Start(QProcess& program) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display.Name());
+        env.remove("QT_QPA_PLATFORM");
+        program.setProcessEnvironment(env);  // HOME and XDG_* point into the temporary home
+        program.start(QStringLiteral(SKEDLO_PROGRAM), {});
+        ASSERT_TRUE(program.waitForStarted(5000));
+    }
+    bool WaitForWindow(const QString& title, int ms = 20000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            QProcess tree;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("DISPLAY", display.Name());
+            tree.setProcessEnvironment(env);
+            tree.start("xwininfo", {"-root", "-tree"});
+            tree.waitForFinished(5000);
+            if (QString::fromUtf8(tree.readAllStandardOutput()).contains(title)) return true;
+            QThread::msleep(200);
+        }
+        return false;
+    }
+
+    XvfbDisplay display;
+    const QString title = QStringLiteral("Список заданий на отложенный постинг");
+};
+
+TEST_F(ProgramTest, StoredSignInOpensTheMainWindowAndSigtermSavesTheQueue) {
+    StoreSignIn({"OPT_SaveOnClose=dword:1"});
+    const QString history = home.DataDir() + "history.dat";
+    // A file of an older version: Windows-1251, two-digit years, legacy photo markers.
+    QByteArray old =
+        "---item_start---\r\nClubID_S:101:ClubID_E\r\nUserDate_S:05.05.26:UserDate_E\r\n"
+        "UserTime_S:9:05:00:UserTime_E\r\nUserMSG_S:\xcf\xf0\xe8\xe2\xe5\xf2\r\n"
+        "line two:UserMSG_E\r\n"
+        "UserAttach4_S:C:\\Photos\\a.jpg:UserAttach4_E\r\nUserAttach5_S:C:\\Photos\\b.jpg:UserAttach5_E\r\n"
+        "UserLink_S:https://example.org:UserLink_E\r\nUserSign_S:1:UserSign_E\r\nSend_S:-1:Send_E\r\n"
+        "---item_end---\r\n"
+        "---item_start---\nClubID_S:202:ClubID_E\nUserDate_S:31.12.2030:UserDate_E\n"
+        "UserTime_S:23:59:59:UserTime_E\nUserMSG_S:future:UserMSG_E\nUserLink_S::UserLink_E\n"
+        "UserSign_S:0:UserSign_E\nSend_S:0:Send_E\n---item_end---\n";
+    WriteFileBytes(history, old);
+
+    QProcess program;
+    Start(program);
+    ASSERT_TRUE(WaitForWindow(title)) << program.readAllStandardError().toStdString();
+    program.terminate();  // SIGTERM
+    ASSERT_TRUE(program.waitForFinished(15000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+
+    const QByteArray saved = ReadFileBytes(history);
+    EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF---item_start---\r\n"));
+    EXPECT_EQ(saved.count("---item_start---"), 2);
+    EXPECT_EQ(saved.count("\n"), saved.count("\r\n"));
+    const QString text = QString::fromUtf8(saved);
+    EXPECT_TRUE(text.contains(QStringLiteral("UserMSG_S:Привет\r\nline two:UserMSG_E")));
+    EXPECT_TRUE(text.contains(QRegularExpression("UserDate_S:[^:]*2026[^:]*:UserDate_E")));
+    EXPECT_TRUE(text.contains(QRegularExpression("UserDate_S:[^:]*2030[^:]*:UserDate_E")));
+    EXPECT_FALSE(text.contains("UserAttach4_S"));
+    EXPECT_TRUE(text.contains("UserAttachS:AttachType:photo:AttachTypeFileName:C:\\Photos\\a.jpg"));
+    EXPECT_TRUE(text.contains("UserAttachS:AttachType:photo:AttachTypeFileName:C:\\Photos\\b.jpg"));
+    EXPECT_TRUE(home.ReadSettings().contains(QRegularExpression("\nLastPostDT=binary:[0-9a-f]{16}\n")))
+        << home.ReadSettings().toStdString();
+}
+
+TEST_F(ProgramTest, WithoutAStoredSignInTheProgramEndsWithoutAWindow) {
+    StoreSignIn({"SaveToken=dword:0", "OPT_SaveOnClose=dword:1"});
+    QProcess program;
+    Start(program);
+    ASSERT_TRUE(program.waitForFinished(15000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardError().contains("no VK sign-in is stored"));
+    EXPECT_FALSE(QFileInfo::exists(home.DataDir() + "history.dat"));
+}
+
+TEST_F(ProgramTest, ASecondStartLeavesTheFirstRunning) {
+    StoreSignIn();
+    QProcess first;
+    Start(first);
+    ASSERT_TRUE(WaitForWindow(title));
+    QProcess second;
+    Start(second);
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains("already running"));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(15000));
+}
+
+}  // namespace
