@@ -32,9 +32,14 @@ void FillQueue(TMyPostHistory& queue, int count) {
                            "Пишите в комментариях, что думаете, и делитесь с близкими.\r\n"
                            "Подробности по ссылке ниже #новости #подборка")
                            .arg(i);
-        item.UserAttach = {
-            {QStringLiteral("photo"), QStringLiteral("/home/user/Изображения/photo_%1_a.jpg").arg(i), {}, {}},
-            {QStringLiteral("photo"), QStringLiteral("/home/user/Изображения/photo_%1_b.jpg").arg(i), {}, {}}};
+        item.UserAttach = {{QStringLiteral("photo"),
+                            QStringLiteral("/home/user/Изображения/photo_%1_a.jpg").arg(i),
+                            {},
+                            {}},
+                           {QStringLiteral("photo"),
+                            QStringLiteral("/home/user/Изображения/photo_%1_b.jpg").arg(i),
+                            {},
+                            {}}};
         item.UserLink = QStringLiteral("https://example.org/articles/%1?utm_source=vk").arg(i);
         item.UserSign = i % 2 == 0;
         item.Send = i % 3 == 0;

@@ -32,7 +32,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "Skedlo is already running; its window was brought forward.\n");
         return 0;
     }
+    // Until the main window exists a termination request simply ends the program.
     TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app,
+                     [] { QApplication::exit(0); });
 
     const TCrypter Crypter = TCrypter::FromSettings();
     if (!Crypter.IsUsable()) {
@@ -56,6 +59,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(&mainForm, &TMainForm::closed, &app, [] { QApplication::exit(0); });
     QObject::connect(&instance, &SingleInstance::activationRequested, &mainForm,
                      &TMainForm::BringForward);
+    termination.disconnect(&app);
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &mainForm,
                      &TMainForm::CloseForTermination);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,

@@ -10,7 +10,9 @@ namespace {
 constexpr qint64 kMsecsPerDay = 24LL * 60 * 60 * 1000;
 }
 
-QDate DateTimeNumberBaseDay() { return QDate(1899, 12, 30); }
+QDate DateTimeNumberBaseDay() {
+    return QDate(1899, 12, 30);
+}
 
 double ToDateTimeNumber(const QDateTime& value) {
     const qint64 days = DateTimeNumberBaseDay().daysTo(value.date());
@@ -27,7 +29,8 @@ QDateTime FromDateTimeNumber(double value) {
         msecs -= kMsecsPerDay;
         days += value >= 0 ? 1 : -1;
     }
-    return QDateTime(DateTimeNumberBaseDay().addDays(days), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+    return QDateTime(DateTimeNumberBaseDay().addDays(days),
+                     QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
 QByteArray DateTimeNumberToBytes(double value) {

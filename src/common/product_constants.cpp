@@ -7,14 +7,18 @@ QString CommunityPageURL() {
            ProductSetting(QStringLiteral("CommunityScreenName"));
 }
 
-QString FreeProductsURL() { return QStringLiteral("http://") + ProductSetting(QStringLiteral("MakerFreeHost")); }
+QString FreeProductsURL() {
+    return QStringLiteral("http://") + ProductSetting(QStringLiteral("MakerFreeHost"));
+}
 
 QString SupportURL() {
     return QStringLiteral("http://") + ProductSetting(QStringLiteral("MakerMainHost")) +
            QStringLiteral("/contact.php");
 }
 
-QString MainSiteURL() { return QStringLiteral("http://") + ProductSetting(QStringLiteral("MakerMainHost")); }
+QString MainSiteURL() {
+    return QStringLiteral("http://") + ProductSetting(QStringLiteral("MakerMainHost"));
+}
 
 QString WelcomeURL() {
     return FreeProductsURL() +
@@ -22,10 +26,18 @@ QString WelcomeURL() {
                "/welcome.php?utm_source=app_skedlo&utm_medium=referral&utm_campaign=skedlo");
 }
 
-QString UpdateInfoURL() { return FreeProductsURL() + QStringLiteral("/appupd/skedloupd.txt"); }
+QString UpdateInfoURL() {
+    return FreeProductsURL() + QStringLiteral("/appupd/skedloupd.txt");
+}
 
-QString DownloadURL() { return FreeProductsURL() + QStringLiteral("/apps/Skedlo.exe"); }
+QString DownloadURL() {
+    return FreeProductsURL() + QStringLiteral("/apps/Skedlo.exe");
+}
 
-QString AuthorLine() { return ProductSetting(QStringLiteral("AuthorLine")); }
+QString AuthorLine() {
+    return ProductSetting(QStringLiteral("AuthorLine"));
+}
 
-QString AuthorCaption() { return ProductSetting(QStringLiteral("AuthorCaption")); }
+QString AuthorCaption() {
+    return ProductSetting(QStringLiteral("AuthorCaption"));
+}

@@ -28,13 +28,27 @@ std::vector<Token> Tokenize(const QString& pattern) {
         while (i + run < pattern.size() && pattern[i + run] == c) ++run;
         Field field = Field::Literal;
         switch (c.unicode()) {
-            case 'd': field = Field::Day; break;
-            case 'M': field = Field::Month; break;
-            case 'y': field = Field::Year; break;
-            case 'H': field = Field::Hour24; break;
-            case 'h': field = Field::Hour12; break;
-            case 'm': field = Field::Minute; break;
-            case 's': field = Field::Second; break;
+            case 'd':
+                field = Field::Day;
+                break;
+            case 'M':
+                field = Field::Month;
+                break;
+            case 'y':
+                field = Field::Year;
+                break;
+            case 'H':
+                field = Field::Hour24;
+                break;
+            case 'h':
+                field = Field::Hour12;
+                break;
+            case 'm':
+                field = Field::Minute;
+                break;
+            case 's':
+                field = Field::Second;
+                break;
             case 'A':
             case 'a':
                 if (i + 1 < pattern.size() && pattern[i + 1].toLower() == u'p') {
@@ -50,7 +64,8 @@ std::vector<Token> Tokenize(const QString& pattern) {
                 i = stop + 1;
                 continue;
             }
-            default: break;
+            default:
+                break;
         }
         if (field == Field::Literal) {
             tokens.push_back({Field::Literal, 0, pattern.mid(i, run)});
@@ -94,7 +109,9 @@ QString WithoutTimeZone(const QString& pattern) {
                     result += token.literal.contains(u'\'') ? QString() : token.literal;
                 }
                 break;
-            case Field::AmPm: result += QStringLiteral("AP"); break;
+            case Field::AmPm:
+                result += QStringLiteral("AP");
+                break;
             default: {
                 static const char letters[] = "?dMyHhmsA";
                 result += QString(token.width, QChar::fromLatin1(letters[int(token.field)]));
@@ -166,13 +183,27 @@ std::optional<Parsed> ParseWith(QStringView text, const QString& pattern) {
                 const auto value = TakeDigits(text, pos, 2);
                 if (!value) return std::nullopt;
                 switch (token.field) {
-                    case Field::Day: p.day = *value; break;
-                    case Field::Month: p.month = *value; break;
-                    case Field::Hour24: p.hour = *value; break;
-                    case Field::Hour12: p.hour = *value; p.hour12 = true; break;
-                    case Field::Minute: p.minute = *value; break;
-                    case Field::Second: p.second = *value; break;
-                    default: break;
+                    case Field::Day:
+                        p.day = *value;
+                        break;
+                    case Field::Month:
+                        p.month = *value;
+                        break;
+                    case Field::Hour24:
+                        p.hour = *value;
+                        break;
+                    case Field::Hour12:
+                        p.hour = *value;
+                        p.hour12 = true;
+                        break;
+                    case Field::Minute:
+                        p.minute = *value;
+                        break;
+                    case Field::Second:
+                        p.second = *value;
+                        break;
+                    default:
+                        break;
                 }
             }
         }
@@ -202,8 +233,12 @@ QString FormatDate(QDate date, const QString& pattern) {
     out.reserve(pattern.size() + 2);
     for (const Token& token : TokensOf(pattern)) {
         switch (token.field) {
-            case Field::Day: AppendNumber(out, date.day(), token.width); break;
-            case Field::Month: AppendNumber(out, date.month(), token.width); break;
+            case Field::Day:
+                AppendNumber(out, date.day(), token.width);
+                break;
+            case Field::Month:
+                AppendNumber(out, date.month(), token.width);
+                break;
             case Field::Year:
                 if (token.width <= 2) {
                     AppendNumber(out, date.year() % 100, 2);
@@ -211,8 +246,11 @@ QString FormatDate(QDate date, const QString& pattern) {
                     out += QString::number(date.year()).rightJustified(4, u'0');
                 }
                 break;
-            case Field::Literal: out += token.literal; break;
-            default: break;
+            case Field::Literal:
+                out += token.literal;
+                break;
+            default:
+                break;
         }
     }
     return out;
@@ -223,17 +261,28 @@ QString FormatTime(QTime time, const QString& pattern) {
     out.reserve(pattern.size() + 2);
     for (const Token& token : TokensOf(pattern)) {
         switch (token.field) {
-            case Field::Hour24: AppendNumber(out, time.hour(), token.width); break;
+            case Field::Hour24:
+                AppendNumber(out, time.hour(), token.width);
+                break;
             case Field::Hour12: {
                 const int h = time.hour() % 12;
                 AppendNumber(out, h == 0 ? 12 : h, token.width);
                 break;
             }
-            case Field::Minute: AppendNumber(out, time.minute(), token.width); break;
-            case Field::Second: AppendNumber(out, time.second(), token.width); break;
-            case Field::AmPm: out += time.hour() < 12 ? u"AM" : u"PM"; break;
-            case Field::Literal: out += token.literal; break;
-            default: break;
+            case Field::Minute:
+                AppendNumber(out, time.minute(), token.width);
+                break;
+            case Field::Second:
+                AppendNumber(out, time.second(), token.width);
+                break;
+            case Field::AmPm:
+                out += time.hour() < 12 ? u"AM" : u"PM";
+                break;
+            case Field::Literal:
+                out += token.literal;
+                break;
+            default:
+                break;
         }
     }
     return out;

@@ -73,7 +73,9 @@ qint32 TSettingsKey::ReadInteger(const QString& name) const {
     return value;
 }
 
-bool TSettingsKey::ReadBool(const QString& name) const { return ReadInteger(name) != 0; }
+bool TSettingsKey::ReadBool(const QString& name) const {
+    return ReadInteger(name) != 0;
+}
 
 double TSettingsKey::ReadDateTime(const QString& name) const {
     const auto raw = content_.Value(name);
@@ -116,7 +118,9 @@ bool TSettingsKey::WriteRaw(const QString& name, const QString& storedValue) {
     return true;
 }
 
-bool OpenAppRegKey(TSettingsKey* Registry) { return Registry != nullptr && Registry->Open(); }
+bool OpenAppRegKey(TSettingsKey* Registry) {
+    return Registry != nullptr && Registry->Open();
+}
 
 bool WriteRegString(const QString& Name, const QString& Value) {
     TSettingsKey key;

@@ -21,7 +21,9 @@ std::function<bool(const QString&, const QStringList&)>& ProgramStarter() {
 
 }  // namespace
 
-void SetUrlOpener(std::function<bool(const QString&)> opener) { UrlOpener() = std::move(opener); }
+void SetUrlOpener(std::function<bool(const QString&)> opener) {
+    UrlOpener() = std::move(opener);
+}
 
 void SetProgramStarter(std::function<bool(const QString&, const QStringList&)> starter) {
     ProgramStarter() = std::move(starter);

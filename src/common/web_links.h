@@ -15,6 +15,7 @@ namespace skedlo {
 // The desktop's handler (set by the GUI at start) and the way a helper program is started;
 // tests replace both to see what OpenURL does without opening anything.
 void SetUrlOpener(std::function<bool(const QString& url)> opener);
-void SetProgramStarter(std::function<bool(const QString& program, const QStringList& args)> starter);
+void SetProgramStarter(
+    std::function<bool(const QString& program, const QStringList& args)> starter);
 
 }  // namespace skedlo

@@ -20,9 +20,8 @@ QString MaskSecrets(const QString& text) {
     static const QRegularExpression jsonMember(
         QStringLiteral(R"(("access_token"\s*:\s*")((?:[^"\\]|\\.)*)("))"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression queryParameter(
-        QStringLiteral(R"((access_token=)([^&#\s"']*))"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression queryParameter(QStringLiteral(R"((access_token=)([^&#\s"']*))"),
+                                                   QRegularExpression::CaseInsensitiveOption);
     QString masked = text;
     masked.replace(jsonMember, QStringLiteral("\\1***\\3"));
     masked.replace(queryParameter, QStringLiteral("\\1***"));
@@ -63,7 +62,9 @@ bool TWorkLog::WriteAtExit() {
     return file.commit();
 }
 
-void SetProgramLog(TWorkLog* log) { programLog = log; }
+void SetProgramLog(TWorkLog* log) {
+    programLog = log;
+}
 
 void WriteLog(const QString& Text, int Level) {
     if (programLog != nullptr) programLog->WriteLog(Text, Level);

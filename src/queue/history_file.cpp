@@ -33,16 +33,36 @@ const QString kCrLf = QStringLiteral("\r\n");
 // The markers of one entry's fields. Every marker holds a colon: start markers end with
 // it, end markers begin with it.
 enum Marker {
-    ClubStart, ClubEnd, DateStart, DateEnd, TimeStart, TimeEnd, MsgStart, MsgEnd,
-    Legacy1Start, Legacy2Start, Legacy3Start, Legacy4Start, Legacy4End, Legacy5Start, Legacy5End,
-    LinkStart, LinkEnd, SignStart, SignEnd, SendStart, SendEnd, MarkerCount
+    ClubStart,
+    ClubEnd,
+    DateStart,
+    DateEnd,
+    TimeStart,
+    TimeEnd,
+    MsgStart,
+    MsgEnd,
+    Legacy1Start,
+    Legacy2Start,
+    Legacy3Start,
+    Legacy4Start,
+    Legacy4End,
+    Legacy5Start,
+    Legacy5End,
+    LinkStart,
+    LinkEnd,
+    SignStart,
+    SignEnd,
+    SendStart,
+    SendEnd,
+    MarkerCount
 };
 
 constexpr QStringView kMarkers[MarkerCount] = {
-    u"ClubID_S:", u":ClubID_E", u"UserDate_S:", u":UserDate_E", u"UserTime_S:", u":UserTime_E",
-    u"UserMSG_S:", u":UserMSG_E", u"UserAttach1_S:", u"UserAttach2_S:", u"UserAttach3_S:",
-    u"UserAttach4_S:", u":UserAttach4_E", u"UserAttach5_S:", u":UserAttach5_E",
-    u"UserLink_S:", u":UserLink_E", u"UserSign_S:", u":UserSign_E", u"Send_S:", u":Send_E"};
+    u"ClubID_S:",      u":ClubID_E",      u"UserDate_S:",    u":UserDate_E",    u"UserTime_S:",
+    u":UserTime_E",    u"UserMSG_S:",     u":UserMSG_E",     u"UserAttach1_S:", u"UserAttach2_S:",
+    u"UserAttach3_S:", u"UserAttach4_S:", u":UserAttach4_E", u"UserAttach5_S:", u":UserAttach5_E",
+    u"UserLink_S:",    u":UserLink_E",    u"UserSign_S:",    u":UserSign_E",    u"Send_S:",
+    u":Send_E"};
 
 // Where each marker first occurs in an entry (-1: nowhere), found in one pass over its
 // colons instead of one search per marker.
@@ -55,7 +75,8 @@ public:
         for (qsizetype colon = entry.indexOf(u':'); colon >= 0 && missing > 0;
              colon = entry.indexOf(u':', colon + 1)) {
             // Start markers end in "_S:", end markers begin with ":C", ":U" or ":S".
-            const bool mayEndStart = colon >= 2 && entry[colon - 1] == u'S' && entry[colon - 2] == u'_';
+            const bool mayEndStart =
+                colon >= 2 && entry[colon - 1] == u'S' && entry[colon - 2] == u'_';
             const char16_t next = colon + 1 < n ? entry[colon + 1].unicode() : 0;
             const bool mayBeginEnd = next == u'C' || next == u'U' || next == u'S';
             if (!mayEndStart && !mayBeginEnd) continue;
@@ -126,13 +147,15 @@ void ReadLegacyAttachments(QStringView entry, const MarkerPositions& at, TVKAtta
     for (Marker m : {Legacy1Start, Legacy2Start, Legacy3Start}) {
         if (at.At(m) < 0) continue;
         QStringView rest = entry.sliced(at.At(m) + kMarkers[m].size());
-        for (QStringView stop : {QStringView(u"\r"), QStringView(u"\n"), QStringView(u":UserMSG_E")}) {
+        for (QStringView stop :
+             {QStringView(u"\r"), QStringView(u"\n"), QStringView(u":UserMSG_E")}) {
             const qsizetype cut = rest.indexOf(stop);
             if (cut >= 0) rest = rest.left(cut);
         }
         if (!rest.isEmpty()) attaches.append({QStringLiteral("photo"), rest.toString(), {}, {}});
     }
-    for (auto [start, end] : {std::pair{Legacy4Start, Legacy4End}, std::pair{Legacy5Start, Legacy5End}}) {
+    for (auto [start, end] :
+         {std::pair{Legacy4Start, Legacy4End}, std::pair{Legacy5Start, Legacy5End}}) {
         if (const auto path = at.Between(start, end)) {
             attaches.append({QStringLiteral("photo"), path->toString(), {}, {}});
         }
@@ -268,7 +291,8 @@ void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
     auto fail = [&] {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return EFileError(QStringLiteral("Не удалось записать файл «%1»: %2").arg(FileName, reason));
+        return EFileError(
+            QStringLiteral("Не удалось записать файл «%1»: %2").arg(FileName, reason));
     };
     if (!file.open(QIODevice::WriteOnly)) throw fail();
     constexpr qsizetype kChunk = 256 * 1024;
@@ -289,6 +313,7 @@ void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
         if (chunk.size() >= kChunk && !flush()) throw fail();
     }
     if (!chunk.isEmpty() && !flush()) throw fail();
-    if (!file.commit()) throw EFileError(QStringLiteral("Не удалось записать файл «%1»: %2")
-                                             .arg(FileName, file.errorString()));
+    if (!file.commit())
+        throw EFileError(
+            QStringLiteral("Не удалось записать файл «%1»: %2").arg(FileName, file.errorString()));
 }

@@ -7,9 +7,13 @@
 
 TMyPostHistory::TMyPostHistory(const TOptions& options) : options_(options) {}
 
-TMyPostHistory::~TMyPostHistory() { CleanAll(); }
+TMyPostHistory::~TMyPostHistory() {
+    CleanAll();
+}
 
-void TMyPostHistory::CleanAll() { MyVKItems.clear(); }
+void TMyPostHistory::CleanAll() {
+    MyVKItems.clear();
+}
 
 QString TMyPostHistory::AddHistoryItem(const TMyVKItems& NewItem) {
     // A copy first: NewItem may be one of our own entries, which appending can move.

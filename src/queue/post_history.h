@@ -38,8 +38,8 @@ public:
     // the failure stay) or EFileError; saving replaces the file atomically, throws EFileError.
     void LoadHistoryFromFile(const QString& FileName,
                              const skedlo::DateTimePatterns& patterns = skedlo::SystemPatterns());
-    void SaveHistoryToFile(const QString& FileName,
-                           const skedlo::DateTimePatterns& patterns = skedlo::SystemPatterns()) const;
+    void SaveHistoryToFile(const QString& FileName, const skedlo::DateTimePatterns& patterns =
+                                                        skedlo::SystemPatterns()) const;
 
     int Count() const { return int(MyVKItems.size()); }
     const TMyVKItems& Item(int Id) const { return MyVKItems.at(Id); }

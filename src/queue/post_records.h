@@ -25,11 +25,11 @@ struct TMyVKItems {
     QString ClubID;  // the community's numeric id, decimal, without sign
     QDate UserDate = skedlo::DateTimeNumberBaseDay();  // publication day
     QTime UserTime{0, 0, 0};                           // publication time of day, to the second
-    QString UserMSG;  // the text; may hold line breaks
-    TVKAttachesArr UserAttach;  // in the order in which they are sent
-    QString UserLink;           // an optional link; may be empty
-    bool UserSign = false;      // signed with the author's name
-    bool Send = false;          // published successfully
+    QString UserMSG;                                   // the text; may hold line breaks
+    TVKAttachesArr UserAttach;                         // in the order in which they are sent
+    QString UserLink;                                  // an optional link; may be empty
+    bool UserSign = false;                             // signed with the author's name
+    bool Send = false;                                 // published successfully
 
     friend bool operator==(const TMyVKItems&, const TMyVKItems&) = default;
 };

@@ -17,7 +17,8 @@ TEST(CrypterTest, MatchesKnownStoredForms) {
     };
     const Case cases[] = {
         {"MD3uAM6jjV9ErdhxhyyZHqFMN8JzkxdUnm4yNeGbnh", "*-_",
-         QStringLiteral("vk1.a.TestToken_0123456789"), "KSlADQ0gcx88EW8-FiI6DglLLy8QCwc1A1IHSiUsPWYhKV9E"},
+         QStringLiteral("vk1.a.TestToken_0123456789"),
+         "KSlADQ0gcx88EW8-FiI6DglLLy8QCwc1A1IHSiUsPWYhKV9E"},
         {"MD3uAM6jjV9ErdhxhyyZHqFMN8JzkxdUnm4yNeGbnh", "*-_", QStringLiteral("a"), "FBUOSA__"},
         {"MD3uAM6jjV9ErdhxhyyZHqFMN8JzkxdUnm4yNeGbnh", "*-_", QStringLiteral("p@ss/word+="),
          "LgFxDyI0D1kIZXMuOR5YRQ__"},
@@ -80,11 +81,10 @@ TEST(CrypterTest, MalformedStoredTextGivesSomeOtherTextWithoutFailing) {
 }
 
 TEST(CrypterTest, UnusableSettingsStoreAndRestoreNothing) {
-    const TCrypter cases[] = {TCrypter({}, QStringLiteral("*-_")),
-                              TCrypter(kKey, QStringLiteral("*-")),
-                              TCrypter(kKey, QStringLiteral("*+_")),
-                              TCrypter(kKey, QStringLiteral("**_")),
-                              TCrypter(QStringLiteral("ключ"), QStringLiteral("*-_"))};
+    const TCrypter cases[] = {
+        TCrypter({}, QStringLiteral("*-_")), TCrypter(kKey, QStringLiteral("*-")),
+        TCrypter(kKey, QStringLiteral("*+_")), TCrypter(kKey, QStringLiteral("**_")),
+        TCrypter(QStringLiteral("ключ"), QStringLiteral("*-_"))};
     for (const TCrypter& crypter : cases) {
         EXPECT_FALSE(crypter.IsUsable());
         EXPECT_EQ(crypter.EncPass("secret"), QString());

@@ -28,7 +28,7 @@ TEST_F(StoredSignInTest, DecidesWhetherTheUserMustSignIn) {
     const Case cases[] = {
         {QStringLiteral("0123456789"), "dword:1", false},
         {QStringLiteral("vk1.a.long-token-value"), "dword:2", false},
-        {QStringLiteral("012345678"), "dword:1", true},  // nine characters
+        {QStringLiteral("012345678"), "dword:1", true},   // nine characters
         {QStringLiteral("0123456789"), "dword:0", true},  // not kept
         {QStringLiteral("0123456789"), "", true},
         {QStringLiteral("0123456789"), "sz:1", true},

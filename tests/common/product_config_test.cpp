@@ -49,12 +49,11 @@ TEST_F(ProductConfigTest, AddressesPutFixedPathsOnTheConfiguredHosts) {
 }
 
 TEST(ProductConfigFileTest, TheShippedFileHoldsEveryProductSetting) {
-    SetProductConfigFile(QStringLiteral(SKEDLO_TEST_DATA_DIR "/../../config/skedlo-product.conf"));
+    SetProductConfigFile(QStringLiteral(SKEDLO_SOURCE_DIR "/config/skedlo-product.conf"));
     TempHome home;
-    for (const char* name :
-         {"VKApiHost", "VKOAuthHost", "VKWebHost", "VKApiVersion", "VKAppId", "MakerMainHost",
-          "MakerFreeHost", "CommunityScreenName", "AuthorLine", "AuthorCaption", "CrypterKey",
-          "CrypterReplacements"}) {
+    for (const char* name : {"VKApiHost", "VKOAuthHost", "VKWebHost", "VKApiVersion", "VKAppId",
+                             "MakerMainHost", "MakerFreeHost", "CommunityScreenName", "AuthorLine",
+                             "AuthorCaption", "CrypterKey", "CrypterReplacements"}) {
         EXPECT_FALSE(ProductSetting(QString::fromLatin1(name)).isEmpty()) << name;
     }
     EXPECT_EQ(ProductSetting("CrypterKey").size(), 42);

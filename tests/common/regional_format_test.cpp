@@ -72,7 +72,7 @@ TEST(RegionalFormatTest, ReadsStoredTimesLeniently) {
         QTime expected;
     };
     const Case cases[] = {
-        {&ru, "09:05:07", QTime(9, 5, 7)},  {&ru, "9:05:07", QTime(9, 5, 7)},
+        {&ru, "09:05:07", QTime(9, 5, 7)},    {&ru, "9:05:07", QTime(9, 5, 7)},
         {&ru, "23:59:59", QTime(23, 59, 59)}, {&ru, "21:00", QTime(21, 0)},
         {&us, "12:05:07 AM", QTime(0, 5, 7)}, {&us, "1:05:07 pm", QTime(13, 5, 7)},
         {&us, "13:05:07", QTime(13, 5, 7)},   {&ru, "24:00:00", QTime()},

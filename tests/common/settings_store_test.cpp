@@ -1,8 +1,8 @@
+#include "common/settings_store.h"
 #include "common/app_paths.h"
 #include "common/clock.h"
 #include "common/delphi_datetime.h"
 #include "common/errors.h"
-#include "common/settings_store.h"
 #include "support/temp_home.h"
 
 #include <QFileInfo>
@@ -16,7 +16,9 @@ const QDateTime kFixedNow(QDate(2026, 12, 14), QTime(12, 0, 0));
 
 class SettingsStoreTest : public TempHomeTest {
 protected:
-    void SetUp() override { skedlo::SetClockForTesting([] { return kFixedNow; }); }
+    void SetUp() override {
+        skedlo::SetClockForTesting([] { return kFixedNow; });
+    }
 };
 
 TEST_F(SettingsStoreTest, EachKindReadsBackWhatWasWritten) {
@@ -66,20 +68,19 @@ TEST_P(UnreadableValueTest, ReadsAsTheReadersEmptyResult) {
     EXPECT_EQ(got, QString::fromUtf8(c.expected)) << c.stored << " as " << c.reader;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, UnreadableValueTest,
-    ::testing::Values(UnreadableCase{"dword:5", "string", ""},
-                      UnreadableCase{"binary:00", "string", ""},
-                      UnreadableCase{"sz:1", "bool", "false"},
-                      UnreadableCase{"dword:2", "bool", "true"},
-                      UnreadableCase{"dword:-1", "bool", "true"},
-                      UnreadableCase{"dword:0", "bool", "false"},
-                      UnreadableCase{"dword:abc", "bool", "false"},
-                      UnreadableCase{"1", "bool", "false"},
-                      UnreadableCase{"binary:0000", "date", "now"},
-                      UnreadableCase{"binary:zz00000000000000", "date", "now"},
-                      UnreadableCase{"sz:05.05.2026", "date", "now"},
-                      UnreadableCase{"dword:1", "date", "now"}));
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableValueTest,
+                         ::testing::Values(UnreadableCase{"dword:5", "string", ""},
+                                           UnreadableCase{"binary:00", "string", ""},
+                                           UnreadableCase{"sz:1", "bool", "false"},
+                                           UnreadableCase{"dword:2", "bool", "true"},
+                                           UnreadableCase{"dword:-1", "bool", "true"},
+                                           UnreadableCase{"dword:0", "bool", "false"},
+                                           UnreadableCase{"dword:abc", "bool", "false"},
+                                           UnreadableCase{"1", "bool", "false"},
+                                           UnreadableCase{"binary:0000", "date", "now"},
+                                           UnreadableCase{"binary:zz00000000000000", "date", "now"},
+                                           UnreadableCase{"sz:05.05.2026", "date", "now"},
+                                           UnreadableCase{"dword:1", "date", "now"}));
 
 TEST_F(SettingsStoreTest, UnreadableDateIsNotOverwritten) {
     home.WriteSettings({"LastUpdate=dword:7"});
@@ -191,8 +192,7 @@ TEST(DateTimeNumberTest, ConvertsBothWays) {
         EXPECT_EQ(skedlo::FromDateTimeNumber(c.number), c.value) << c.number;
     }
     // A fraction a hair short of midnight rounds to the next day, not to 24:00.
-    EXPECT_EQ(skedlo::FromDateTimeNumber(1.99999999999),
-              QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(skedlo::FromDateTimeNumber(1.99999999999), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
 }
 
 }  // namespace

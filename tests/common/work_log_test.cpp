@@ -1,7 +1,7 @@
+#include "common/work_log.h"
 #include "common/clock.h"
 #include "common/options.h"
 #include "common/regional_format.h"
-#include "common/work_log.h"
 #include "support/temp_home.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "common/delphi_datetime.h"
-#include "common/clock.h"
-#include "common/settings_store.h"
-#include "ui/common/user_prompts.h"
 #include "ui/main/main_window.h"
+#include "common/clock.h"
+#include "common/delphi_datetime.h"
+#include "common/settings_store.h"
+#include "support/temp_home.h"
+#include "ui/common/user_prompts.h"
 #include "ui/main/tray_icon.h"
 #include "vkapi/vk_session.h"
-#include "support/temp_home.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,7 +17,9 @@
 
 namespace {
 
-const skedlo::DateTimePatterns& Patterns() { return skedlo::SystemPatterns(); }
+const skedlo::DateTimePatterns& Patterns() {
+    return skedlo::SystemPatterns();
+}
 
 class RecordingPrompts : public skedlo::PromptHandler {
 public:

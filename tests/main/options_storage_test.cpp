@@ -1,6 +1,6 @@
+#include "ui/main/options_storage.h"
 #include "common/clock.h"
 #include "common/errors.h"
-#include "ui/main/options_storage.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -9,7 +9,9 @@ const QDateTime kStart(QDate(2026, 12, 14), QTime(8, 30, 0));
 
 class OptionsStorageTest : public TempHomeTest {
 protected:
-    void SetUp() override { skedlo::SetClockForTesting([] { return kStart; }); }
+    void SetUp() override {
+        skedlo::SetClockForTesting([] { return kStart; });
+    }
     TOptions options;
     QDateTime lastPostDT = kStart;
 };
@@ -21,9 +23,8 @@ TEST_F(OptionsStorageTest, MissingValuesGiveTheDefaults) {
     expected.OPT_DayEnd = QTime(21, 0, 0);
     EXPECT_FALSE(options.OPT_CloseToTray || options.OPT_SaveOnClose || options.OPT_SaveAuto ||
                  options.OPT_SaveDelPosted || options.OPT_AddOneHour || options.OPT_SaveDT ||
-                 options.OPT_DelOnSend || options.OPT_SaveAppDataFiles ||
-                 options.OPT_SendByGroup || options.OPT_UseDays ||
-                 options.OPT_Msg_DragDropFinish || options.OPT_SaveLog);
+                 options.OPT_DelOnSend || options.OPT_SaveAppDataFiles || options.OPT_SendByGroup ||
+                 options.OPT_UseDays || options.OPT_Msg_DragDropFinish || options.OPT_SaveLog);
     EXPECT_EQ(options.OPT_DayStart, expected.OPT_DayStart);
     EXPECT_EQ(options.OPT_DayEnd, expected.OPT_DayEnd);
     EXPECT_EQ(lastPostDT, kStart);
@@ -43,9 +44,8 @@ TEST_F(OptionsStorageTest, SaveThenLoadKeepsEveryOptionAndLastPostDT) {
     LoadOptions(options, lastPostDT);
     EXPECT_TRUE(options.OPT_CloseToTray && options.OPT_SaveOnClose && options.OPT_SaveAuto &&
                 options.OPT_SaveDelPosted && options.OPT_AddOneHour && options.OPT_SaveDT &&
-                options.OPT_DelOnSend && options.OPT_SaveAppDataFiles &&
-                options.OPT_SendByGroup && options.OPT_UseDays &&
-                options.OPT_Msg_DragDropFinish && options.OPT_SaveLog);
+                options.OPT_DelOnSend && options.OPT_SaveAppDataFiles && options.OPT_SendByGroup &&
+                options.OPT_UseDays && options.OPT_Msg_DragDropFinish && options.OPT_SaveLog);
     EXPECT_EQ(options.OPT_DayStart, QTime(7, 15, 30));
     EXPECT_EQ(options.OPT_DayEnd, QTime(22, 45, 0));
     EXPECT_EQ(lastPostDT, stored);
@@ -86,8 +86,8 @@ TEST_F(OptionsStorageTest, SaveWritesAllFifteenValuesEveryTime) {
 
 TEST_F(OptionsStorageTest, AValueOfAnotherKindStopsTheLoadThere) {
     // Read order: CloseToTray, SaveOnClose, SaveAuto, SaveDelPosted, DelOnSend, ...
-    home.WriteSettings({"OPT_CloseToTray=dword:1", "OPT_SaveOnClose=dword:1",
-                        "OPT_SaveAuto=sz:1", "OPT_DelOnSend=dword:1", "OPT_SaveLog=dword:1"});
+    home.WriteSettings({"OPT_CloseToTray=dword:1", "OPT_SaveOnClose=dword:1", "OPT_SaveAuto=sz:1",
+                        "OPT_DelOnSend=dword:1", "OPT_SaveLog=dword:1"});
     options.OPT_DelOnSend = false;
     EXPECT_THROW(LoadOptions(options, lastPostDT), ESettingsReadError);
     EXPECT_TRUE(options.OPT_CloseToTray);

@@ -1,10 +1,12 @@
 // The built program, started as a user starts it: under a real X display (Xvfb), in a
 // throwaway home, stopped with SIGTERM.
 
-#include "ui/auth/crypter.h"
 #include "support/temp_home.h"
+#include "ui/auth/crypter.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -20,7 +22,8 @@ public:
     XvfbDisplay() {
         if (QStandardPaths::findExecutable("Xvfb").isEmpty()) return;
         server_.setProgram("Xvfb");
-        server_.setArguments({"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        server_.setArguments(
+            {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
         server_.start();
         if (!server_.waitForStarted(5000)) return;
         QElapsedTimer timer;
@@ -58,12 +61,12 @@ protected:
                                        "Token=sz:" + crypter.EncPass("vk1.a.stored-token-value")} +
                            extra);
     }
-    void Start(QProcess& program) {
+    void Start(QProcess& program, const QString& path = QStringLiteral(SKEDLO_PROGRAM)) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display.Name());
         env.remove("QT_QPA_PLATFORM");
         program.setProcessEnvironment(env);  // HOME and XDG_* point into the temporary home
-        program.start(QStringLiteral(SKEDLO_PROGRAM), {});
+        program.start(path, {});
         ASSERT_TRUE(program.waitForStarted(5000));
     }
     bool WaitForWindow(const QString& title, int ms = 20000) {
@@ -94,8 +97,10 @@ TEST_F(ProgramTest, StoredSignInOpensTheMainWindowAndSigtermSavesTheQueue) {
         "---item_start---\r\nClubID_S:101:ClubID_E\r\nUserDate_S:05.05.26:UserDate_E\r\n"
         "UserTime_S:9:05:00:UserTime_E\r\nUserMSG_S:\xcf\xf0\xe8\xe2\xe5\xf2\r\n"
         "line two:UserMSG_E\r\n"
-        "UserAttach4_S:C:\\Photos\\a.jpg:UserAttach4_E\r\nUserAttach5_S:C:\\Photos\\b.jpg:UserAttach5_E\r\n"
-        "UserLink_S:https://example.org:UserLink_E\r\nUserSign_S:1:UserSign_E\r\nSend_S:-1:Send_E\r\n"
+        "UserAttach4_S:C:\\Photos\\a.jpg:UserAttach4_E\r\nUserAttach5_S:C:\\Photos\\b.jpg:"
+        "UserAttach5_E\r\n"
+        "UserLink_S:https://"
+        "example.org:UserLink_E\r\nUserSign_S:1:UserSign_E\r\nSend_S:-1:Send_E\r\n"
         "---item_end---\r\n"
         "---item_start---\nClubID_S:202:ClubID_E\nUserDate_S:31.12.2030:UserDate_E\n"
         "UserTime_S:23:59:59:UserTime_E\nUserMSG_S:future:UserMSG_E\nUserLink_S::UserLink_E\n"
@@ -121,8 +126,38 @@ TEST_F(ProgramTest, StoredSignInOpensTheMainWindowAndSigtermSavesTheQueue) {
     EXPECT_FALSE(text.contains("UserAttach4_S"));
     EXPECT_TRUE(text.contains("UserAttachS:AttachType:photo:AttachTypeFileName:C:\\Photos\\a.jpg"));
     EXPECT_TRUE(text.contains("UserAttachS:AttachType:photo:AttachTypeFileName:C:\\Photos\\b.jpg"));
-    EXPECT_TRUE(home.ReadSettings().contains(QRegularExpression("\nLastPostDT=binary:[0-9a-f]{16}\n")))
+    EXPECT_TRUE(
+        home.ReadSettings().contains(QRegularExpression("\nLastPostDT=binary:[0-9a-f]{16}\n")))
         << home.ReadSettings().toStdString();
+}
+
+// Installed as bin/skedlo with share/skedlo/skedlo-product.conf: the scrambler's key comes
+// from the product configuration when the user's settings do not name one.
+TEST_F(ProgramTest, AnInstalledProgramFindsItsProductConfiguration) {
+    const QString prefix = home.Path() + "/prefix";
+    const QString productFile =
+        QFileInfo(QStringLiteral(SKEDLO_PROGRAM)).absolutePath() + "/skedlo-product.conf";
+    ASSERT_TRUE(QDir().mkpath(prefix + "/bin"));
+    ASSERT_TRUE(QDir().mkpath(prefix + "/share/skedlo"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SKEDLO_PROGRAM), prefix + "/bin/skedlo"));
+    ASSERT_TRUE(QFile::copy(productFile, prefix + "/share/skedlo/skedlo-product.conf"));
+    QFile::setPermissions(prefix + "/bin/skedlo", QFile::permissions(SKEDLO_PROGRAM));
+
+    QString key, replacements;
+    for (const QString& line : QString::fromUtf8(ReadFileBytes(productFile)).split('\n')) {
+        if (line.startsWith("CrypterKey=")) key = line.section('=', 1);
+        if (line.startsWith("CrypterReplacements=")) replacements = line.section('=', 1);
+    }
+    const TCrypter productCrypter(key, replacements);
+    ASSERT_TRUE(productCrypter.IsUsable());
+    home.WriteSettings(
+        {"SaveToken=dword:1", "Token=sz:" + productCrypter.EncPass("vk1.a.stored-token-value")});
+
+    QProcess program;
+    Start(program, prefix + "/bin/skedlo");
+    ASSERT_TRUE(WaitForWindow(title)) << program.readAllStandardError().toStdString();
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(15000));
 }
 
 TEST_F(ProgramTest, WithoutAStoredSignInTheProgramEndsWithoutAWindow) {

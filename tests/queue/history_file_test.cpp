@@ -108,21 +108,22 @@ TEST_F(HistoryFileTest, PublishedPostsAreLeftOutWhenAsked) {
 }
 
 TEST_F(HistoryFileTest, LegacyMarkersBecomeAttachmentBlocks) {
-    Load("---item_start---\r\n"
-         "ClubID_S:42:ClubID_E\r\n"
-         "UserDate_S:05.05.2026:UserDate_E\r\n"
-         "UserTime_S:9:00:00:UserTime_E\r\n"
-         "UserMSG_S:old post:UserMSG_E\r\n"
-         "UserAttach2_S:C:\\Photos\\two.jpg\r\n"
-         "UserAttach1_S:C:\\Photos\\one.jpg\r\n"
-         "UserAttach5_S:C:\\Photos\\five.jpg:UserAttach5_E\r\n"
-         "UserAttach4_S:C:\\Photos\\four.jpg:UserAttach4_E\r\n"
-         "UserAttachS:AttachType:audio:AttachTypeFileName::FileNameVKId:audio1_2:VKId"
-         "AttachName:song:AttachName:UserAttachE\r\n"
-         "UserLink_S::UserLink_E\r\n"
-         "UserSign_S:0:UserSign_E\r\n"
-         "Send_S:0:Send_E\r\n"
-         "---item_end---\r\n");
+    Load(
+        "---item_start---\r\n"
+        "ClubID_S:42:ClubID_E\r\n"
+        "UserDate_S:05.05.2026:UserDate_E\r\n"
+        "UserTime_S:9:00:00:UserTime_E\r\n"
+        "UserMSG_S:old post:UserMSG_E\r\n"
+        "UserAttach2_S:C:\\Photos\\two.jpg\r\n"
+        "UserAttach1_S:C:\\Photos\\one.jpg\r\n"
+        "UserAttach5_S:C:\\Photos\\five.jpg:UserAttach5_E\r\n"
+        "UserAttach4_S:C:\\Photos\\four.jpg:UserAttach4_E\r\n"
+        "UserAttachS:AttachType:audio:AttachTypeFileName::FileNameVKId:audio1_2:VKId"
+        "AttachName:song:AttachName:UserAttachE\r\n"
+        "UserLink_S::UserLink_E\r\n"
+        "UserSign_S:0:UserSign_E\r\n"
+        "Send_S:0:Send_E\r\n"
+        "---item_end---\r\n");
     ASSERT_EQ(queue.Count(), 1);
     const TVKAttachesArr expected = {{"photo", "C:\\Photos\\one.jpg", "", ""},
                                      {"photo", "C:\\Photos\\two.jpg", "", ""},
@@ -136,8 +137,9 @@ TEST_F(HistoryFileTest, LegacyMarkersBecomeAttachmentBlocks) {
     EXPECT_FALSE(written.contains("UserAttach1_S")) << written.toStdString();
     EXPECT_FALSE(written.contains("UserAttach4_S"));
     EXPECT_EQ(written.count("UserAttachS:"), 5);
-    EXPECT_TRUE(written.contains("UserAttachS:AttachType:photo:AttachTypeFileName:C:\\Photos\\one.jpg"
-                                 ":FileNameVKId::VKIdAttachName::AttachName:UserAttachE\r\n"));
+    EXPECT_TRUE(
+        written.contains("UserAttachS:AttachType:photo:AttachTypeFileName:C:\\Photos\\one.jpg"
+                         ":FileNameVKId::VKIdAttachName::AttachName:UserAttachE\r\n"));
 }
 
 TEST_F(HistoryFileTest, EncodingIsTakenFromTheBomOrTheBytes) {
@@ -184,8 +186,8 @@ TEST_F(HistoryFileTest, FlagsReadByTheirRules) {
         bool sent;
     };
     const Case cases[] = {
-        {"1", "-1", true, true},   {"0", "0", false, false},  {"yes", "1", true, true},
-        {"", "True", true, true},  {"0", "false", false, false}, {"2", " 0 ", true, false},
+        {"1", "-1", true, true},  {"0", "0", false, false},     {"yes", "1", true, true},
+        {"", "True", true, true}, {"0", "false", false, false}, {"2", " 0 ", true, false},
     };
     for (const Case& c : cases) {
         TMyPostHistory loaded(options);
@@ -210,13 +212,12 @@ TEST_F(HistoryFileTest, ConversionFailureKeepsTheEntriesBefore) {
                           {"05.05.2026", "10:00:00", "abc"}};
     for (const Case& c : cases) {
         TMyPostHistory loaded(options);
-        WriteFileBytes(Path(),
-                       QByteArray("---item_start---ClubID_S:1:ClubID_E---item_end---"
-                                  "---item_start---ClubID_S:2:ClubID_E") +
-                           "UserDate_S:" + c.date + ":UserDate_EUserTime_S:" + c.time +
-                           ":UserTime_EUserMSG_S:text:UserMSG_ESend_S:" + c.send +
-                           ":Send_E---item_end---"
-                           "---item_start---ClubID_S:3:ClubID_E---item_end---");
+        WriteFileBytes(Path(), QByteArray("---item_start---ClubID_S:1:ClubID_E---item_end---"
+                                          "---item_start---ClubID_S:2:ClubID_E") +
+                                   "UserDate_S:" + c.date + ":UserDate_EUserTime_S:" + c.time +
+                                   ":UserTime_EUserMSG_S:text:UserMSG_ESend_S:" + c.send +
+                                   ":Send_E---item_end---"
+                                   "---item_start---ClubID_S:3:ClubID_E---item_end---");
         EXPECT_THROW(loaded.LoadHistoryFromFile(Path(), kRu), EConvertError) << c.date;
         ASSERT_EQ(loaded.Count(), 2);
         EXPECT_EQ(loaded.Item(0).ClubID, "1");
@@ -235,13 +236,14 @@ TEST_F(HistoryFileTest, ConversionErrorNamesTheText) {
 }
 
 TEST_F(HistoryFileTest, MarkersAreFoundByFirstOccurrence) {
-    Load("junk before\r\n"
-         "---item_start---\r\n---item_end---\r\n"  // no field markers: an empty entry
-         "between\r\n"
-         "---item_start---UserMSG_S:cut:UserMSG_E here:UserMSG_E---item_end---"
-         "---item_start---ClubID_S:5:ClubID_E UserLink_S:no end---item_end---"
-         "---item_start---:ClubID_E ClubID_S:x---item_end---"
-         "---item_start---after the last end");
+    Load(
+        "junk before\r\n"
+        "---item_start---\r\n---item_end---\r\n"  // no field markers: an empty entry
+        "between\r\n"
+        "---item_start---UserMSG_S:cut:UserMSG_E here:UserMSG_E---item_end---"
+        "---item_start---ClubID_S:5:ClubID_E UserLink_S:no end---item_end---"
+        "---item_start---:ClubID_E ClubID_S:x---item_end---"
+        "---item_start---after the last end");
     ASSERT_EQ(queue.Count(), 4);
     EXPECT_EQ(queue.Item(0).ClubID, "");
     EXPECT_EQ(queue.Item(0).UserDate, skedlo::DateTimeNumberBaseDay());
@@ -251,9 +253,10 @@ TEST_F(HistoryFileTest, MarkersAreFoundByFirstOccurrence) {
 }
 
 TEST_F(HistoryFileTest, AnItemEndInsideAMessageAddsNoPhantomPost) {
-    Load("---item_start---ClubID_S:1:ClubID_EUserMSG_S:a ---item_end--- b:UserMSG_E"
-         "UserLink_S:l:UserLink_E---item_end---"
-         "---item_start---ClubID_S:2:ClubID_E---item_end---");
+    Load(
+        "---item_start---ClubID_S:1:ClubID_EUserMSG_S:a ---item_end--- b:UserMSG_E"
+        "UserLink_S:l:UserLink_E---item_end---"
+        "---item_start---ClubID_S:2:ClubID_E---item_end---");
     ASSERT_EQ(queue.Count(), 2);
     EXPECT_EQ(queue.Item(0).ClubID, "1");
     EXPECT_EQ(queue.Item(1).ClubID, "2");

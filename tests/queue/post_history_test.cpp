@@ -1,5 +1,5 @@
-#include "common/clock.h"
 #include "queue/post_history.h"
+#include "common/clock.h"
 #include "support/temp_home.h"
 
 #include <QFileInfo>
@@ -19,7 +19,9 @@ TMyVKItems Post(const QString& club, QDate date, QTime time, bool sent = false) 
 
 class PostHistoryTest : public TempHomeTest {
 protected:
-    void SetUp() override { skedlo::SetClockForTesting([] { return kNow; }); }
+    void SetUp() override {
+        skedlo::SetClockForTesting([] { return kNow; });
+    }
     TOptions options;
     TMyPostHistory queue{options};
 };
@@ -83,14 +85,14 @@ TEST_F(PostHistoryTest, DueRuleAtTheBoundaries) {
     };
     const QDate today = kNow.date();
     const Case cases[] = {
-        {today, QTime(15, 0, 0), false, true},        // this very second
+        {today, QTime(15, 0, 0), false, true},  // this very second
         {today, QTime(14, 59, 59), false, true},
-        {today, QTime(15, 0, 1), false, false},       // one second later
+        {today, QTime(15, 0, 1), false, false},            // one second later
         {today.addDays(1), QTime(0, 0, 0), false, false},  // tomorrow at midnight
         {today.addDays(-1), QTime(23, 59, 59), false, true},
         {QDate(2020, 1, 1), QTime(0, 0, 0), false, true},
         {skedlo::DateTimeNumberBaseDay(), QTime(0, 0), false, true},  // never read: due at once
-        {today.addDays(-1), QTime(0, 0), true, false},  // published
+        {today.addDays(-1), QTime(0, 0), true, false},                // published
     };
     for (const Case& c : cases) {
         TMyPostHistory one(options);
@@ -123,7 +125,9 @@ TEST_F(PostHistoryTest, RemovalDeletesOnlyTheDataFolderCopies) {
     for (const QString& path : {copy, nested, own, otherCopy}) WriteFileBytes(path, "jpeg");
 
     TMyVKItems post = Post("1", kNow.date(), {});
-    post.UserAttach = {{"photo", copy, "", ""}, {"photo", nested, "", ""}, {"photo", own, "", ""},
+    post.UserAttach = {{"photo", copy, "", ""},
+                       {"photo", nested, "", ""},
+                       {"photo", own, "", ""},
                        {"audio", "", "audio1_2", "song"}};
     TMyVKItems other = Post("2", kNow.date(), {});
     other.UserAttach = {{"photo", otherCopy, "", ""}};

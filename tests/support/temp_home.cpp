@@ -8,13 +8,14 @@
 #include <QFileInfo>
 
 namespace {
-const QList<QByteArray> kVariables = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                                      "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"};
+const QList<QByteArray> kVariables = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                      "XDG_RUNTIME_DIR"};
 }
 
 TempHome::TempHome() {
     for (const QByteArray& name : kVariables) {
-        if (qEnvironmentVariableIsSet(name.constData())) saved_.insert(name, qgetenv(name.constData()));
+        if (qEnvironmentVariableIsSet(name.constData()))
+            saved_.insert(name, qgetenv(name.constData()));
     }
     const QString root = dir_.path();
     QDir(root).mkpath(QStringLiteral("runtime"));
@@ -49,7 +50,9 @@ void TempHome::WriteSettings(const QStringList& lines) const {
     WriteFileBytes(SettingsFile(), (lines.join(u'\n') + u'\n').toUtf8());
 }
 
-QString TempHome::ReadSettings() const { return QString::fromUtf8(ReadFileBytes(SettingsFile())); }
+QString TempHome::ReadSettings() const {
+    return QString::fromUtf8(ReadFileBytes(SettingsFile()));
+}
 
 void TempHomeTest::TearDown() {
     skedlo::SetClockForTesting({});

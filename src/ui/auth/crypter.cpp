@@ -18,7 +18,9 @@ QByteArray ToBytes(const QString& text) {
     return bytes;
 }
 
-QString FromBytes(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
+QString FromBytes(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes);
+}
 
 bool IsBase64Char(QChar c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
@@ -44,7 +46,8 @@ TCrypter::TCrypter(QString key, QString replacements)
     bool keyOk = !key_.isEmpty();
     for (QChar c : key_) keyOk = keyOk && c.unicode() < 128 && c.isLetterOrNumber();
     bool replacementsOk = replacements_.size() == 3 && replacements_[0] != replacements_[1] &&
-                          replacements_[0] != replacements_[2] && replacements_[1] != replacements_[2];
+                          replacements_[0] != replacements_[2] &&
+                          replacements_[1] != replacements_[2];
     for (QChar c : replacements_) {
         replacementsOk = replacementsOk && !IsBase64Char(c) && c != u'=' && !c.isSpace();
     }

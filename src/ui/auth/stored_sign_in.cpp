@@ -8,4 +8,6 @@ QString ReadStoredToken(const TCrypter& crypter) {
     return stored.isEmpty() ? QString() : crypter.DecPass(stored);
 }
 
-bool IsUsableToken(const QString& token) { return token.size() >= 10; }
+bool IsUsableToken(const QString& token) {
+    return token.size() >= 10;
+}

@@ -11,17 +11,23 @@ PromptHandler* testHandler = nullptr;
 
 QMessageBox::Icon ToBoxIcon(PromptIcon icon) {
     switch (icon) {
-        case PromptIcon::Warning: return QMessageBox::Warning;
-        case PromptIcon::Critical: return QMessageBox::Critical;
-        case PromptIcon::Question: return QMessageBox::Question;
-        case PromptIcon::Information: break;
+        case PromptIcon::Warning:
+            return QMessageBox::Warning;
+        case PromptIcon::Critical:
+            return QMessageBox::Critical;
+        case PromptIcon::Question:
+            return QMessageBox::Question;
+        case PromptIcon::Information:
+            break;
     }
     return QMessageBox::Information;
 }
 
 }  // namespace
 
-void SetPromptHandlerForTesting(PromptHandler* handler) { testHandler = handler; }
+void SetPromptHandlerForTesting(PromptHandler* handler) {
+    testHandler = handler;
+}
 
 void ShowMessage(QWidget* parent, const QString& text, PromptIcon icon) {
     if (testHandler != nullptr) {
@@ -34,8 +40,8 @@ void ShowMessage(QWidget* parent, const QString& text, PromptIcon icon) {
 
 bool AskYesNo(QWidget* parent, const QString& text) {
     if (testHandler != nullptr) return testHandler->Question(text);
-    QMessageBox box(QMessageBox::Question, ProductName, text,
-                    QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(QMessageBox::Question, ProductName, text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -61,7 +61,9 @@ TMainForm::~TMainForm() {
     VKHistory.reset();
 }
 
-QString TMainForm::HistoryFilePath() { return GetAppDataDir() + QStringLiteral("history.dat"); }
+QString TMainForm::HistoryFilePath() {
+    return GetAppDataDir() + QStringLiteral("history.dat");
+}
 
 void TMainForm::FormCreate() {
     TimerDialogs->setInterval(1000);
@@ -92,7 +94,9 @@ void TMainForm::FormCreate() {
         ReloadList();
         const QString text = error.Text();
         // Shown once the window is up, over it.
-        QTimer::singleShot(0, this, [this, text] { skedlo::ShowMessage(this, text, skedlo::PromptIcon::Critical); });
+        QTimer::singleShot(0, this, [this, text] {
+            skedlo::ShowMessage(this, text, skedlo::PromptIcon::Critical);
+        });
     }
 }
 
@@ -115,8 +119,8 @@ bool TMainForm::FormClose() {
     } catch (const EAppError& error) {
         if (terminating_) {
             std::fprintf(stderr, "Skedlo: %s\n", qPrintable(error.Text()));
-        } else if (!skedlo::AskYesNo(this, error.Text() + QStringLiteral(
-                                                "\n\nВыйти без сохранения очереди?"))) {
+        } else if (!skedlo::AskYesNo(
+                       this, error.Text() + QStringLiteral("\n\nВыйти без сохранения очереди?"))) {
             return false;
         }
     }
@@ -188,11 +192,17 @@ void TMainForm::BringForward() {
     activateWindow();
 }
 
-void TMainForm::BtnSaveClick() { VKHistory->SaveHistoryToFile(HistoryFilePath()); }
+void TMainForm::BtnSaveClick() {
+    VKHistory->SaveHistoryToFile(HistoryFilePath());
+}
 
-void TMainForm::SaveDateOptions() { WriteRegDate(QStringLiteral("LastPostDT"), LastPostDT); }
+void TMainForm::SaveDateOptions() {
+    WriteRegDate(QStringLiteral("LastPostDT"), LastPostDT);
+}
 
-void TMainForm::ReportError(const QString& text) { statusBar()->showMessage(text); }
+void TMainForm::ReportError(const QString& text) {
+    statusBar()->showMessage(text);
+}
 
 void TMainForm::TimerSendTimer() {
     TimerSend->stop();

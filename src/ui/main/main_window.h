@@ -25,8 +25,8 @@ public:
     // State read by the rest of the program.
     std::unique_ptr<TMyPostHistory> VKHistory;  // the post queue
     TOptions Options;                           // the OPT_ options
-    QDateTime LastPostDT;  // the last chosen publication date and time
-    bool AppHidden = false;   // the window is hidden in the tray
+    QDateTime LastPostDT;                       // the last chosen publication date and time
+    bool AppHidden = false;                     // the window is hidden in the tray
     bool IsCloseBtn = false;  // the user chose "Выход": a close request really closes
 
     QTimer* TimerSend = nullptr;      // 5 s publishing tick

@@ -6,7 +6,9 @@
 
 namespace {
 
-QTime TimeOfDay(double number) { return skedlo::FromDateTimeNumber(number).time(); }
+QTime TimeOfDay(double number) {
+    return skedlo::FromDateTimeNumber(number).time();
+}
 
 double TimeNumber(QTime time) {
     return skedlo::ToDateTimeNumber(QDateTime(skedlo::DateTimeNumberBaseDay(), time));

@@ -29,6 +29,12 @@ bool SingleInstance::Acquire() {
     lock_ = std::make_unique<QLockFile>(settingsPath + QStringLiteral(".instance"));
     lock_->setStaleLockTime(0);  // only a lock whose process is gone is stale
     if (!lock_->tryLock(0)) {
+        if (lock_->error() != QLockFile::LockFailedError) {
+            // The lock cannot be made at all (no writable settings folder): run unguarded
+            // rather than not at all.
+            lock_.reset();
+            return true;
+        }
         QLocalSocket socket;
         socket.connectToServer(ServerName());
         if (socket.waitForConnected(2000)) {

@@ -17,16 +17,23 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
             const auto& patterns = skedlo::SystemPatterns();
             const QString firstLine = item.UserMSG.section(QStringLiteral("\r\n"), 0, 0);
             return skedlo::FormatDate(item.UserDate, patterns.shortDate) + u' ' +
-                   skedlo::FormatTime(item.UserTime, patterns.longTime) +
-                   QStringLiteral("  —  ") + firstLine;
+                   skedlo::FormatTime(item.UserTime, patterns.longTime) + QStringLiteral("  —  ") +
+                   firstLine;
         }
-        case KeyRole: return item.IDx;
-        case ClubRole: return item.ClubID;
-        case PlannedRole: return QDateTime(item.UserDate, item.UserTime);
-        case MessageRole: return item.UserMSG;
-        case SentRole: return item.Send;
-        case AttachCountRole: return int(item.UserAttach.size());
-        default: return {};
+        case KeyRole:
+            return item.IDx;
+        case ClubRole:
+            return item.ClubID;
+        case PlannedRole:
+            return QDateTime(item.UserDate, item.UserTime);
+        case MessageRole:
+            return item.UserMSG;
+        case SentRole:
+            return item.Send;
+        case AttachCountRole:
+            return int(item.UserAttach.size());
+        default:
+            return {};
     }
 }
 

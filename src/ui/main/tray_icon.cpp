@@ -27,4 +27,6 @@ TrayIcon::TrayIcon(QWidget* window) : QObject(window) {
 
 TrayIcon::~TrayIcon() = default;
 
-bool TrayIcon::IsAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool TrayIcon::IsAvailable() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
