@@ -13,6 +13,9 @@ const QString kFallbackTime = QStringLiteral("HH:mm:ss");
 
 enum class Field { Literal, Day, Month, Year, Hour24, Hour12, Minute, Second, AmPm };
 
+// The pattern letter of each numeric field, in the order of Field after Literal.
+constexpr QStringView kFieldLetters = u"dMyHhms";
+
 struct Token {
     Field field;
     int width;        // letters in the pattern (dd → 2)
@@ -26,29 +29,9 @@ std::vector<Token> Tokenize(const QString& pattern) {
         const QChar c = pattern[i];
         qsizetype run = 1;
         while (i + run < pattern.size() && pattern[i + run] == c) ++run;
-        Field field = Field::Literal;
+        const qsizetype letter = kFieldLetters.indexOf(c);
+        const Field field = letter >= 0 ? Field(letter + 1) : Field::Literal;
         switch (c.unicode()) {
-            case 'd':
-                field = Field::Day;
-                break;
-            case 'M':
-                field = Field::Month;
-                break;
-            case 'y':
-                field = Field::Year;
-                break;
-            case 'H':
-                field = Field::Hour24;
-                break;
-            case 'h':
-                field = Field::Hour12;
-                break;
-            case 'm':
-                field = Field::Minute;
-                break;
-            case 's':
-                field = Field::Second;
-                break;
             case 'A':
             case 'a':
                 if (i + 1 < pattern.size() && pattern[i + 1].toLower() == u'p') {
@@ -102,20 +85,13 @@ QString WithoutTimeZone(const QString& pattern) {
     for (const Token& token : Tokenize(pattern)) {
         switch (token.field) {
             case Field::Literal:
-                if (token.literal.contains(u't')) {
-                    QString literal = token.literal;
-                    result += literal.remove(u't');
-                } else {
-                    result += token.literal.contains(u'\'') ? QString() : token.literal;
-                }
+                result += QString(token.literal).remove(u't');
                 break;
             case Field::AmPm:
                 result += QStringLiteral("AP");
                 break;
-            default: {
-                static const char letters[] = "?dMyHhmsA";
-                result += QString(token.width, QChar::fromLatin1(letters[int(token.field)]));
-            }
+            default:
+                result += QString(token.width, kFieldLetters[int(token.field) - 1]);
         }
     }
     return result.trimmed();
