@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// How long an exchange may take. A time-out counts as no response.
+struct THttpTimeouts {
+    long connectSeconds = 15;
+    long totalSeconds = 60;  // an API call; a photo upload gets 300
+};
+
+// What came back from one HTTP exchange.
+struct THttpExchange {
+    bool responded = false;    // a status line arrived and the exchange completed
+    long status = 0;
+    QList<QByteArray> headerLines;  // status line first, without line ends
+    QByteArray body;
+    QString error;  // why there was no response
+};
+
+// One GET (or the given method) for a complete URL. TLS peers are checked against the
+// system's certificates plus the product setting TrustedCertFile. No redirect is followed,
+// no cookie, referer, User-Agent or proxy is used.
+THttpExchange PerformHttpRequest(const QString& method, const QString& url,
+                                 const THttpTimeouts& timeouts = {});
+
+// A multipart/form-data POST with one file part named "file1"; redirects are followed.
+THttpExchange PostFileHttp(const QString& url, const QString& filePath,
+                           const THttpTimeouts& timeouts);
+
+// The whole outcome of a GET folded into one text: the body (decoded, every line ended by
+// CR LF); for a redirect its "Location" header line (or the status line); "500" followed by
+// the header lines for status 500 and alone when there was no response; "404"; "400".
+void SendHTTPRequest(const QString& Method, const QString& URL, QString& Result,
+                     const THttpTimeouts& timeouts = {});
+
+// Percent-encodes bytes for a URL query value: letters, digits and - _ ~ ! $ ' ( ) * , ; : / ?
+// pass; every other byte becomes "%" and two uppercase hex digits.
+QString EncodeURLParam(const QByteArray& Data);

@@ -1,0 +1,587 @@
+#include "standin.h"
+
+#include "certificate.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace vkstandin {
+namespace {
+
+constexpr int64_t kAlbumBase = 281940000;
+
+std::string JsonString(const std::string& text, bool escapeSlashes = false) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '/':
+                out += escapeSlashes ? "\\/" : "/";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buffer[8];
+                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                    out += buffer;
+                } else {
+                    out += char(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string HtmlEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            case '\n': out += "<br>"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string ErrorObject(int code, const std::string& message, const std::string& method) {
+    return "{\"error\":{\"error_code\":" + std::to_string(code) +
+           ",\"error_msg\":" + JsonString(message) +
+           ",\"request_params\":[{\"key\":\"method\",\"value\":" + JsonString(method) +
+           "},{\"key\":\"oauth\",\"value\":\"1\"}]}}";
+}
+
+bool ParseInt(const std::string& text, int64_t& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return end != nullptr && *end == '\0';
+}
+
+// API versions compare part by part: 5.199 is newer than 5.81.
+bool VersionBelow(const std::string& version, int64_t major, int64_t minor) {
+    const size_t dot = version.find('.');
+    int64_t gotMajor = 0, gotMinor = 0;
+    if (!ParseInt(version.substr(0, dot), gotMajor)) return true;
+    if (dot != std::string::npos && !ParseInt(version.substr(dot + 1), gotMinor)) return true;
+    return gotMajor < major || (gotMajor == major && gotMinor < minor);
+}
+
+}  // namespace
+
+std::string RecordedRequest::Param(const std::string& name) const {
+    const auto it = params.find(name);
+    return it == params.end() ? std::string() : it->second;
+}
+
+struct Standin::State {
+    Config config;
+    SelfSignedCertificate certificate;
+    std::unique_ptr<httplib::SSLServer> https;
+    std::unique_ptr<httplib::Server> http;
+    std::thread httpsThread, httpThread;
+    int httpsPort = 0, httpPort = 0;
+
+    mutable std::mutex mutex;
+    std::vector<RecordedRequest> requests;
+    std::map<std::string, std::vector<Failure>> failures;
+    std::set<std::string> tokens;
+    std::map<int64_t, std::string> screenNames;
+    std::set<int64_t> withoutAlbum;
+    std::map<int64_t, std::vector<WallPost>> walls;
+    std::map<std::string, std::pair<int64_t, int64_t>> uploads;  // photo token -> (group, album)
+    std::set<std::string> savedPhotos;                           // "-group_id"
+    int64_t nextPhotoId = 457239017;
+    int uploadCount = 0;
+
+    std::string ApiHost() const { return "127.0.0.1:" + std::to_string(httpsPort); }
+
+    bool TakeFailure(const std::string& endpoint, Failure& failure) {
+        auto it = failures.find(endpoint);
+        if (it == failures.end() || it->second.empty()) return false;
+        failure = it->second.front();
+        it->second.erase(it->second.begin());
+        return true;
+    }
+
+    void Record(const httplib::Request& req, bool isHttps) {
+        RecordedRequest r;
+        r.https = isHttps;
+        r.method = req.method;
+        r.path = req.path;
+        r.target = req.target;
+        for (const auto& [k, v] : req.params) r.params.emplace(k, v);
+        for (const auto& [k, v] : req.headers) r.headers.emplace(k, v);
+        r.bodySize = req.body.size();
+        for (const auto& [field, file] : req.files) {
+            if (!file.filename.empty()) {
+                r.fileField = field;
+                r.fileName = file.filename;
+                r.fileContentType = file.content_type;
+            }
+        }
+        requests.push_back(std::move(r));
+    }
+
+    // Applies a failure that does not depend on the endpoint; true when the answer is made.
+    static bool ApplyTransportFailure(const Failure& f, httplib::Response& res) {
+        switch (f.kind) {
+            case FailureKind::HttpStatus:
+                res.status = f.code;
+                res.set_content(f.code == 413 ? "Request Entity Too Large" : "error", "text/plain");
+                return true;
+            case FailureKind::TooLarge:
+                res.status = 413;
+                res.set_content("<html><body>413 Request Entity Too Large</body></html>",
+                                "text/html");
+                return true;
+            case FailureKind::Redirect:
+                res.status = 302;
+                res.set_header("Location", f.message.empty() ? "https://127.0.0.1/elsewhere" : f.message);
+                return true;
+            case FailureKind::RedirectNoLocation:
+                res.status = 302;
+                return true;
+            case FailureKind::Timeout:
+                std::this_thread::sleep_for(std::chrono::milliseconds(f.delayMs));
+                return false;  // then answers as usual, too late
+            case FailureKind::Drop:
+                res.set_content_provider(
+                    1000, "application/json",
+                    [](size_t, size_t, httplib::DataSink&) { return false; });
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    void Api(const std::string& name, const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        auto send = [&](const std::string& json) { res.set_content(json, "application/json; charset=utf-8"); };
+        Failure failure;
+        if (TakeFailure(name, failure)) {
+            if (failure.kind == FailureKind::VkError) {
+                send(ErrorObject(failure.code, failure.message, name));
+                return;
+            }
+            if (ApplyTransportFailure(failure, res)) return;
+        }
+        const std::string version = req.get_param_value("v");
+        if (version.empty()) {
+            send(ErrorObject(8, "Invalid request: v (version) is required", name));
+            return;
+        }
+        if (VersionBelow(version, 5, 81)) {
+            send(ErrorObject(8, "Invalid request: versions below 5.81 are deprecated. Version param "
+                                "should be passed as \"v\". Current version is v5.199",
+                             name));
+            return;
+        }
+        if (!tokens.count(req.get_param_value("access_token"))) {
+            send(ErrorObject(5, "User authorization failed: invalid access_token (4).", name));
+            return;
+        }
+        if (name == "stats.trackVisitor") return send("{\"response\":1}");
+        if (name == "groups.getById") return GroupsGetById(req, send);
+        if (name == "photos.getAlbums") return GetAlbums(req, send);
+        if (name == "photos.getUploadServer") return GetUploadServer(req, send);
+        if (name == "photos.save") return SavePhoto(req, send);
+        if (name == "wall.post") return WallPostMethod(req, send);
+        send(ErrorObject(3, "Unknown method passed", name));
+    }
+
+    template <typename Send>
+    void GroupsGetById(const httplib::Request& req, Send send) {
+        const std::string wanted = req.get_param_value("group_id");
+        int64_t id = 0;
+        if (!ParseInt(wanted, id)) {
+            id = 0;
+            for (const auto& [known, name] : screenNames) {
+                if (name == wanted) id = known;
+            }
+            if (id == 0 && wanted.rfind("club", 0) == 0) ParseInt(wanted.substr(4), id);
+        }
+        if (id <= 0) {
+            send(ErrorObject(100, "One of the parameters specified was missing or invalid: group_id is undefined",
+                             "groups.getById"));
+            return;
+        }
+        const std::string screen = screenNames.count(id) ? screenNames[id] : "club" + std::to_string(id);
+        send("{\"response\":{\"groups\":[{\"id\":" + std::to_string(id) + ",\"name\":" +
+             JsonString("Community " + std::to_string(id)) + ",\"screen_name\":" + JsonString(screen) +
+             ",\"is_closed\":0,\"type\":\"page\"}],\"profiles\":[]}}");
+    }
+
+    template <typename Send>
+    void GetAlbums(const httplib::Request& req, Send send) {
+        int64_t owner = 0;
+        ParseInt(req.get_param_value("owner_id"), owner);
+        if (owner >= 0 || withoutAlbum.count(-owner)) {
+            send("{\"response\":{\"count\":0,\"items\":[]}}");
+            return;
+        }
+        const int64_t album = kAlbumBase - owner;
+        send("{\"response\":{\"count\":1,\"items\":[{\"id\":" + std::to_string(album) +
+             ",\"owner_id\":" + std::to_string(owner) +
+             ",\"title\":\"Основной альбом\",\"size\":12,\"thumb_id\":457239018,"
+             "\"created\":1600000000,\"updated\":1600000000,\"can_upload\":1}]}}");
+    }
+
+    static std::string HashFor(int64_t group, int64_t album) {
+        return "h" + std::to_string((group * 7919 + album) % 1000003);
+    }
+
+    template <typename Send>
+    void GetUploadServer(const httplib::Request& req, Send send) {
+        int64_t group = 0, album = 0;
+        if (!ParseInt(req.get_param_value("group_id"), group) ||
+            !ParseInt(req.get_param_value("album_id"), album) || album != kAlbumBase + group) {
+            send(ErrorObject(114, "Invalid album id", "photos.getUploadServer"));
+            return;
+        }
+        const std::string url = "https://" + ApiHost() + "/upload.php?act=do_add&mid=1&aid=" +
+                                std::to_string(album) + "&gid=" + std::to_string(group) +
+                                "&hash=" + HashFor(group, album);
+        send("{\"response\":{\"album_id\":" + std::to_string(album) + ",\"upload_url\":" +
+             JsonString(url, true) + ",\"user_id\":1,\"group_id\":" + std::to_string(group) + "}}");
+    }
+
+    void Upload(const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        Failure failure;
+        const bool failing = TakeFailure("upload", failure);
+        if (failing && ApplyTransportFailure(failure, res)) return;
+        int64_t group = 0, album = 0;
+        ParseInt(req.get_param_value("gid"), group);
+        ParseInt(req.get_param_value("aid"), album);
+        const std::string hash = HashFor(group, album);
+        std::string photosList;
+        if (failing && failure.kind == FailureKind::EmptyPhotosList) {
+            photosList = failure.code == 1 ? "[]" : "";
+        } else if (req.has_file("file1") && !req.get_file_value("file1").content.empty()) {
+            ++uploadCount;
+            const std::string token = "e9f2eba7" + std::to_string(uploadCount);
+            uploads[token] = {group, album};
+            photosList = "[{\"photo\":\"" + token +
+                         ":y\",\"sizes\":[[\"s\",\"123456852\",\"e65f\",\"Br4ir9YAvO8\",75,41]],"
+                         "\"kid\":\"569c\"}]";
+        }
+        res.set_content("{\"server\":123456,\"photos_list\":" + JsonString(photosList) +
+                            ",\"aid\":" + std::to_string(album) + ",\"hash\":" + JsonString(hash) + "}",
+                        "text/html; charset=utf-8");
+    }
+
+    template <typename Send>
+    void SavePhoto(const httplib::Request& req, Send send) {
+        int64_t group = 0, album = 0;
+        ParseInt(req.get_param_value("group_id"), group);
+        ParseInt(req.get_param_value("album_id"), album);
+        if (req.get_param_value("hash") != HashFor(group, album) ||
+            req.get_param_value("server") != "123456") {
+            send(ErrorObject(121, "Invalid hash", "photos.save"));
+            return;
+        }
+        const std::string list = req.get_param_value("photos_list");
+        const size_t at = list.find("\"photo\":\"");
+        const std::string token =
+            at == std::string::npos ? "" : list.substr(at + 9, list.find(':', at + 9) - at - 9);
+        const auto upload = uploads.find(token);
+        if (upload == uploads.end() || upload->second != std::make_pair(group, album)) {
+            send(ErrorObject(129, "Invalid photo", "photos.save"));
+            return;
+        }
+        uploads.erase(upload);
+        const int64_t id = nextPhotoId++;
+        savedPhotos.insert("-" + std::to_string(group) + "_" + std::to_string(id));
+        send("{\"response\":[{\"album_id\":" + std::to_string(album) +
+             ",\"date\":1700000000,\"id\":" + std::to_string(id) + ",\"owner_id\":-" +
+             std::to_string(group) + ",\"sizes\":[],\"text\":\"\",\"has_tags\":false}]}");
+    }
+
+    template <typename Send>
+    void WallPostMethod(const httplib::Request& req, Send send) {
+        int64_t owner = 0;
+        if (!ParseInt(req.get_param_value("owner_id"), owner) || owner >= 0) {
+            send(ErrorObject(100, "One of the parameters specified was missing or invalid: owner_id",
+                             "wall.post"));
+            return;
+        }
+        const std::string attachments = req.get_param_value("attachments");
+        const std::string message = req.get_param_value("message");
+        std::stringstream list(attachments);
+        std::string item;
+        int media = 0;
+        while (std::getline(list, item, ',')) {
+            if (item.rfind("photo", 0) == 0) {
+                ++media;
+                if (!savedPhotos.count(item.substr(5))) {
+                    send(ErrorObject(100, "One of the parameters specified was missing or invalid: "
+                                          "attachments are invalid",
+                                     "wall.post"));
+                    return;
+                }
+            }
+        }
+        if (message.empty() && attachments.empty()) {
+            send(ErrorObject(100, "One of the parameters specified was missing or invalid: message is empty",
+                             "wall.post"));
+            return;
+        }
+        auto& wall = walls[-owner];
+        const std::string guid = req.get_param_value("guid");
+        if (!guid.empty()) {
+            for (const WallPost& post : wall) {
+                if (post.guid == guid) {
+                    send("{\"response\":{\"post_id\":" + std::to_string(post.postId) + "}}");
+                    return;
+                }
+            }
+        }
+        WallPost post;
+        post.postId = 4521 + int64_t(wall.size());
+        post.communityId = -owner;
+        post.fromGroup = req.get_param_value("from_group") == "1";
+        post.sign = req.get_param_value("signed") == "1";
+        post.message = message;
+        post.attachments = attachments;
+        post.guid = guid;
+        wall.push_back(post);
+        send("{\"response\":{\"post_id\":" + std::to_string(post.postId) + "}}");
+    }
+
+    void Token(const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        Failure failure;
+        if (TakeFailure("token", failure)) {
+            if (failure.kind == FailureKind::NeedCaptcha) {
+                res.status = 401;
+                res.set_content("{\"error\":\"need_captcha\",\"captcha_sid\":\"239633676097\","
+                                "\"captcha_img\":\"https:\\/\\/api.vk.com\\/captcha.php?sid=239633676097\"}",
+                                "application/json");
+                return;
+            }
+            if (failure.kind == FailureKind::NeedValidation) {
+                res.status = 401;
+                res.set_content("{\"error\":\"need_validation\",\"validation_type\":\"2fa_sms\","
+                                "\"redirect_uri\":\"https:\\/\\/oauth.vk.com\\/security_check\","
+                                "\"phone_mask\":\"+7 *** *** ** 12\"}",
+                                "application/json");
+                return;
+            }
+            if (ApplyTransportFailure(failure, res)) return;
+        }
+        if (req.get_param_value("grant_type") != "password" ||
+            req.get_param_value("username") != config.login ||
+            req.get_param_value("password") != config.password) {
+            res.status = 401;
+            res.set_content("{\"error\":\"invalid_client\",\"error_type\":\"username_or_password_is_incorrect\","
+                            "\"error_description\":\"Username or password is incorrect\"}",
+                            "application/json");
+            return;
+        }
+        const std::string token = "vk1.a.issued-" + std::to_string(tokens.size());
+        tokens.insert(token);
+        res.set_content("{\"access_token\":" + JsonString(token) + ",\"expires_in\":0,\"user_id\":1234}",
+                        "application/json");
+    }
+
+    void Authorize(const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        Failure failure;
+        if (TakeFailure("authorize", failure) && ApplyTransportFailure(failure, res)) return;
+        const std::string redirect = req.get_param_value("redirect_uri");
+        const std::string state = req.get_param_value("state");
+        httplib::Params allow{{"redirect_uri", redirect}, {"state", state}};
+        const std::string query = httplib::detail::params_to_query_str(allow);
+        res.set_content(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>VK stand-in: sign in</title>"
+            "</head><body><h1>VK stand-in</h1><p>Application " +
+                HtmlEscape(req.get_param_value("client_id")) +
+                " asks for access.</p><p><a id=\"allow\" href=\"/authorize/allow?" + HtmlEscape(query) +
+                "\">Разрешить</a> <a id=\"deny\" href=\"/authorize/deny?" + HtmlEscape(query) +
+                "\">Отмена</a></p></body></html>",
+            "text/html; charset=utf-8");
+    }
+
+    void Decide(const httplib::Request& req, httplib::Response& res, bool allowed) {
+        std::lock_guard lock(mutex);
+        std::string target = req.get_param_value("redirect_uri");
+        if (target.empty()) target = "https://" + ApiHost() + "/blank.html";
+        const std::string state = req.get_param_value("state");
+        if (allowed) {
+            target += "#access_token=" + config.token + "&expires_in=0&user_id=1234&state=" + state;
+        } else {
+            target += "#error=access_denied&error_reason=user_denied&error_description=User%20denied%20your%20request&state=" + state;
+        }
+        res.status = 302;
+        res.set_header("Location", target);
+    }
+
+    void Updates(httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        Failure failure;
+        if (TakeFailure("updates", failure) && ApplyTransportFailure(failure, res)) return;
+        res.set_content(config.updateFile, "text/plain; charset=utf-8");
+    }
+
+    std::string WallsPage() const {
+        std::string page =
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>VK stand-in: walls</title>"
+            "<style>body{font-family:sans-serif;margin:2em}article{border:1px solid #ccc;"
+            "border-radius:6px;padding:.6em 1em;margin:.6em 0}small{color:#777}</style></head><body>"
+            "<h1>Walls</h1>";
+        if (walls.empty()) page += "<p>Nothing was posted yet.</p>";
+        for (const auto& [community, posts] : walls) {
+            page += "<h2>Community " + std::to_string(community) + "</h2>";
+            for (auto it = posts.rbegin(); it != posts.rend(); ++it) {
+                page += "<article><small>post " + std::to_string(it->postId) +
+                        (it->fromGroup ? ", from the community" : ", from the user") +
+                        (it->sign ? ", signed" : "") + "</small><p>" + HtmlEscape(it->message) + "</p>";
+                if (!it->attachments.empty()) {
+                    page += "<p><small>attachments: " + HtmlEscape(it->attachments) + "</small></p>";
+                }
+                page += "</article>";
+            }
+        }
+        return page + "</body></html>";
+    }
+
+    void Route(httplib::Server& server, bool isHttps) {
+        server.set_pre_routing_handler([this, isHttps](const httplib::Request& req, httplib::Response&) {
+            std::lock_guard lock(mutex);
+            Record(req, isHttps);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        server.Get(R"(/method/([A-Za-z.]+))", [this](const httplib::Request& req, httplib::Response& res) {
+            Api(req.matches[1], req, res);
+        });
+        server.Post("/upload.php", [this](const httplib::Request& req, httplib::Response& res) { Upload(req, res); });
+        server.Get("/token", [this](const httplib::Request& req, httplib::Response& res) { Token(req, res); });
+        server.Get("/authorize", [this](const httplib::Request& req, httplib::Response& res) { Authorize(req, res); });
+        server.Get("/authorize/allow", [this](const httplib::Request& req, httplib::Response& res) { Decide(req, res, true); });
+        server.Get("/authorize/deny", [this](const httplib::Request& req, httplib::Response& res) { Decide(req, res, false); });
+        server.Get("/blank.html", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<!DOCTYPE html><html><body></body></html>", "text/html");
+        });
+        server.Get("/appupd/skedloupd.txt", [this](const httplib::Request&, httplib::Response& res) { Updates(res); });
+        server.Get("/walls", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            res.set_content(WallsPage(), "text/html; charset=utf-8");
+        });
+        server.set_read_timeout(30);
+        server.set_write_timeout(30);
+    }
+};
+
+Standin::Standin(Config config) : state_(std::make_unique<State>()) {
+    state_->config = std::move(config);
+    state_->tokens.insert(state_->config.token);
+}
+
+Standin::~Standin() { Stop(); }
+
+bool Standin::Start(std::string* error) {
+    auto fail = [error](const std::string& text) {
+        if (error) *error = text;
+        return false;
+    };
+    State& s = *state_;
+    s.certificate = MakeSelfSignedCertificate();
+    if (!s.certificate.cert) return fail("cannot make a certificate");
+    std::ofstream pem(CertFile(), std::ios::binary | std::ios::trunc);
+    pem << s.certificate.pem;
+    if (!pem) return fail("cannot write " + CertFile());
+    pem.close();
+
+    s.https = std::make_unique<httplib::SSLServer>(s.certificate.cert.get(), s.certificate.key.get());
+    if (!s.https->is_valid()) return fail("cannot start TLS");
+    s.http = std::make_unique<httplib::Server>();
+    s.Route(*s.https, true);
+    s.Route(*s.http, false);
+    s.httpsPort = s.config.httpsPort == 0 ? s.https->bind_to_any_port("127.0.0.1")
+                                          : (s.https->bind_to_port("127.0.0.1", s.config.httpsPort) ? s.config.httpsPort : -1);
+    s.httpPort = s.config.httpPort == 0 ? s.http->bind_to_any_port("127.0.0.1")
+                                        : (s.http->bind_to_port("127.0.0.1", s.config.httpPort) ? s.config.httpPort : -1);
+    if (s.httpsPort <= 0 || s.httpPort <= 0) return fail("cannot listen on 127.0.0.1");
+    s.httpsThread = std::thread([&s] { s.https->listen_after_bind(); });
+    s.httpThread = std::thread([&s] { s.http->listen_after_bind(); });
+    return true;
+}
+
+void Standin::Stop() {
+    State& s = *state_;
+    if (s.https) s.https->stop();
+    if (s.http) s.http->stop();
+    if (s.httpsThread.joinable()) s.httpsThread.join();
+    if (s.httpThread.joinable()) s.httpThread.join();
+}
+
+int Standin::HttpsPort() const { return state_->httpsPort; }
+int Standin::HttpPort() const { return state_->httpPort; }
+std::string Standin::HttpsHost() const { return "127.0.0.1:" + std::to_string(state_->httpsPort); }
+std::string Standin::HttpHost() const { return "127.0.0.1:" + std::to_string(state_->httpPort); }
+std::string Standin::CertFile() const { return state_->config.folder + "/standin-cert.pem"; }
+
+void Standin::FailNext(const std::string& endpoint, Failure failure, int times) {
+    std::lock_guard lock(state_->mutex);
+    for (int i = 0; i < times; ++i) state_->failures[endpoint].push_back(failure);
+}
+
+void Standin::AddCommunity(int64_t id, const std::string& screenName, bool hasAlbum) {
+    std::lock_guard lock(state_->mutex);
+    state_->screenNames[id] = screenName;
+    if (!hasAlbum) state_->withoutAlbum.insert(id);
+}
+
+void Standin::SetUpdateFile(const std::string& content) {
+    std::lock_guard lock(state_->mutex);
+    state_->config.updateFile = content;
+}
+
+std::vector<RecordedRequest> Standin::Requests() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->requests;
+}
+
+std::vector<RecordedRequest> Standin::Requests(const std::string& path) const {
+    std::vector<RecordedRequest> matching;
+    for (RecordedRequest& r : Requests()) {
+        if (r.path == path) matching.push_back(std::move(r));
+    }
+    return matching;
+}
+
+void Standin::ClearRequests() {
+    std::lock_guard lock(state_->mutex);
+    state_->requests.clear();
+}
+
+std::vector<WallPost> Standin::Wall(int64_t communityId) const {
+    std::lock_guard lock(state_->mutex);
+    const auto it = state_->walls.find(communityId);
+    return it == state_->walls.end() ? std::vector<WallPost>{} : it->second;
+}
+
+int Standin::UploadCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->uploadCount;
+}
+
+std::string Standin::WallsPage() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->WallsPage();
+}
+
+}  // namespace vkstandin

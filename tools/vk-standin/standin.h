@@ -1,0 +1,108 @@
+#pragma once
+
+// A stand-in for VK on 127.0.0.1, for tests and the sandbox: the API methods the program
+// calls, the photo upload server, the token endpoint, the authorization page, and the
+// maker's update description file, answering in the shapes VK uses today. It records every
+// request and can be told to fail in each way VK fails.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vkstandin {
+
+struct RecordedRequest {
+    bool https = false;
+    std::string method;  // GET, POST
+    std::string path;    // /method/wall.post, /upload.php, /token, ...
+    std::multimap<std::string, std::string> params;  // query parameters, decoded
+    std::multimap<std::string, std::string> headers;
+    std::string target;  // path and query as received
+    size_t bodySize = 0;
+    std::string fileField;  // multipart file part name, when one came
+    std::string fileName;
+    std::string fileContentType;
+
+    std::string Param(const std::string& name) const;
+    bool HasParam(const std::string& name) const { return params.count(name) > 0; }
+};
+
+enum class FailureKind {
+    VkError,         // HTTP 200 with {"error":{"error_code":code,"error_msg":message}}
+    HttpStatus,      // that status with a short body
+    Redirect,        // 302 with a Location header
+    RedirectNoLocation,  // 302 without one
+    Timeout,         // answer only after delayMs
+    Drop,            // the connection is closed in the middle of the answer
+    EmptyPhotosList, // upload: "photos_list":"" (or "[]" with code 1)
+    TooLarge,        // upload: 413 Request Entity Too Large
+    NeedCaptcha,     // token endpoint
+    NeedValidation,  // token endpoint
+};
+
+struct Failure {
+    FailureKind kind = FailureKind::VkError;
+    int code = 0;         // VK error code, HTTP status
+    std::string message;  // VK error message, redirect target
+    int delayMs = 0;
+};
+
+struct WallPost {
+    int64_t postId = 0;
+    int64_t communityId = 0;
+    bool fromGroup = false;
+    bool sign = false;
+    std::string message;
+    std::string attachments;
+    std::string guid;
+};
+
+class Standin {
+public:
+    struct Config {
+        std::string folder;  // where the certificate is written
+        int httpsPort = 0;   // 0: any free port
+        int httpPort = 0;
+        std::string token = "vk1.a.standin-token";  // accepted from the start
+        std::string login = "user@example.org";
+        std::string password = "secret";
+        std::string updateFile = "400\r\n";  // the maker's update description
+    };
+
+    explicit Standin(Config config);
+    ~Standin();
+    Standin(const Standin&) = delete;
+    Standin& operator=(const Standin&) = delete;
+
+    bool Start(std::string* error = nullptr);
+    void Stop();
+
+    int HttpsPort() const;
+    int HttpPort() const;
+    std::string HttpsHost() const;  // "127.0.0.1:<port>"
+    std::string HttpHost() const;
+    std::string CertFile() const;   // PEM of this run's certificate
+
+    // The next `times` requests to `endpoint` fail. Endpoints: API method names
+    // ("wall.post"), "upload", "token", "authorize", "updates".
+    void FailNext(const std::string& endpoint, Failure failure, int times = 1);
+    // A community that VK knows; "club<id>" always resolves as well.
+    void AddCommunity(int64_t id, const std::string& screenName, bool hasAlbum = true);
+    void SetUpdateFile(const std::string& content);
+
+    std::vector<RecordedRequest> Requests() const;
+    std::vector<RecordedRequest> Requests(const std::string& path) const;
+    void ClearRequests();
+    std::vector<WallPost> Wall(int64_t communityId) const;
+    int UploadCount() const;
+    std::string WallsPage() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace vkstandin
