@@ -8,7 +8,7 @@
 #include "ui/main/main_window.h"
 #include "ui/main/single_instance.h"
 #include "ui/main/termination_signals.h"
-#include "vkapi/vk_session.h"
+#include "vkapi/vk_client.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -46,16 +46,17 @@ int main(int argc, char* argv[]) {
     TWorkLog log;
     SetProgramLog(&log);
 
-    TVKSession session;
-    session.AccessToken = ReadStoredToken(Crypter);
-    if (!IsUsableToken(session.AccessToken)) {
+    TVKClient client(&log);
+    client.AccessToken = ReadStoredToken(Crypter);
+    if (!IsUsableToken(client.AccessToken)) {
         // The login window takes this place; without it there is nothing to sign in with.
         std::fprintf(stderr, "Skedlo: no VK sign-in is stored; the program ends.\n");
         return 0;
     }
 
-    TMainForm mainForm(session);
+    TMainForm mainForm(client);
     log.SetOptions(&mainForm.Options);
+    client.SetOptions(&mainForm.Options);
     QObject::connect(&mainForm, &TMainForm::closed, &app, [] { QApplication::exit(0); });
     QObject::connect(&instance, &SingleInstance::activationRequested, &mainForm,
                      &TMainForm::BringForward);

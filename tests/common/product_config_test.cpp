@@ -49,8 +49,8 @@ TEST_F(ProductConfigTest, AddressesPutFixedPathsOnTheConfiguredHosts) {
 }
 
 TEST(ProductConfigFileTest, TheShippedFileHoldsEveryProductSetting) {
-    SetProductConfigFile(QStringLiteral(SKEDLO_SOURCE_DIR "/config/skedlo-product.conf"));
     TempHome home;
+    SetProductConfigFile(QStringLiteral(SKEDLO_SOURCE_DIR "/config/skedlo-product.conf"));
     for (const char* name : {"VKApiHost", "VKOAuthHost", "VKWebHost", "VKApiVersion", "VKAppId",
                              "MakerMainHost", "MakerFreeHost", "CommunityScreenName", "AuthorLine",
                              "AuthorCaption", "CrypterKey", "CrypterReplacements"}) {

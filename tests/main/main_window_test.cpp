@@ -5,7 +5,7 @@
 #include "support/temp_home.h"
 #include "ui/common/user_prompts.h"
 #include "ui/main/tray_icon.h"
-#include "vkapi/vk_session.h"
+#include "vkapi/vk_client.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,7 +61,7 @@ protected:
     QString HistoryPath() const { return home.DataDir() + "history.dat"; }
 
     RecordingPrompts prompts;
-    TVKSession session{QStringLiteral("vk1.a.token")};
+    TVKClient session;
 };
 
 TEST_F(MainWindowTest, OpensWithItsCaptionSizeAndRunningTimers) {

@@ -17,6 +17,15 @@ namespace {
 const QString kKey = QStringLiteral("ZYXWVUTSRQPONMLKJIHGFEDCBAzyxwvutsrqponmlk");
 const QString kReplacements = QStringLiteral("!;,");
 
+// The program under test reaches nothing but a closed loopback port.
+QStringList LoopbackHosts() {
+    QStringList lines;
+    for (const QString& line : LoopbackProductConfig().split('\n', Qt::SkipEmptyParts)) {
+        lines << line.section('=', 0, 0) + "=sz:" + line.section('=', 1);
+    }
+    return lines;
+}
+
 class XvfbDisplay {
 public:
     XvfbDisplay() {
@@ -55,7 +64,7 @@ protected:
     }
     void StoreSignIn(const QStringList& extra = {}) {
         const TCrypter crypter(kKey, kReplacements);
-        home.WriteSettings(QStringList{"CrypterKey=sz:" + kKey,
+        home.WriteSettings(LoopbackHosts() + QStringList{"CrypterKey=sz:" + kKey,
                                        "CrypterReplacements=sz:" + kReplacements,
                                        "SaveToken=dword:1",
                                        "Token=sz:" + crypter.EncPass("vk1.a.stored-token-value")} +
@@ -150,8 +159,9 @@ TEST_F(ProgramTest, AnInstalledProgramFindsItsProductConfiguration) {
     }
     const TCrypter productCrypter(key, replacements);
     ASSERT_TRUE(productCrypter.IsUsable());
-    home.WriteSettings(
-        {"SaveToken=dword:1", "Token=sz:" + productCrypter.EncPass("vk1.a.stored-token-value")});
+    home.WriteSettings(LoopbackHosts() +
+                       QStringList{"SaveToken=dword:1",
+                                   "Token=sz:" + productCrypter.EncPass("vk1.a.stored-token-value")});
 
     QProcess program;
     Start(program, prefix + "/bin/skedlo");

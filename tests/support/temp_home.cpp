@@ -26,9 +26,23 @@ TempHome::TempHome() {
     qputenv("XDG_DATA_HOME", (root + QStringLiteral("/.local/share")).toUtf8());
     qputenv("XDG_CACHE_HOME", (root + QStringLiteral("/.cache")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/runtime")).toUtf8());
+    // Every address the program could reach points at a closed loopback port: no test
+    // talks to anything but this machine.
+    const QString product = root + QStringLiteral("/skedlo-product.conf");
+    WriteFileBytes(product, LoopbackProductConfig().toUtf8());
+    SetProductConfigFile(product);
+}
+
+QString LoopbackProductConfig() {
+    QString text;
+    for (const char* host : {"VKApiHost", "VKOAuthHost", "VKWebHost", "MakerMainHost", "MakerFreeHost"}) {
+        text += QString::fromLatin1(host) + QStringLiteral("=127.0.0.1:9\n");
+    }
+    return text + QStringLiteral("VKApiVersion=5.199\nVKAppId=1234567\nVKAppSecret=AbCdEfGhIjKlMnOpQrSt\n");
 }
 
 TempHome::~TempHome() {
+    SetProductConfigFile({});
     for (const QByteArray& name : kVariables) {
         if (saved_.contains(name)) {
             qputenv(name.constData(), saved_.value(name));

@@ -35,6 +35,9 @@ protected:
     TempHome home;
 };
 
+// A product configuration whose hosts are all 127.0.0.1:9 (closed).
+QString LoopbackProductConfig();
+
 // Writes a file (creating its folder) and reads one back.
 void WriteFileBytes(const QString& path, const QByteArray& bytes);
 QByteArray ReadFileBytes(const QString& path);

@@ -10,19 +10,20 @@
 #include "ui/main/options_storage.h"
 #include "ui/main/task_list_model.h"
 #include "ui/main/tray_icon.h"
-#include "vkapi/vk_session.h"
+#include "vkapi/vk_client.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QListView>
 #include <QScreen>
 #include <QStatusBar>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
 
-TMainForm::TMainForm(TVKSession& session, QWidget* parent)
-    : QMainWindow(parent), session_(session) {
+TMainForm::TMainForm(TVKClient& client, QWidget* parent)
+    : QMainWindow(parent), client_(client) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(MainWindowCaption);
     setWindowIcon(AppIcon());
@@ -90,6 +91,7 @@ void TMainForm::FormCreate() {
         ReloadList();
         TimerUpdate->setInterval(50000);
         TimerUpdate->start();
+        StartVisitorReport();
     } catch (const EAppError& error) {
         ReloadList();
         const QString text = error.Text();
@@ -98,6 +100,13 @@ void TMainForm::FormCreate() {
             skedlo::ShowMessage(this, text, skedlo::PromptIcon::Critical);
         });
     }
+}
+
+void TMainForm::StartVisitorReport() {
+    TVKClient reporter;
+    reporter.AccessToken = client_.AccessToken;
+    reporter.apiTimeouts = {10, 15};
+    QThreadPool::globalInstance()->start([reporter]() mutable { reporter.VK_TrackVisitor(); });
 }
 
 void TMainForm::ReloadList() {

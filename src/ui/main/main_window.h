@@ -12,14 +12,14 @@ class QListView;
 class QTimer;
 class TaskListModel;
 class TrayIcon;
-struct TVKSession;
+class TVKClient;
 
 // The main window: the queue, the options, the timers that drive publishing, and the rules
 // by which a close request hides the window or ends the program.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainForm(TVKSession& session, QWidget* parent = nullptr);
+    explicit TMainForm(TVKClient& client, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // State read by the rest of the program.
@@ -72,7 +72,11 @@ private:
     void TimerUpdateTimer();
     void ReportError(const QString& text);
 
-    TVKSession& session_;
+    // Reports this run to VK's application statistics, off the GUI thread: its answer is
+    // not used and a slow network must not hold the window back.
+    void StartVisitorReport();
+
+    TVKClient& client_;
     bool terminating_ = false;
     QListView* ListBoxItems = nullptr;
     TaskListModel* listModel_ = nullptr;
