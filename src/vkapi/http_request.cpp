@@ -175,9 +175,14 @@ void SendHTTPRequest(const QString& Method, const QString& URL, QString& Result,
                 Result += QString::fromLatin1(line) + QStringLiteral("\r\n");
             }
             return;
-        case 404: Result = QStringLiteral("404"); return;
-        case 400: Result = QStringLiteral("400"); return;
-        default: Result = DecodeBody(exchange.body);
+        case 404:
+            Result = QStringLiteral("404");
+            return;
+        case 400:
+            Result = QStringLiteral("400");
+            return;
+        default:
+            Result = DecodeBody(exchange.body);
     }
 }
 
@@ -188,7 +193,7 @@ QString EncodeURLParam(const QByteArray& Data) {
     for (char c : Data) {
         const auto b = static_cast<unsigned char>(c);
         const bool passes = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
-                            (b >= '0' && b <= '9') || (b != 0 && std::strchr("-_~!$'()*,;:/?", b));
+                            (b >= '0' && b <= '9') || (b != 0 && std::strchr("-_~!$'()*,;:/", b));
         if (passes) {
             result += QLatin1Char(char(b));
         } else {

@@ -12,7 +12,7 @@ struct THttpTimeouts {
 
 // What came back from one HTTP exchange.
 struct THttpExchange {
-    bool responded = false;    // a status line arrived and the exchange completed
+    bool responded = false;  // a status line arrived and the exchange completed
     long status = 0;
     QList<QByteArray> headerLines;  // status line first, without line ends
     QByteArray body;
@@ -35,6 +35,7 @@ THttpExchange PostFileHttp(const QString& url, const QString& filePath,
 void SendHTTPRequest(const QString& Method, const QString& URL, QString& Result,
                      const THttpTimeouts& timeouts = {});
 
-// Percent-encodes bytes for a URL query value: letters, digits and - _ ~ ! $ ' ( ) * , ; : / ?
-// pass; every other byte becomes "%" and two uppercase hex digits.
+// Percent-encodes bytes for a URL query value: letters, digits and - _ ~ ! $ ' ( ) * , ; : /
+// pass; every other byte becomes "%" and two uppercase hex digits. A "?" is encoded too:
+// it is legal inside a query, but some servers refuse a request line with a second one.
 QString EncodeURLParam(const QByteArray& Data);

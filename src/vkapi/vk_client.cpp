@@ -12,11 +12,17 @@
 
 namespace {
 
-QString Encode(const QString& value) { return EncodeURLParam(value.toUtf8()); }
+QString Encode(const QString& value) {
+    return EncodeURLParam(value.toUtf8());
+}
 
-QString ApiBase() { return QStringLiteral("https://") + ProductSetting(QStringLiteral("VKApiHost")); }
+QString ApiBase() {
+    return QStringLiteral("https://") + ProductSetting(QStringLiteral("VKApiHost"));
+}
 
-QString ApiVersion() { return ProductSetting(QStringLiteral("VKApiVersion")); }
+QString ApiVersion() {
+    return ProductSetting(QStringLiteral("VKApiVersion"));
+}
 
 // A JSON number or string member as text ("123456" for both 123456 and "123456").
 QString MemberText(const QJsonValue& value) {
@@ -25,7 +31,9 @@ QString MemberText(const QJsonValue& value) {
     return {};
 }
 
-QJsonValue Response(const QJsonDocument& answer) { return answer.object().value(QStringLiteral("response")); }
+QJsonValue Response(const QJsonDocument& answer) {
+    return answer.object().value(QStringLiteral("response"));
+}
 
 }  // namespace
 
@@ -42,15 +50,17 @@ void TVKClient::LogVKError(const QString& method, const QJsonDocument& answer) {
         LogError);
 }
 
-QString TVKClient::ApiUrl(const QString& method, const QList<std::pair<QString, QString>>& params) const {
+QString TVKClient::ApiUrl(const QString& method,
+                          const QList<std::pair<QString, QString>>& params) const {
     QString url = ApiBase() + QStringLiteral("/method/") + method + u'?';
     for (const auto& [name, value] : params) url += name + u'=' + Encode(value) + u'&';
-    url += QStringLiteral("access_token=") + Encode(AccessToken) + QStringLiteral("&v=") + Encode(ApiVersion());
+    url += QStringLiteral("access_token=") + Encode(AccessToken) + QStringLiteral("&v=") +
+           Encode(ApiVersion());
     return url;
 }
 
-QJsonDocument TVKClient::Call(const QString& method, const QList<std::pair<QString, QString>>& params,
-                              QString* raw) {
+QJsonDocument TVKClient::Call(const QString& method,
+                              const QList<std::pair<QString, QString>>& params, QString* raw) {
     QString result;
     SendHTTPRequest(QStringLiteral("GET"), ApiUrl(method, params), result, apiTimeouts);
     if (raw != nullptr) *raw = result;
@@ -83,24 +93,26 @@ void TVKClient::VK_GetGroupID(const QString& ScreenName, QString& GroupID) {
     GroupID = id;
 }
 
-void TVKClient::VK_TrackVisitor() { Call(QStringLiteral("stats.trackVisitor"), {}); }
+void TVKClient::VK_TrackVisitor() {
+    Call(QStringLiteral("stats.trackVisitor"), {});
+}
 
 bool TVKClient::VK_AuthByPassword() {
-    const QString url = QStringLiteral("https://") + ProductSetting(QStringLiteral("VKOAuthHost")) +
-                        QStringLiteral("/token?grant_type=password&client_id=") +
-                        Encode(ProductSetting(QStringLiteral("VKAppId"))) +
-                        QStringLiteral("&client_secret=") +
-                        Encode(ProductSetting(QStringLiteral("VKAppSecret"))) +
-                        QStringLiteral("&username=") + Encode(UserLogin) +
-                        QStringLiteral("&password=") + Encode(UserPassword) +
-                        QStringLiteral("&captcha_key=&captcha_sid=&v=") + Encode(ApiVersion());
+    const QString url =
+        QStringLiteral("https://") + ProductSetting(QStringLiteral("VKOAuthHost")) +
+        QStringLiteral("/token?grant_type=password&client_id=") +
+        Encode(ProductSetting(QStringLiteral("VKAppId"))) + QStringLiteral("&client_secret=") +
+        Encode(ProductSetting(QStringLiteral("VKAppSecret"))) + QStringLiteral("&username=") +
+        Encode(UserLogin) + QStringLiteral("&password=") + Encode(UserPassword) +
+        QStringLiteral("&captcha_key=&captcha_sid=&v=") + Encode(ApiVersion());
     QString result;
     SendHTTPRequest(QStringLiteral("GET"), url, result, apiTimeouts);
     const QJsonObject answer = QJsonDocument::fromJson(result.toUtf8()).object();
     const QString token = answer.value(QStringLiteral("access_token")).toString();
     if (token.isEmpty()) {
         if (answer.contains(QStringLiteral("error"))) {
-            Log(QStringLiteral("VK_AuthByPassword: %1").arg(answer.value(QStringLiteral("error")).toString()),
+            Log(QStringLiteral("VK_AuthByPassword: %1")
+                    .arg(answer.value(QStringLiteral("error")).toString()),
                 LogError);
         }
         return false;
@@ -130,10 +142,11 @@ void TVKClient::VK_LoadPhoto(const QString& ClubID, const QString& FileName, QSt
         if (!album.isEmpty()) PhotoAlbumID.insert(ClubID, album);
     }
     QString raw;
-    const QJsonDocument server = Call(QStringLiteral("photos.getUploadServer"),
-                                      {{QStringLiteral("album_id"), album}, {QStringLiteral("group_id"), ClubID}},
-                                      &raw);
-    const QString uploadUrl = Response(server).toObject().value(QStringLiteral("upload_url")).toString();
+    const QJsonDocument server =
+        Call(QStringLiteral("photos.getUploadServer"),
+             {{QStringLiteral("album_id"), album}, {QStringLiteral("group_id"), ClubID}}, &raw);
+    const QString uploadUrl =
+        Response(server).toObject().value(QStringLiteral("upload_url")).toString();
     if (uploadUrl.isEmpty()) {
         Log(QStringLiteral("VK_LoadPhoto"), LogError);
         Log(raw, LogInfo);
@@ -143,7 +156,8 @@ void TVKClient::VK_LoadPhoto(const QString& ClubID, const QString& FileName, QSt
     const THttpExchange upload = PostFileHttp(uploadUrl, FileName, uploadTimeouts);
     if (!upload.responded || upload.status != 200) {
         if (upload.responded && upload.status == 413) {
-            Log(QStringLiteral("Не удалось загрузить фото - Объект отправки слишком большой"), LogWarning);
+            Log(QStringLiteral("Не удалось загрузить фото - Объект отправки слишком большой"),
+                LogWarning);
         }
         return;
     }
@@ -154,13 +168,14 @@ void TVKClient::VK_LoadPhoto(const QString& ClubID, const QString& FileName, QSt
     // An empty list is the upload server's way of refusing the file.
     if (serverId.isEmpty() || photosList.isEmpty() || photosList == u"[]" || hash.isEmpty()) return;
 
-    const QJsonDocument saved = Call(QStringLiteral("photos.save"),
-                                     {{QStringLiteral("album_id"), album},
-                                      {QStringLiteral("group_id"), ClubID},
-                                      {QStringLiteral("server"), serverId},
-                                      {QStringLiteral("photos_list"), photosList},
-                                      {QStringLiteral("hash"), hash}});
-    const QString photoId = MemberText(Response(saved).toArray().first().toObject().value(QStringLiteral("id")));
+    const QJsonDocument saved =
+        Call(QStringLiteral("photos.save"), {{QStringLiteral("album_id"), album},
+                                             {QStringLiteral("group_id"), ClubID},
+                                             {QStringLiteral("server"), serverId},
+                                             {QStringLiteral("photos_list"), photosList},
+                                             {QStringLiteral("hash"), hash}});
+    const QString photoId =
+        MemberText(Response(saved).toArray().first().toObject().value(QStringLiteral("id")));
     if (!photoId.isEmpty()) AttachID = QStringLiteral("photo-") + ClubID + u'_' + photoId;
 }
 
@@ -173,8 +188,9 @@ void TVKClient::PauseAfterPhoto() {
     }
 }
 
-bool TVKClient::VK_AddPost(const QString& ClubID, const QString& UserMSG, const TVKAttachesArr& Attaches,
-                           const QString& UserLink, bool UserSign, const QString& Guid) {
+bool TVKClient::VK_AddPost(const QString& ClubID, const QString& UserMSG,
+                           const TVKAttachesArr& Attaches, const QString& UserLink, bool UserSign,
+                           const QString& Guid) {
     Log(QStringLiteral("VK_AddPost start"), LogInfo);
     const bool fromGroup = options_ != nullptr && options_->OPT_SendByGroup;
 
@@ -223,7 +239,8 @@ bool TVKClient::VK_AddPost(const QString& ClubID, const QString& UserMSG, const 
     QString raw;
     const QJsonDocument answer = Call(QStringLiteral("wall.post"), params, &raw);
     Log(raw, LogInfo);
-    const bool published = !MemberText(Response(answer).toObject().value(QStringLiteral("post_id"))).isEmpty();
+    const bool published =
+        !MemberText(Response(answer).toObject().value(QStringLiteral("post_id"))).isEmpty();
     LastPostOK = published;
     if (published) {
         LastAttach.clear();

@@ -20,9 +20,9 @@ public:
     // The main window's options (OPT_SendByGroup); without them posts go out from the user.
     void SetOptions(const TOptions* options) { options_ = options; }
 
-    QString AccessToken;   // empty when nobody is signed in
-    QString UserLogin;     // for the reserve sign-in
-    QString UserPassword;  // for the reserve sign-in
+    QString AccessToken;                   // empty when nobody is signed in
+    QString UserLogin;                     // for the reserve sign-in
+    QString UserPassword;                  // for the reserve sign-in
     QHash<QString, QString> PhotoAlbumID;  // community -> album photos go into, for the run
     bool LastPostOK = true;
     QString LastAttach;  // the attachment list of the last publication with attachments

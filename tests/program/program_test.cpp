@@ -64,7 +64,8 @@ protected:
     }
     void StoreSignIn(const QStringList& extra = {}) {
         const TCrypter crypter(kKey, kReplacements);
-        home.WriteSettings(LoopbackHosts() + QStringList{"CrypterKey=sz:" + kKey,
+        home.WriteSettings(LoopbackHosts() +
+                           QStringList{"CrypterKey=sz:" + kKey,
                                        "CrypterReplacements=sz:" + kReplacements,
                                        "SaveToken=dword:1",
                                        "Token=sz:" + crypter.EncPass("vk1.a.stored-token-value")} +
@@ -159,9 +160,10 @@ TEST_F(ProgramTest, AnInstalledProgramFindsItsProductConfiguration) {
     }
     const TCrypter productCrypter(key, replacements);
     ASSERT_TRUE(productCrypter.IsUsable());
-    home.WriteSettings(LoopbackHosts() +
-                       QStringList{"SaveToken=dword:1",
-                                   "Token=sz:" + productCrypter.EncPass("vk1.a.stored-token-value")});
+    home.WriteSettings(
+        LoopbackHosts() +
+        QStringList{"SaveToken=dword:1",
+                    "Token=sz:" + productCrypter.EncPass("vk1.a.stored-token-value")});
 
     QProcess program;
     Start(program, prefix + "/bin/skedlo");

@@ -35,10 +35,12 @@ TempHome::TempHome() {
 
 QString LoopbackProductConfig() {
     QString text;
-    for (const char* host : {"VKApiHost", "VKOAuthHost", "VKWebHost", "MakerMainHost", "MakerFreeHost"}) {
+    for (const char* host :
+         {"VKApiHost", "VKOAuthHost", "VKWebHost", "MakerMainHost", "MakerFreeHost"}) {
         text += QString::fromLatin1(host) + QStringLiteral("=127.0.0.1:9\n");
     }
-    return text + QStringLiteral("VKApiVersion=5.199\nVKAppId=1234567\nVKAppSecret=AbCdEfGhIjKlMnOpQrSt\n");
+    return text + QStringLiteral(
+                      "VKApiVersion=5.199\nVKAppId=1234567\nVKAppSecret=AbCdEfGhIjKlMnOpQrSt\n");
 }
 
 TempHome::~TempHome() {

@@ -13,7 +13,9 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-void RequestStop(int) { stopRequested = 1; }
+void RequestStop(int) {
+    stopRequested = 1;
+}
 
 void PrintHelp() {
     std::printf(
@@ -61,7 +63,8 @@ int main(int argc, char** argv) {
             config.updateFile.clear();
             char buffer[4096];
             size_t got = 0;
-            while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) config.updateFile.append(buffer, got);
+            while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+                config.updateFile.append(buffer, got);
             std::fclose(file);
         } else {
             std::fprintf(stderr, "vk-standin: unknown argument %s (see --help)\n", arg.c_str());
@@ -80,9 +83,10 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
-    std::printf("VK stand-in listening on https://%s and http://%s\ncertificate: %s\naccess token: %s\n",
-                standin.HttpsHost().c_str(), standin.HttpHost().c_str(), standin.CertFile().c_str(),
-                config.token.c_str());
+    std::printf(
+        "VK stand-in listening on https://%s and http://%s\ncertificate: %s\naccess token: %s\n",
+        standin.HttpsHost().c_str(), standin.HttpHost().c_str(), standin.CertFile().c_str(),
+        config.token.c_str());
     std::fflush(stdout);
     while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     standin.Stop();

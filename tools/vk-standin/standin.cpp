@@ -20,11 +20,21 @@ std::string JsonString(const std::string& text, bool escapeSlashes = false) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             case '/':
                 out += escapeSlashes ? "\\/" : "/";
                 break;
@@ -45,12 +55,23 @@ std::string HtmlEscape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            case '\n': out += "<br>"; break;
-            default: out += c;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\n':
+                out += "<br>";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -116,6 +137,13 @@ struct Standin::State {
         return true;
     }
 
+    // Failures are taken under the lock and acted on outside it, so a slow answer does not
+    // hold up other requests.
+    bool TakeFailureLocked(const std::string& endpoint, Failure& failure) {
+        std::lock_guard lock(mutex);
+        return TakeFailure(endpoint, failure);
+    }
+
     void Record(const httplib::Request& req, bool isHttps) {
         RecordedRequest r;
         r.https = isHttps;
@@ -125,13 +153,6 @@ struct Standin::State {
         for (const auto& [k, v] : req.params) r.params.emplace(k, v);
         for (const auto& [k, v] : req.headers) r.headers.emplace(k, v);
         r.bodySize = req.body.size();
-        for (const auto& [field, file] : req.files) {
-            if (!file.filename.empty()) {
-                r.fileField = field;
-                r.fileName = file.filename;
-                r.fileContentType = file.content_type;
-            }
-        }
         requests.push_back(std::move(r));
     }
 
@@ -149,7 +170,8 @@ struct Standin::State {
                 return true;
             case FailureKind::Redirect:
                 res.status = 302;
-                res.set_header("Location", f.message.empty() ? "https://127.0.0.1/elsewhere" : f.message);
+                res.set_header("Location",
+                               f.message.empty() ? "https://127.0.0.1/elsewhere" : f.message);
                 return true;
             case FailureKind::RedirectNoLocation:
                 res.status = 302;
@@ -158,9 +180,8 @@ struct Standin::State {
                 std::this_thread::sleep_for(std::chrono::milliseconds(f.delayMs));
                 return false;  // then answers as usual, too late
             case FailureKind::Drop:
-                res.set_content_provider(
-                    1000, "application/json",
-                    [](size_t, size_t, httplib::DataSink&) { return false; });
+                res.set_content_provider(1000, "application/json",
+                                         [](size_t, size_t, httplib::DataSink&) { return false; });
                 return true;
             default:
                 return false;
@@ -168,24 +189,27 @@ struct Standin::State {
     }
 
     void Api(const std::string& name, const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(mutex);
-        auto send = [&](const std::string& json) { res.set_content(json, "application/json; charset=utf-8"); };
+        auto send = [&](const std::string& json) {
+            res.set_content(json, "application/json; charset=utf-8");
+        };
         Failure failure;
-        if (TakeFailure(name, failure)) {
+        if (TakeFailureLocked(name, failure)) {
             if (failure.kind == FailureKind::VkError) {
                 send(ErrorObject(failure.code, failure.message, name));
                 return;
             }
             if (ApplyTransportFailure(failure, res)) return;
         }
+        std::lock_guard lock(mutex);
         const std::string version = req.get_param_value("v");
         if (version.empty()) {
             send(ErrorObject(8, "Invalid request: v (version) is required", name));
             return;
         }
         if (VersionBelow(version, 5, 81)) {
-            send(ErrorObject(8, "Invalid request: versions below 5.81 are deprecated. Version param "
-                                "should be passed as \"v\". Current version is v5.199",
+            send(ErrorObject(8,
+                             "Invalid request: versions below 5.81 are deprecated. Version param "
+                             "should be passed as \"v\". Current version is v5.199",
                              name));
             return;
         }
@@ -214,14 +238,17 @@ struct Standin::State {
             if (id == 0 && wanted.rfind("club", 0) == 0) ParseInt(wanted.substr(4), id);
         }
         if (id <= 0) {
-            send(ErrorObject(100, "One of the parameters specified was missing or invalid: group_id is undefined",
-                             "groups.getById"));
+            send(ErrorObject(
+                100,
+                "One of the parameters specified was missing or invalid: group_id is undefined",
+                "groups.getById"));
             return;
         }
-        const std::string screen = screenNames.count(id) ? screenNames[id] : "club" + std::to_string(id);
-        send("{\"response\":{\"groups\":[{\"id\":" + std::to_string(id) + ",\"name\":" +
-             JsonString("Community " + std::to_string(id)) + ",\"screen_name\":" + JsonString(screen) +
-             ",\"is_closed\":0,\"type\":\"page\"}],\"profiles\":[]}}");
+        const std::string screen =
+            screenNames.count(id) ? screenNames[id] : "club" + std::to_string(id);
+        send("{\"response\":{\"groups\":[{\"id\":" + std::to_string(id) +
+             ",\"name\":" + JsonString("Community " + std::to_string(id)) + ",\"screen_name\":" +
+             JsonString(screen) + ",\"is_closed\":0,\"type\":\"page\"}],\"profiles\":[]}}");
     }
 
     template <typename Send>
@@ -251,18 +278,30 @@ struct Standin::State {
             send(ErrorObject(114, "Invalid album id", "photos.getUploadServer"));
             return;
         }
-        const std::string url = "https://" + ApiHost() + "/upload.php?act=do_add&mid=1&aid=" +
-                                std::to_string(album) + "&gid=" + std::to_string(group) +
-                                "&hash=" + HashFor(group, album);
+        const std::string url = "https://" + ApiHost() +
+                                "/upload.php?act=do_add&mid=1&aid=" + std::to_string(album) +
+                                "&gid=" + std::to_string(group) + "&hash=" + HashFor(group, album);
         send("{\"response\":{\"album_id\":" + std::to_string(album) + ",\"upload_url\":" +
              JsonString(url, true) + ",\"user_id\":1,\"group_id\":" + std::to_string(group) + "}}");
     }
 
     void Upload(const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(mutex);
         Failure failure;
-        const bool failing = TakeFailure("upload", failure);
+        const bool failing = TakeFailureLocked("upload", failure);
         if (failing && ApplyTransportFailure(failure, res)) return;
+        std::lock_guard lock(mutex);
+        // The body is read only now: note its file part on the recorded request.
+        for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+            if (it->path != req.path) continue;
+            for (const auto& [field, file] : req.files) {
+                if (file.filename.empty()) continue;
+                it->fileField = field;
+                it->fileName = file.filename;
+                it->fileContentType = file.content_type;
+            }
+            it->bodySize = req.body.size();
+            break;
+        }
         int64_t group = 0, album = 0;
         ParseInt(req.get_param_value("gid"), group);
         ParseInt(req.get_param_value("aid"), album);
@@ -279,7 +318,8 @@ struct Standin::State {
                          "\"kid\":\"569c\"}]";
         }
         res.set_content("{\"server\":123456,\"photos_list\":" + JsonString(photosList) +
-                            ",\"aid\":" + std::to_string(album) + ",\"hash\":" + JsonString(hash) + "}",
+                            ",\"aid\":" + std::to_string(album) + ",\"hash\":" + JsonString(hash) +
+                            "}",
                         "text/html; charset=utf-8");
     }
 
@@ -314,7 +354,8 @@ struct Standin::State {
     void WallPostMethod(const httplib::Request& req, Send send) {
         int64_t owner = 0;
         if (!ParseInt(req.get_param_value("owner_id"), owner) || owner >= 0) {
-            send(ErrorObject(100, "One of the parameters specified was missing or invalid: owner_id",
+            send(ErrorObject(100,
+                             "One of the parameters specified was missing or invalid: owner_id",
                              "wall.post"));
             return;
         }
@@ -327,16 +368,18 @@ struct Standin::State {
             if (item.rfind("photo", 0) == 0) {
                 ++media;
                 if (!savedPhotos.count(item.substr(5))) {
-                    send(ErrorObject(100, "One of the parameters specified was missing or invalid: "
-                                          "attachments are invalid",
+                    send(ErrorObject(100,
+                                     "One of the parameters specified was missing or invalid: "
+                                     "attachments are invalid",
                                      "wall.post"));
                     return;
                 }
             }
         }
         if (message.empty() && attachments.empty()) {
-            send(ErrorObject(100, "One of the parameters specified was missing or invalid: message is empty",
-                             "wall.post"));
+            send(ErrorObject(
+                100, "One of the parameters specified was missing or invalid: message is empty",
+                "wall.post"));
             return;
         }
         auto& wall = walls[-owner];
@@ -362,45 +405,50 @@ struct Standin::State {
     }
 
     void Token(const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(mutex);
         Failure failure;
-        if (TakeFailure("token", failure)) {
+        if (TakeFailureLocked("token", failure)) {
             if (failure.kind == FailureKind::NeedCaptcha) {
                 res.status = 401;
-                res.set_content("{\"error\":\"need_captcha\",\"captcha_sid\":\"239633676097\","
-                                "\"captcha_img\":\"https:\\/\\/api.vk.com\\/captcha.php?sid=239633676097\"}",
-                                "application/json");
+                res.set_content(
+                    "{\"error\":\"need_captcha\",\"captcha_sid\":\"239633676097\","
+                    "\"captcha_img\":\"https:\\/\\/api.vk.com\\/captcha.php?sid=239633676097\"}",
+                    "application/json");
                 return;
             }
             if (failure.kind == FailureKind::NeedValidation) {
                 res.status = 401;
-                res.set_content("{\"error\":\"need_validation\",\"validation_type\":\"2fa_sms\","
-                                "\"redirect_uri\":\"https:\\/\\/oauth.vk.com\\/security_check\","
-                                "\"phone_mask\":\"+7 *** *** ** 12\"}",
-                                "application/json");
+                res.set_content(
+                    "{\"error\":\"need_validation\",\"validation_type\":\"2fa_sms\","
+                    "\"redirect_uri\":\"https:\\/\\/oauth.vk.com\\/security_check\","
+                    "\"phone_mask\":\"+7 *** *** ** 12\"}",
+                    "application/json");
                 return;
             }
             if (ApplyTransportFailure(failure, res)) return;
         }
+        std::lock_guard lock(mutex);
         if (req.get_param_value("grant_type") != "password" ||
             req.get_param_value("username") != config.login ||
             req.get_param_value("password") != config.password) {
             res.status = 401;
-            res.set_content("{\"error\":\"invalid_client\",\"error_type\":\"username_or_password_is_incorrect\","
-                            "\"error_description\":\"Username or password is incorrect\"}",
-                            "application/json");
+            res.set_content(
+                "{\"error\":\"invalid_client\",\"error_type\":\"username_or_password_is_"
+                "incorrect\","
+                "\"error_description\":\"Username or password is incorrect\"}",
+                "application/json");
             return;
         }
         const std::string token = "vk1.a.issued-" + std::to_string(tokens.size());
         tokens.insert(token);
-        res.set_content("{\"access_token\":" + JsonString(token) + ",\"expires_in\":0,\"user_id\":1234}",
-                        "application/json");
+        res.set_content(
+            "{\"access_token\":" + JsonString(token) + ",\"expires_in\":0,\"user_id\":1234}",
+            "application/json");
     }
 
     void Authorize(const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(mutex);
         Failure failure;
-        if (TakeFailure("authorize", failure) && ApplyTransportFailure(failure, res)) return;
+        if (TakeFailureLocked("authorize", failure) && ApplyTransportFailure(failure, res)) return;
+        std::lock_guard lock(mutex);
         const std::string redirect = req.get_param_value("redirect_uri");
         const std::string state = req.get_param_value("state");
         httplib::Params allow{{"redirect_uri", redirect}, {"state", state}};
@@ -409,9 +457,9 @@ struct Standin::State {
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>VK stand-in: sign in</title>"
             "</head><body><h1>VK stand-in</h1><p>Application " +
                 HtmlEscape(req.get_param_value("client_id")) +
-                " asks for access.</p><p><a id=\"allow\" href=\"/authorize/allow?" + HtmlEscape(query) +
-                "\">Разрешить</a> <a id=\"deny\" href=\"/authorize/deny?" + HtmlEscape(query) +
-                "\">Отмена</a></p></body></html>",
+                " asks for access.</p><p><a id=\"allow\" href=\"/authorize/allow?" +
+                HtmlEscape(query) + "\">Разрешить</a> <a id=\"deny\" href=\"/authorize/deny?" +
+                HtmlEscape(query) + "\">Отмена</a></p></body></html>",
             "text/html; charset=utf-8");
     }
 
@@ -423,16 +471,19 @@ struct Standin::State {
         if (allowed) {
             target += "#access_token=" + config.token + "&expires_in=0&user_id=1234&state=" + state;
         } else {
-            target += "#error=access_denied&error_reason=user_denied&error_description=User%20denied%20your%20request&state=" + state;
+            target +=
+                "#error=access_denied&error_reason=user_denied&error_description=User%20denied%"
+                "20your%20request&state=" +
+                state;
         }
         res.status = 302;
         res.set_header("Location", target);
     }
 
     void Updates(httplib::Response& res) {
-        std::lock_guard lock(mutex);
         Failure failure;
-        if (TakeFailure("updates", failure) && ApplyTransportFailure(failure, res)) return;
+        if (TakeFailureLocked("updates", failure) && ApplyTransportFailure(failure, res)) return;
+        std::lock_guard lock(mutex);
         res.set_content(config.updateFile, "text/plain; charset=utf-8");
     }
 
@@ -440,7 +491,8 @@ struct Standin::State {
         std::string page =
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>VK stand-in: walls</title>"
             "<style>body{font-family:sans-serif;margin:2em}article{border:1px solid #ccc;"
-            "border-radius:6px;padding:.6em 1em;margin:.6em 0}small{color:#777}</style></head><body>"
+            "border-radius:6px;padding:.6em 1em;margin:.6em "
+            "0}small{color:#777}</style></head><body>"
             "<h1>Walls</h1>";
         if (walls.empty()) page += "<p>Nothing was posted yet.</p>";
         for (const auto& [community, posts] : walls) {
@@ -448,9 +500,11 @@ struct Standin::State {
             for (auto it = posts.rbegin(); it != posts.rend(); ++it) {
                 page += "<article><small>post " + std::to_string(it->postId) +
                         (it->fromGroup ? ", from the community" : ", from the user") +
-                        (it->sign ? ", signed" : "") + "</small><p>" + HtmlEscape(it->message) + "</p>";
+                        (it->sign ? ", signed" : "") + "</small><p>" + HtmlEscape(it->message) +
+                        "</p>";
                 if (!it->attachments.empty()) {
-                    page += "<p><small>attachments: " + HtmlEscape(it->attachments) + "</small></p>";
+                    page +=
+                        "<p><small>attachments: " + HtmlEscape(it->attachments) + "</small></p>";
                 }
                 page += "</article>";
             }
@@ -459,23 +513,36 @@ struct Standin::State {
     }
 
     void Route(httplib::Server& server, bool isHttps) {
-        server.set_pre_routing_handler([this, isHttps](const httplib::Request& req, httplib::Response&) {
-            std::lock_guard lock(mutex);
-            Record(req, isHttps);
-            return httplib::Server::HandlerResponse::Unhandled;
+        server.set_pre_routing_handler(
+            [this, isHttps](const httplib::Request& req, httplib::Response&) {
+                std::lock_guard lock(mutex);
+                Record(req, isHttps);
+                return httplib::Server::HandlerResponse::Unhandled;
+            });
+        server.Get(R"(/method/([A-Za-z.]+))",
+                   [this](const httplib::Request& req, httplib::Response& res) {
+                       Api(req.matches[1], req, res);
+                   });
+        server.Post("/upload.php", [this](const httplib::Request& req, httplib::Response& res) {
+            Upload(req, res);
         });
-        server.Get(R"(/method/([A-Za-z.]+))", [this](const httplib::Request& req, httplib::Response& res) {
-            Api(req.matches[1], req, res);
+        server.Get("/token", [this](const httplib::Request& req, httplib::Response& res) {
+            Token(req, res);
         });
-        server.Post("/upload.php", [this](const httplib::Request& req, httplib::Response& res) { Upload(req, res); });
-        server.Get("/token", [this](const httplib::Request& req, httplib::Response& res) { Token(req, res); });
-        server.Get("/authorize", [this](const httplib::Request& req, httplib::Response& res) { Authorize(req, res); });
-        server.Get("/authorize/allow", [this](const httplib::Request& req, httplib::Response& res) { Decide(req, res, true); });
-        server.Get("/authorize/deny", [this](const httplib::Request& req, httplib::Response& res) { Decide(req, res, false); });
+        server.Get("/authorize", [this](const httplib::Request& req, httplib::Response& res) {
+            Authorize(req, res);
+        });
+        server.Get("/authorize/allow", [this](const httplib::Request& req, httplib::Response& res) {
+            Decide(req, res, true);
+        });
+        server.Get("/authorize/deny", [this](const httplib::Request& req, httplib::Response& res) {
+            Decide(req, res, false);
+        });
         server.Get("/blank.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<!DOCTYPE html><html><body></body></html>", "text/html");
         });
-        server.Get("/appupd/skedloupd.txt", [this](const httplib::Request&, httplib::Response& res) { Updates(res); });
+        server.Get("/appupd/skedloupd.txt",
+                   [this](const httplib::Request&, httplib::Response& res) { Updates(res); });
         server.Get("/walls", [this](const httplib::Request&, httplib::Response& res) {
             std::lock_guard lock(mutex);
             res.set_content(WallsPage(), "text/html; charset=utf-8");
@@ -490,7 +557,9 @@ Standin::Standin(Config config) : state_(std::make_unique<State>()) {
     state_->tokens.insert(state_->config.token);
 }
 
-Standin::~Standin() { Stop(); }
+Standin::~Standin() {
+    Stop();
+}
 
 bool Standin::Start(std::string* error) {
     auto fail = [error](const std::string& text) {
@@ -505,15 +574,20 @@ bool Standin::Start(std::string* error) {
     if (!pem) return fail("cannot write " + CertFile());
     pem.close();
 
-    s.https = std::make_unique<httplib::SSLServer>(s.certificate.cert.get(), s.certificate.key.get());
+    s.https =
+        std::make_unique<httplib::SSLServer>(s.certificate.cert.get(), s.certificate.key.get());
     if (!s.https->is_valid()) return fail("cannot start TLS");
     s.http = std::make_unique<httplib::Server>();
     s.Route(*s.https, true);
     s.Route(*s.http, false);
-    s.httpsPort = s.config.httpsPort == 0 ? s.https->bind_to_any_port("127.0.0.1")
-                                          : (s.https->bind_to_port("127.0.0.1", s.config.httpsPort) ? s.config.httpsPort : -1);
-    s.httpPort = s.config.httpPort == 0 ? s.http->bind_to_any_port("127.0.0.1")
-                                        : (s.http->bind_to_port("127.0.0.1", s.config.httpPort) ? s.config.httpPort : -1);
+    s.httpsPort =
+        s.config.httpsPort == 0
+            ? s.https->bind_to_any_port("127.0.0.1")
+            : (s.https->bind_to_port("127.0.0.1", s.config.httpsPort) ? s.config.httpsPort : -1);
+    s.httpPort =
+        s.config.httpPort == 0
+            ? s.http->bind_to_any_port("127.0.0.1")
+            : (s.http->bind_to_port("127.0.0.1", s.config.httpPort) ? s.config.httpPort : -1);
     if (s.httpsPort <= 0 || s.httpPort <= 0) return fail("cannot listen on 127.0.0.1");
     s.httpsThread = std::thread([&s] { s.https->listen_after_bind(); });
     s.httpThread = std::thread([&s] { s.http->listen_after_bind(); });
@@ -528,11 +602,21 @@ void Standin::Stop() {
     if (s.httpThread.joinable()) s.httpThread.join();
 }
 
-int Standin::HttpsPort() const { return state_->httpsPort; }
-int Standin::HttpPort() const { return state_->httpPort; }
-std::string Standin::HttpsHost() const { return "127.0.0.1:" + std::to_string(state_->httpsPort); }
-std::string Standin::HttpHost() const { return "127.0.0.1:" + std::to_string(state_->httpPort); }
-std::string Standin::CertFile() const { return state_->config.folder + "/standin-cert.pem"; }
+int Standin::HttpsPort() const {
+    return state_->httpsPort;
+}
+int Standin::HttpPort() const {
+    return state_->httpPort;
+}
+std::string Standin::HttpsHost() const {
+    return "127.0.0.1:" + std::to_string(state_->httpsPort);
+}
+std::string Standin::HttpHost() const {
+    return "127.0.0.1:" + std::to_string(state_->httpPort);
+}
+std::string Standin::CertFile() const {
+    return state_->config.folder + "/standin-cert.pem";
+}
 
 void Standin::FailNext(const std::string& endpoint, Failure failure, int times) {
     std::lock_guard lock(state_->mutex);

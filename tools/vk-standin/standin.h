@@ -16,8 +16,8 @@ namespace vkstandin {
 
 struct RecordedRequest {
     bool https = false;
-    std::string method;  // GET, POST
-    std::string path;    // /method/wall.post, /upload.php, /token, ...
+    std::string method;                              // GET, POST
+    std::string path;                                // /method/wall.post, /upload.php, /token, ...
     std::multimap<std::string, std::string> params;  // query parameters, decoded
     std::multimap<std::string, std::string> headers;
     std::string target;  // path and query as received
@@ -31,16 +31,16 @@ struct RecordedRequest {
 };
 
 enum class FailureKind {
-    VkError,         // HTTP 200 with {"error":{"error_code":code,"error_msg":message}}
-    HttpStatus,      // that status with a short body
-    Redirect,        // 302 with a Location header
+    VkError,             // HTTP 200 with {"error":{"error_code":code,"error_msg":message}}
+    HttpStatus,          // that status with a short body
+    Redirect,            // 302 with a Location header
     RedirectNoLocation,  // 302 without one
-    Timeout,         // answer only after delayMs
-    Drop,            // the connection is closed in the middle of the answer
-    EmptyPhotosList, // upload: "photos_list":"" (or "[]" with code 1)
-    TooLarge,        // upload: 413 Request Entity Too Large
-    NeedCaptcha,     // token endpoint
-    NeedValidation,  // token endpoint
+    Timeout,             // answer only after delayMs
+    Drop,                // the connection is closed in the middle of the answer
+    EmptyPhotosList,     // upload: "photos_list":"" (or "[]" with code 1)
+    TooLarge,            // upload: 413 Request Entity Too Large
+    NeedCaptcha,         // token endpoint
+    NeedValidation,      // token endpoint
 };
 
 struct Failure {
@@ -84,7 +84,7 @@ public:
     int HttpPort() const;
     std::string HttpsHost() const;  // "127.0.0.1:<port>"
     std::string HttpHost() const;
-    std::string CertFile() const;   // PEM of this run's certificate
+    std::string CertFile() const;  // PEM of this run's certificate
 
     // The next `times` requests to `endpoint` fail. Endpoints: API method names
     // ("wall.post"), "upload", "token", "authorize", "updates".

@@ -22,8 +22,7 @@
 
 #include <cstdio>
 
-TMainForm::TMainForm(TVKClient& client, QWidget* parent)
-    : QMainWindow(parent), client_(client) {
+TMainForm::TMainForm(TVKClient& client, QWidget* parent) : QMainWindow(parent), client_(client) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(MainWindowCaption);
     setWindowIcon(AppIcon());
