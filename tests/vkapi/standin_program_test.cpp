@@ -1,0 +1,49 @@
+// The stand-in as a program of its own, as the sandbox starts it.
+
+#include "vkapi/standin_fixture.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+TEST(StandinProgramTest, ExplainsItsArguments) {
+    QProcess program;
+    program.start(QStringLiteral(SKEDLO_STANDIN), {"--help"});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardOutput().contains("--folder"));
+}
+
+class StandinProgramServingTest : public TempHomeTest {};
+
+TEST_F(StandinProgramServingTest, ServesOnLoopbackAndShowsTheWalls) {
+    QProcess program;
+    program.start(QStringLiteral(SKEDLO_STANDIN), {"--folder", home.Path()});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    QByteArray out;
+    while (!out.contains("access token:") && program.waitForReadyRead(5000)) out += program.readAllStandardOutput();
+    const QRegularExpression address(R"(https://(127\.0\.0\.1:\d+))");
+    const auto match = address.match(QString::fromUtf8(out));
+    ASSERT_TRUE(match.hasMatch()) << out.constData();
+    const QString host = match.captured(1);
+    WriteFileBytes(home.Path() + "/product.conf",
+                   ("VKApiHost=" + host + "\nVKApiVersion=5.199\nTrustedCertFile=" + home.Path() +
+                    "/standin-cert.pem\n")
+                       .toUtf8());
+    SetProductConfigFile(home.Path() + "/product.conf");
+
+    TVKClient client;
+    client.AccessToken = "vk1.a.standin-token";
+    ASSERT_TRUE(client.VK_AddPost("77", "Пост <для> стены", {}, "", false));
+    QString page;
+    SendHTTPRequest("GET", "https://" + host + "/walls", page);
+    EXPECT_TRUE(page.contains("Community 77"));
+    EXPECT_TRUE(page.contains("Пост &lt;для&gt; стены"));
+
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+}  // namespace
