@@ -31,6 +31,20 @@ QString MemberText(const QJsonValue& value) {
     return {};
 }
 
+// What to tell the user about a failed call: VK's own message, or what came instead.
+QString FailureText(const QJsonDocument& answer, const QString& raw) {
+    const QJsonObject error = answer.object().value(QStringLiteral("error")).toObject();
+    if (!error.isEmpty()) {
+        return QStringLiteral("Ошибка VK %1: %2")
+            .arg(MemberText(error.value(QStringLiteral("error_code"))),
+                 error.value(QStringLiteral("error_msg")).toString());
+    }
+    if (raw == u"500" || raw.isEmpty()) return QStringLiteral("Нет ответа от сервера VK");
+    if (raw.startsWith(u"500")) return QStringLiteral("Сервер VK ответил ошибкой 500");
+    if (raw == u"404" || raw == u"400") return QStringLiteral("Сервер VK ответил ошибкой ") + raw;
+    return QStringLiteral("Непонятный ответ сервера VK: ") + raw.trimmed().left(200);
+}
+
 QJsonValue Response(const QJsonDocument& answer) {
     return answer.object().value(QStringLiteral("response"));
 }
@@ -244,7 +258,10 @@ bool TVKClient::VK_AddPost(const QString& ClubID, const QString& UserMSG,
     LastPostOK = published;
     if (published) {
         LastAttach.clear();
+        LastError.clear();
         uploadedFor_.remove(Guid);
+    } else {
+        LastError = FailureText(answer, raw);
     }
     Log(QStringLiteral("VK_AddPost finish"), LogInfo);
     return published;

@@ -26,6 +26,7 @@ public:
     QHash<QString, QString> PhotoAlbumID;  // community -> album photos go into, for the run
     bool LastPostOK = true;
     QString LastAttach;  // the attachment list of the last publication with attachments
+    QString LastError;   // why the last publication failed, for the user; empty after a success
 
     THttpTimeouts apiTimeouts{15, 60};
     THttpTimeouts uploadTimeouts{15, 300};

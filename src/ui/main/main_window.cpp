@@ -214,8 +214,46 @@ void TMainForm::ReportError(const QString& text) {
 
 void TMainForm::TimerSendTimer() {
     TimerSend->stop();
-    // Publishing a due post joins here with the VK client.
+    // One post per tick, the first due one in queue order; a post that failed waits for its
+    // pause to pass, and the posts behind it wait with it.
+    const int id = VKHistory->GetNextPost();
+    if (id >= 0 && !publishing_) {
+        const QString key = VKHistory->Item(id).IDx;
+        if (backoff_.MayTry(key, skedlo::Now())) PublishEntry(key);
+    }
     TimerSend->start();
+}
+
+bool TMainForm::PublishEntry(const QString& key) {
+    if (publishing_ || VKHistory->GetID(key) < 0) return false;
+    publishing_ = true;
+    const bool timerWasActive = TimerSend->isActive();
+    TimerSend->stop();
+    const TMyVKItems item = VKHistory->Item(VKHistory->GetID(key));
+    const bool sent = client_.VK_AddPost(item.ClubID, item.UserMSG, item.UserAttach, item.UserLink,
+                                         item.UserSign, PostGuid(item));
+    // Window events ran during the publication: find the entry again by its key.
+    const int position = VKHistory->GetID(key);
+    if (position >= 0) {
+        VKHistory->SetSend(position, sent);
+        if (sent) {
+            backoff_.Reset(key);
+            failures_.remove(key);
+            if (Options.OPT_DelOnSend) VKHistory->DelHistoryItem(position);
+        } else {
+            backoff_.Failed(key, skedlo::Now());
+            const bool firstFailure = !failures_.contains(key);
+            failures_.insert(key, client_.LastError);
+            if (firstFailure) {
+                tray_->Notify(QStringLiteral("Запись не опубликована"),
+                              QStringLiteral("Клуб %1: %2").arg(item.ClubID, client_.LastError));
+            }
+        }
+    }
+    ReloadList();
+    publishing_ = false;
+    if (timerWasActive) TimerSend->start();
+    return sent;
 }
 
 void TMainForm::TimerAutoSaveTimer() {

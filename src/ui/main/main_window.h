@@ -2,6 +2,7 @@
 
 #include "common/options.h"
 #include "queue/post_history.h"
+#include "ui/main/scheduler.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -48,6 +49,14 @@ public:
     void BtnSaveClick();
     // Writes LastPostDT to the settings.
     void SaveDateOptions();
+    // The publication time proposed for a new post.
+    QDateTime GetDTForSend() const { return ProposeDTForSend(Options, LastPostDT); }
+    // Publishes the entry with this key now; false when it failed or another publication
+    // is running. The result is stored in the entry's Send.
+    bool PublishEntry(const QString& key);
+    bool IsPublishing() const { return publishing_; }
+    // Why the last attempt to publish this entry failed; empty when it did not.
+    QString FailureOf(const QString& key) const { return failures_.value(key); }
     // The task list shows the queue anew.
     void ReloadList();
 
@@ -78,6 +87,9 @@ private:
 
     TVKClient& client_;
     bool terminating_ = false;
+    bool publishing_ = false;           // one publication at a time
+    TPublishBackoff backoff_;           // failed posts wait before they are tried again
+    QHash<QString, QString> failures_;  // key -> why its last attempt failed
     QListView* ListBoxItems = nullptr;
     TaskListModel* listModel_ = nullptr;
     TrayIcon* tray_ = nullptr;

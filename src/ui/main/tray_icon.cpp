@@ -27,6 +27,10 @@ TrayIcon::TrayIcon(QWidget* window) : QObject(window) {
 
 TrayIcon::~TrayIcon() = default;
 
+void TrayIcon::Notify(const QString& title, const QString& text) {
+    if (IsAvailable()) icon_->showMessage(title, text, QSystemTrayIcon::Warning, 10000);
+}
+
 bool TrayIcon::IsAvailable() {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }

@@ -18,6 +18,8 @@ public:
     static bool IsAvailable();
 
     QMenu* Menu() const { return menu_; }
+    // A passing notification from the tray (nothing where there is no tray).
+    void Notify(const QString& title, const QString& text);
 
 signals:
     void toggleRequested();  // "Скрыть / Показать" or a double click

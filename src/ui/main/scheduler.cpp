@@ -1,0 +1,43 @@
+#include "ui/main/scheduler.h"
+
+#include "common/clock.h"
+
+#include <algorithm>
+
+QDateTime GetDateTime_fromDateAndTime(const QDate& EDate, const QTime& ETime) {
+    const QTime time(ETime.hour(), ETime.minute(), ETime.second());
+    const QDateTime result(EDate, time);
+    return EDate.isValid() && ETime.isValid() && result.isValid() ? result : skedlo::Now();
+}
+
+bool IsLaterTimeOfDay(const QTime& A, const QTime& B) {
+    return A.hour() > B.hour() || (A.hour() == B.hour() && A.minute() > B.minute());
+}
+
+QDateTime ProposeDTForSend(const TOptions& options, const QDateTime& LastPostDT) {
+    if (!options.OPT_AddOneHour) return skedlo::Now();
+    const QDateTime c = LastPostDT.addSecs(3600);
+    if (!options.OPT_UseDays) return c;
+    if (IsLaterTimeOfDay(c.time(), options.OPT_DayEnd)) {
+        return GetDateTime_fromDateAndTime(LastPostDT.date().addDays(1), options.OPT_DayStart);
+    }
+    if (IsLaterTimeOfDay(c.time(), options.OPT_DayStart)) return c;
+    // Before the day's start: that day's start. The day is C's, so an hour after a late
+    // post never lands before it (23:30 proposes 09:00 of the next day).
+    return GetDateTime_fromDateAndTime(c.date(), options.OPT_DayStart);
+}
+
+bool TPublishBackoff::MayTry(const QString& key, const QDateTime& now) const {
+    const auto it = entries_.constFind(key);
+    return it == entries_.constEnd() || it->lastFailure.secsTo(now) >= it->pauseSeconds;
+}
+
+void TPublishBackoff::Failed(const QString& key, const QDateTime& now) {
+    Entry& entry = entries_[key];
+    entry.lastFailure = now;
+    entry.pauseSeconds = entry.pauseSeconds == 0 ? 5 : std::min(entry.pauseSeconds * 2, 300);
+}
+
+int TPublishBackoff::PauseSeconds(const QString& key) const {
+    return entries_.value(key).pauseSeconds;
+}

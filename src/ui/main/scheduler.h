@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/options.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+// The date-time made of the calendar day of EDate and the time of day of ETime (seconds
+// kept, milliseconds 0); now when that is no valid date-time.
+QDateTime GetDateTime_fromDateAndTime(const QDate& EDate, const QTime& ETime);
+
+// Whether A's hour and minute come after B's (seconds and the day are not looked at).
+bool IsLaterTimeOfDay(const QTime& A, const QTime& B);
+
+// The publication time proposed for a new post: now, or an hour after LastPostDT, kept
+// within the publishing day when OPT_UseDays is on.
+QDateTime ProposeDTForSend(const TOptions& options, const QDateTime& LastPostDT);
+
+// When a post whose publication failed may be tried again: 5 s after the first failure,
+// doubling up to 5 minutes. Retrying a refused post every few seconds for hours draws VK's
+// flood control and captchas. Success, an edit or "publish now" starts it afresh.
+class TPublishBackoff {
+public:
+    bool MayTry(const QString& key, const QDateTime& now) const;
+    void Failed(const QString& key, const QDateTime& now);
+    void Reset(const QString& key) { entries_.remove(key); }
+    // Seconds to wait after the latest failure of the key (0 when none failed).
+    int PauseSeconds(const QString& key) const;
+
+private:
+    struct Entry {
+        QDateTime lastFailure;
+        int pauseSeconds = 0;
+    };
+    QHash<QString, Entry> entries_;
+};

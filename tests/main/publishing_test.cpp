@@ -1,0 +1,135 @@
+// The publishing tick of the main window against the local VK stand-in.
+
+#include "common/clock.h"
+#include "ui/common/user_prompts.h"
+#include "ui/main/main_window.h"
+#include "vkapi/standin_fixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+
+namespace {
+
+using vkstandin::Failure;
+using vkstandin::FailureKind;
+
+class PublishingTest : public StandinTest {
+protected:
+    void SetUp() override {
+        StandinTest::SetUp();
+        now = QDateTime(QDate(2026, 12, 14), QTime(12, 0, 0));
+        skedlo::SetClockForTesting([this] { return now; });
+        form = std::make_unique<TMainForm>(client);
+        client.SetOptions(&form->Options);
+        form->TimerSend->stop();
+    }
+    void TearDown() override {
+        form.reset();
+        StandinTest::TearDown();
+    }
+    void Add(const QString& club, const QDateTime& when, const QString& text) {
+        TMyVKItems item;
+        item.ClubID = club;
+        item.UserDate = when.date();
+        item.UserTime = when.time();
+        item.UserMSG = text;
+        form->VKHistory->AddHistoryItem(item);
+    }
+    // One tick of the publishing timer.
+    void Tick() {
+        form->TimerSend->setInterval(0);
+        form->TimerSend->start();
+        QElapsedTimer timer;
+        timer.start();
+        const auto before = standin->Requests().size();
+        while (timer.elapsed() < 5000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (standin->Requests().size() != before && !form->IsPublishing()) break;
+            if (timer.elapsed() > 300 && standin->Requests().size() == before) break;
+        }
+        form->TimerSend->stop();
+    }
+    std::vector<std::string> WallTexts(int64_t club) {
+        std::vector<std::string> texts;
+        for (const auto& post : standin->Wall(club)) texts.push_back(post.message);
+        return texts;
+    }
+
+    QDateTime now;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(PublishingTest, DuePostsGoOutOnePerTickInQueueOrder) {
+    Add("123", now.addDays(1), "future");
+    Add("123", now, "second due");  // due this very second
+    Add("123", now.addDays(-2), "third due");
+    Tick();
+    EXPECT_EQ(WallTexts(123), std::vector<std::string>{"second due"});
+    EXPECT_TRUE(form->VKHistory->Item(1).Send);
+    Tick();
+    EXPECT_EQ(WallTexts(123), (std::vector<std::string>{"second due", "third due"}));
+    Tick();
+    EXPECT_EQ(standin->Wall(123).size(), 2u);  // the future post stays
+    EXPECT_FALSE(form->VKHistory->Item(0).Send);
+}
+
+TEST_F(PublishingTest, AFailedPostWaitsAGrowingPauseAndHoldsTheQueue) {
+    Add("123", now.addSecs(-60), "refused first");
+    Add("123", now.addSecs(-30), "behind it");
+    standin->FailNext("wall.post", {FailureKind::VkError, 214, "Access to adding post denied", 0},
+                      2);
+    Tick();
+    EXPECT_FALSE(form->VKHistory->Item(0).Send);
+    EXPECT_EQ(form->FailureOf("0"), QStringLiteral("Ошибка VK 214: Access to adding post denied"));
+    const auto attempts = [this] { return standin->Requests("/method/wall.post").size(); };
+    EXPECT_EQ(attempts(), 1u);
+    Tick();  // within the 5 s pause: nothing is tried, the post behind waits too
+    EXPECT_EQ(attempts(), 1u);
+    now = now.addSecs(5);
+    Tick();
+    EXPECT_EQ(attempts(), 2u);  // refused again: now 10 s
+    now = now.addSecs(9);
+    Tick();
+    EXPECT_EQ(attempts(), 2u);
+    now = now.addSecs(1);
+    Tick();
+    EXPECT_EQ(attempts(), 3u);
+    EXPECT_TRUE(form->VKHistory->Item(0).Send);
+    EXPECT_TRUE(form->FailureOf("0").isEmpty());
+    Tick();
+    EXPECT_EQ(WallTexts(123), (std::vector<std::string>{"refused first", "behind it"}));
+}
+
+TEST_F(PublishingTest, DelOnSendRemovesThePublishedPost) {
+    form->Options.OPT_DelOnSend = true;
+    Add("123", now.addDays(1), "future");
+    Add("123", now.addSecs(-1), "due");
+    Tick();
+    ASSERT_EQ(form->VKHistory->Count(), 1);
+    EXPECT_EQ(form->VKHistory->Item(0).UserMSG, "future");
+}
+
+TEST_F(PublishingTest, NoSecondPublicationWhileOneRuns) {
+    Add("123", now.addSecs(-1), "due, with a photo");
+    TMyVKItems withPhoto = form->VKHistory->Item(0);
+    const QString photo = home.Path() + "/photo.png";
+    QImage(4, 4, QImage::Format_RGB32).save(photo);
+    withPhoto.UserAttach = {{"photo", photo, "", ""}};
+    form->VKHistory->UpdateHistoryItem("0", withPhoto);
+    client.photoPauseMs = 400;  // window events run during the pause after the photo
+    int nestedCalls = 0;
+    bool nestedRefused = true;
+    QTimer::singleShot(200, form.get(), [&] {
+        ++nestedCalls;
+        nestedRefused = !form->PublishEntry("0") && form->IsPublishing();
+    });
+    Tick();
+    EXPECT_EQ(nestedCalls, 1);
+    EXPECT_TRUE(nestedRefused);
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_FALSE(form->IsPublishing());
+}
+
+}  // namespace
