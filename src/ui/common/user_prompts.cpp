@@ -38,10 +38,10 @@ void ShowMessage(QWidget* parent, const QString& text, PromptIcon icon) {
     box.exec();
 }
 
-bool AskYesNo(QWidget* parent, const QString& text) {
+bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) {
     if (testHandler != nullptr) return testHandler->Question(text);
-    QMessageBox box(QMessageBox::Question, ProductName, text, QMessageBox::Yes | QMessageBox::No,
-                    parent);
+    QMessageBox box(QMessageBox::Question, caption.isEmpty() ? ProductName : caption, text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -11,7 +11,8 @@ enum class PromptIcon { Information, Warning, Critical, Question };
 // Every modal message box and question of the program goes through here, so that tests
 // can answer in advance instead of blocking on a modal loop.
 void ShowMessage(QWidget* parent, const QString& text, PromptIcon icon = PromptIcon::Information);
-bool AskYesNo(QWidget* parent, const QString& text);
+// The caption is the product name unless one is given.
+bool AskYesNo(QWidget* parent, const QString& text, const QString& caption = {});
 
 // Takes the place of the boxes while installed (tests only).
 class PromptHandler {

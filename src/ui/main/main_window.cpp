@@ -9,12 +9,12 @@
 #include "ui/main/app_icon.h"
 #include "ui/main/options_storage.h"
 #include "ui/main/task_list_model.h"
+#include "ui/main/task_list_view.h"
 #include "ui/main/tray_icon.h"
 #include "vkapi/vk_client.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QListView>
 #include <QScreen>
 #include <QStatusBar>
 #include <QThreadPool>
@@ -73,12 +73,13 @@ void TMainForm::FormCreate() {
     AppHidden = false;
     VKHistory = std::make_unique<TMyPostHistory>(Options);
 
-    listModel_ = new TaskListModel(*VKHistory, this);
-    ListBoxItems = new QListView(this);
-    ListBoxItems->setObjectName(QStringLiteral("ListBoxItems"));
+    listModel_ = new TaskListModel(
+        *VKHistory, [this](const QString& key) { return FailureOf(key); }, this);
+    ListBoxItems = new TaskListView(this);
     ListBoxItems->setModel(listModel_);
-    ListBoxItems->setUniformItemSizes(true);
     setCentralWidget(ListBoxItems);
+    connect(ListBoxItems, &TaskListView::publishRequested, this, &TMainForm::PublishNow);
+    connect(ListBoxItems, &TaskListView::deleteRequested, this, &TMainForm::DeleteAfterQuestion);
 
     // A step that fails is reported and the steps after it are left out; the window opens
     // all the same. Options stay unloaded after a failed queue load, so nothing saves a
@@ -109,7 +110,47 @@ void TMainForm::StartVisitorReport() {
 }
 
 void TMainForm::ReloadList() {
-    if (listModel_ != nullptr) listModel_->Reload();
+    if (listModel_ == nullptr) return;
+    const int selected = ListBoxItems->currentIndex().row();
+    listModel_->Reload();
+    if (selected >= 0 && selected < listModel_->rowCount()) {
+        ListBoxItems->setCurrentIndex(listModel_->index(selected));
+    }
+    ListBoxItems->SetHintVisible(listModel_->rowCount() == 0);
+}
+
+void TMainForm::PublishNow(const QString& key) {
+    if (publishing_) {
+        statusBar()->showMessage(QStringLiteral("Идёт публикация записи — дождитесь её окончания"),
+                                 5000);
+        return;
+    }
+    backoff_.Reset(key);
+    PublishEntry(key);
+}
+
+void TMainForm::DeleteAfterQuestion(const QString& key) {
+    if (publishing_) {
+        statusBar()->showMessage(
+            QStringLiteral("Идёт публикация записи — удалить запись можно после её окончания"),
+            5000);
+        return;
+    }
+    if (skedlo::AskYesNo(this, QStringLiteral("Вы действительно хотите удалить выбранную запись?"),
+                         QStringLiteral("Удаление записи"))) {
+        // The question's own event loop may have let the scheduler change the queue: take
+        // the entry the question was about, wherever it is now, or nothing if it is gone.
+        if (publishing_) {
+            statusBar()->showMessage(
+                QStringLiteral("Идёт публикация записи — удалить запись можно после её окончания"),
+                5000);
+            return;
+        }
+        VKHistory->DelHistoryItem(VKHistory->GetID(key));
+        failures_.remove(key);
+        backoff_.Reset(key);
+    }
+    ReloadList();
 }
 
 void TMainForm::FormCloseQuery(bool& CanClose) {

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class QListView;
+class TaskListView;
 class QTimer;
 class TaskListModel;
 class TrayIcon;
@@ -55,6 +55,10 @@ public:
     // is running. The result is stored in the entry's Send.
     bool PublishEntry(const QString& key);
     bool IsPublishing() const { return publishing_; }
+    // The row actions: publish now, and delete after asking. Both are refused while a
+    // publication runs (the status bar says why).
+    void PublishNow(const QString& key);
+    void DeleteAfterQuestion(const QString& key);
     // Why the last attempt to publish this entry failed; empty when it did not.
     QString FailureOf(const QString& key) const { return failures_.value(key); }
     // The task list shows the queue anew.
@@ -90,7 +94,7 @@ private:
     bool publishing_ = false;           // one publication at a time
     TPublishBackoff backoff_;           // failed posts wait before they are tried again
     QHash<QString, QString> failures_;  // key -> why its last attempt failed
-    QListView* ListBoxItems = nullptr;
+    TaskListView* ListBoxItems = nullptr;
     TaskListModel* listModel_ = nullptr;
     TrayIcon* tray_ = nullptr;
 };

@@ -1,9 +1,11 @@
 #include "ui/main/task_list_model.h"
 
+#include "common/regional_format.h"
 #include "queue/post_history.h"
 
-TaskListModel::TaskListModel(const TMyPostHistory& queue, QObject* parent)
-    : QAbstractListModel(parent), queue_(queue) {}
+TaskListModel::TaskListModel(const TMyPostHistory& queue,
+                             std::function<QString(const QString&)> failureOf, QObject* parent)
+    : QAbstractListModel(parent), queue_(queue), failureOf_(std::move(failureOf)) {}
 
 int TaskListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : queue_.Count();
@@ -13,25 +15,22 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= queue_.Count()) return {};
     const TMyVKItems& item = queue_.Item(index.row());
     switch (role) {
-        case Qt::DisplayRole: {
-            const auto& patterns = skedlo::SystemPatterns();
-            const QString firstLine = item.UserMSG.section(QStringLiteral("\r\n"), 0, 0);
-            return skedlo::FormatDate(item.UserDate, patterns.shortDate) + u' ' +
-                   skedlo::FormatTime(item.UserTime, patterns.longTime) + QStringLiteral("  —  ") +
-                   firstLine;
-        }
+        case Qt::DisplayRole:
         case KeyRole:
             return item.IDx;
         case ClubRole:
             return item.ClubID;
-        case PlannedRole:
-            return QDateTime(item.UserDate, item.UserTime);
+        case DateTextRole:
+            return skedlo::FormatDate(item.UserDate, skedlo::SystemPatterns().shortDate);
+        case TimeTextRole:
+            return skedlo::FormatTime(item.UserTime, skedlo::SystemPatterns().longTime);
         case MessageRole:
             return item.UserMSG;
         case SentRole:
             return item.Send;
-        case AttachCountRole:
-            return int(item.UserAttach.size());
+        case FailureRole:
+        case Qt::ToolTipRole:
+            return item.Send || !failureOf_ ? QString() : failureOf_(item.IDx);
         default:
             return {};
     }
@@ -41,10 +40,11 @@ QHash<int, QByteArray> TaskListModel::roleNames() const {
     auto names = QAbstractListModel::roleNames();
     names.insert(KeyRole, "key");
     names.insert(ClubRole, "club");
-    names.insert(PlannedRole, "planned");
+    names.insert(DateTextRole, "date");
+    names.insert(TimeTextRole, "time");
     names.insert(MessageRole, "message");
     names.insert(SentRole, "sent");
-    names.insert(AttachCountRole, "attachCount");
+    names.insert(FailureRole, "failure");
     return names;
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QListView>
+
+class QLabel;
+
+// The task list: rows painted by TaskListDelegate, a hand cursor over a row's publish and
+// delete areas, and a hint in the middle while the queue is empty.
+class TaskListView : public QListView {
+    Q_OBJECT
+public:
+    explicit TaskListView(QWidget* parent = nullptr);
+
+    // Shows or hides the empty-queue hint.
+    void SetHintVisible(bool visible);
+    QLabel* Hint() const { return hint_; }
+
+signals:
+    void publishRequested(const QString& key);
+    void deleteRequested(const QString& key);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* hint_ = nullptr;
+};
