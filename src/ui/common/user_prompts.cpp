@@ -2,6 +2,7 @@
 
 #include "common/product_constants.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace skedlo {
@@ -29,13 +30,24 @@ void SetPromptHandlerForTesting(PromptHandler* handler) {
     testHandler = handler;
 }
 
-void ShowMessage(QWidget* parent, const QString& text, PromptIcon icon) {
+void ShowMessage(QWidget* parent, const QString& text, PromptIcon icon, const QString& caption) {
     if (testHandler != nullptr) {
         testHandler->Message(text, icon);
         return;
     }
-    QMessageBox box(ToBoxIcon(icon), ProductName, text, QMessageBox::Ok, parent);
+    QMessageBox box(ToBoxIcon(icon), caption.isEmpty() ? ProductName : caption, text,
+                    QMessageBox::Ok, parent);
     box.exec();
+}
+
+QString ChooseOpenFile(QWidget* parent, const QString& filter) {
+    if (testHandler != nullptr) return testHandler->OpenFileName(filter);
+    return QFileDialog::getOpenFileName(parent, {}, {}, filter);
+}
+
+QString ChooseSaveFile(QWidget* parent, const QString& filter) {
+    if (testHandler != nullptr) return testHandler->SaveFileName(filter);
+    return QFileDialog::getSaveFileName(parent, {}, {}, filter);
 }
 
 bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) {

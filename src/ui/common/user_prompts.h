@@ -10,7 +10,12 @@ enum class PromptIcon { Information, Warning, Critical, Question };
 
 // Every modal message box and question of the program goes through here, so that tests
 // can answer in advance instead of blocking on a modal loop.
-void ShowMessage(QWidget* parent, const QString& text, PromptIcon icon = PromptIcon::Information);
+void ShowMessage(QWidget* parent, const QString& text, PromptIcon icon = PromptIcon::Information,
+                 const QString& caption = {});
+
+// A file to open or to save to; empty when the user cancelled.
+QString ChooseOpenFile(QWidget* parent, const QString& filter);
+QString ChooseSaveFile(QWidget* parent, const QString& filter);
 // The caption is the product name unless one is given.
 bool AskYesNo(QWidget* parent, const QString& text, const QString& caption = {});
 
@@ -20,6 +25,8 @@ public:
     virtual ~PromptHandler() = default;
     virtual void Message(const QString& text, PromptIcon icon) = 0;
     virtual bool Question(const QString& text) = 0;
+    virtual QString OpenFileName(const QString& /*filter*/) { return {}; }
+    virtual QString SaveFileName(const QString& /*filter*/) { return {}; }
 };
 void SetPromptHandlerForTesting(PromptHandler* handler);
 

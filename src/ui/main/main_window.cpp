@@ -48,11 +48,8 @@ TMainForm::TMainForm(TVKClient& client, QWidget* parent) : QMainWindow(parent), 
     TimerAutoSave->start();
 
     statusBar();
-    tray_ = new TrayIcon(this);
-    connect(tray_, &TrayIcon::toggleRequested, this, &TMainForm::MenuHideClick);
-    connect(tray_, &TrayIcon::exitRequested, this, &TMainForm::NI_CloseClick);
-
     FormCreate();
+    BuildCommands();
 }
 
 TMainForm::~TMainForm() {

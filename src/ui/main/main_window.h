@@ -47,6 +47,17 @@ public:
 
     // Saves the queue to the data folder's history file; throws EFileError.
     void BtnSaveClick();
+
+    // The window's commands (toolbar, menus, tray).
+    void BtnAddClick();
+    void BtnEditClick();
+    void SaveCommand();
+    void MI_SaveAsClick();
+    void MI_LoadClick();
+    void BtnHelpClick();
+    void BtnSupportClick();
+    void MI_WWWMainClick();
+    void MI_WWWFreeClick();
     // Writes LastPostDT to the settings.
     void SaveDateOptions();
     // The publication time proposed for a new post.
@@ -84,6 +95,7 @@ private:
     void TimerDialogsTimer();
     void TimerUpdateTimer();
     void ReportError(const QString& text);
+    void BuildCommands();  // toolbar, main menu, tray menu
 
     // Reports this run to VK's application statistics, off the GUI thread: its answer is
     // not used and a slow network must not hold the window back.

@@ -6,19 +6,10 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-TrayIcon::TrayIcon(QWidget* window) : QObject(window) {
-    menu_ = new QMenu(window);
-    QAction* hideShow = menu_->addAction(QStringLiteral("Скрыть / Показать"));
-    hideShow->setObjectName(QStringLiteral("MenuHide"));
-    menu_->addSeparator();
-    QAction* exit = menu_->addAction(QStringLiteral("Выход"));
-    exit->setObjectName(QStringLiteral("TrayExit"));
-    connect(hideShow, &QAction::triggered, this, &TrayIcon::toggleRequested);
-    connect(exit, &QAction::triggered, this, &TrayIcon::exitRequested);
-
+TrayIcon::TrayIcon(QWidget* window, QMenu* menu) : QObject(window) {
     icon_ = new QSystemTrayIcon(AppIcon(), this);
     icon_->setToolTip(ProductName);
-    icon_->setContextMenu(menu_);
+    icon_->setContextMenu(menu);
     connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::DoubleClick) emit toggleRequested();
     });

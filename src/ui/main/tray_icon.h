@@ -11,21 +11,19 @@ class QWidget;
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
-    explicit TrayIcon(QWidget* window);
+    // The menu is the window's; the tray shows it on a right click.
+    TrayIcon(QWidget* window, QMenu* menu);
     ~TrayIcon() override;
 
     // False where the desktop has no tray: hiding the window would lose it.
     static bool IsAvailable();
 
-    QMenu* Menu() const { return menu_; }
     // A passing notification from the tray (nothing where there is no tray).
     void Notify(const QString& title, const QString& text);
 
 signals:
-    void toggleRequested();  // "Скрыть / Показать" or a double click
-    void exitRequested();    // "Выход"
+    void toggleRequested();  // a double click
 
 private:
     QSystemTrayIcon* icon_ = nullptr;
-    QMenu* menu_ = nullptr;
 };

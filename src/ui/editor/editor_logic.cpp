@@ -1,0 +1,80 @@
+#include "ui/editor/editor_logic.h"
+
+#include "common/app_paths.h"
+#include "common/product_config.h"
+#include "vkapi/vk_client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString MakeUniqueFileName(const QString& FileName, const QString& Folder) {
+    const QString name = QFileInfo(FileName).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString ext = dot >= 0 ? name.mid(dot) : QString();
+    for (qint64 n = 0;; ++n) {
+        const QString candidate = Folder + QString::number(n) + ext;
+        if (!QFileInfo::exists(candidate)) return candidate;
+    }
+}
+
+QString GetClubIDFromLink(const QString& Text, TVKClient& client) {
+    bool ok = false;
+    const qint64 number = Text.toLongLong(&ok);
+    if (ok && number >= 1) return Text;
+    const QString host = ProductSetting(QStringLiteral("VKWebHost"));
+    QString screenName;
+    for (const QString& prefix :
+         {QStringLiteral("http://") + host + u'/', QStringLiteral("https://") + host + u'/'}) {
+        const qsizetype at = Text.indexOf(prefix);
+        if (at >= 0) {
+            screenName = Text.mid(at + prefix.size());
+            break;
+        }
+    }
+    // A link may carry a query or a trailing slash after the short name.
+    screenName = screenName.section(u'?', 0, 0).section(u'#', 0, 0);
+    while (screenName.endsWith(u'/')) screenName.chop(1);
+    if (screenName.isEmpty()) return {};
+    QString id;
+    client.VK_GetGroupID(screenName, id);
+    return id;
+}
+
+QString CheckEditorInput(const TEditorInput& input) {
+    if (input.clubText.isEmpty()) return QStringLiteral("ИД сообщества указан некорректно");
+    QString text = input.message;
+    while (!text.isEmpty() && text.front().unicode() <= 32) text.remove(0, 1);
+    while (!text.isEmpty() && text.back().unicode() <= 32) text.chop(1);
+    if (text.isEmpty() && input.attaches.isEmpty()) {
+        return QStringLiteral("Не указан контент для добавления (текст или изображения)");
+    }
+    return {};
+}
+
+TMyVKItems AssemblePost(const TEditorInput& input, const QString& clubId, bool copyPhotos) {
+    TMyVKItems item;
+    item.ClubID = clubId;
+    item.UserDate = input.date;
+    item.UserTime = QTime(input.time.hour(), input.time.minute(), input.time.second());
+    item.UserMSG = input.message;
+    item.UserLink = input.link;
+    item.UserSign = input.sign;
+    item.Send = false;
+    const QString dataDir = GetAppDataDir();
+    for (const TVKAttaches& attach : input.attaches) {
+        if (attach.AttachType == u"photo") {
+            QString file = attach.FileName;
+            const QString folder = file.left(file.lastIndexOf(u'/') + 1);
+            if (copyPhotos && folder != dataDir && QDir().mkpath(dataDir)) {
+                const QString copy = MakeUniqueFileName(file, dataDir);
+                // A post must never point at a copy that was not written.
+                if (QFile::copy(file, copy)) file = copy;
+            }
+            item.UserAttach.append({QStringLiteral("photo"), file, {}, {}});
+        } else if (attach.AttachType == u"audio") {
+            item.UserAttach.append({QStringLiteral("audio"), {}, attach.VKId, attach.AttachName});
+        }
+    }
+    return item;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "queue/post_records.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+class TVKClient;
+
+// A file name in Folder (which ends with "/") that no existing file has: the first free
+// number followed by FileName's extension (0.jpg, 1.jpg, ...).
+QString MakeUniqueFileName(const QString& FileName, const QString& Folder);
+
+// The numeric community id for what the user typed: a number of 1 or more as it is, or the
+// id VK gives for the short name in a community web link (http or https, on VKWebHost);
+// empty otherwise.
+QString GetClubIDFromLink(const QString& Text, TVKClient& client);
+
+// What the editor holds when the user confirms.
+struct TEditorInput {
+    QString clubText;
+    QDate date;
+    QTime time;
+    QString message;
+    TVKAttachesArr attaches;
+    QString link;
+    bool sign = false;
+};
+
+// The first check the input fails, as the text to show; empty when it passes.
+QString CheckEditorInput(const TEditorInput& input);
+
+// The post to queue. With copyPhotos, photos from outside the data folder are copied into
+// it first (the folder is made when missing); a photo that cannot be copied keeps its own
+// path. Attachments other than photos and audio are dropped.
+TMyVKItems AssemblePost(const TEditorInput& input, const QString& clubId, bool copyPhotos);

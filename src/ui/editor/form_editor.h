@@ -1,0 +1,66 @@
+#pragma once
+
+#include "queue/post_records.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QDateEdit;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QTimeEdit;
+class QToolButton;
+class QPushButton;
+class TMyPostHistory;
+class TVKClient;
+struct TOptions;
+
+// The dialog in which one post is written or changed. On "Запланировать запись" it checks
+// the input, turns the community text into an id, copies photos when the options say so,
+// and puts the post into the queue itself (new, or over the edited one).
+class TFormEditor : public QDialog {
+    Q_OBJECT
+public:
+    TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClient& client,
+                QWidget* parent = nullptr);
+
+    // Shows a queued post for editing.
+    void EditPost(const TMyVKItems& item);
+    void SetDateTime(const QDateTime& when);
+
+    QDate PickedDate() const;
+    QTime PickedTime() const;
+    const TVKAttachesArr& Attaches() const { return Attaches_; }
+
+    // The handlers, reachable by tests.
+    void PI_AddImageClick();
+    void PI_AddMusicClick();
+    void BtnDelClick();
+    void BtnUpClick();
+    void BtnDownClick();
+    void BtnOkClick();
+
+    QLineEdit* EditClubLink = nullptr;
+    QDateEdit* DateTimePicker_Date = nullptr;
+    QTimeEdit* DateTimePicker_Time = nullptr;
+    QPlainTextEdit* MemoText = nullptr;
+    QListWidget* ListBoxFiles = nullptr;
+    QLineEdit* EditLink = nullptr;
+    QCheckBox* CheckBoxUserSign = nullptr;
+    QPushButton* BtnOk = nullptr;
+    QPushButton* BtnClose = nullptr;
+
+private:
+    void AppendAttachLine(const TVKAttaches& attach);
+    void SwapAttaches(int a, int b);
+
+    TMyPostHistory& queue_;
+    const TOptions& options_;
+    TVKClient& client_;
+    TVKAttachesArr Attaches_;
+    QString EditIDx;
+    bool EditorMode = false;
+    QMenu* PopupMenu1 = nullptr;
+};

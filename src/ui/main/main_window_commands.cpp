@@ -1,0 +1,199 @@
+// The main window's face: toolbar, main menu and tray menu, and the commands behind them.
+
+#include "common/errors.h"
+#include "common/product_constants.h"
+#include "common/web_links.h"
+#include "ui/common/user_prompts.h"
+#include "ui/editor/form_editor.h"
+#include "ui/main/main_window.h"
+#include "ui/main/task_list_model.h"
+#include "ui/main/task_list_view.h"
+#include "ui/main/tray_icon.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const QString kHistoryFilter =
+    QStringLiteral("Dat файлы истории программы (*.dat);;Текстовые документы (*.txt)");
+
+}  // namespace
+
+void TMainForm::BuildCommands() {
+    auto action = [this](const char* name, const QString& text, auto handler) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    // Commands that come with later versions are shown, but not yet enabled.
+    auto later = [this](const char* name, const QString& text) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(false);
+        return a;
+    };
+
+    // Toolbar: four buttons from the left edge, two at the right edge.
+    auto* toolbar = addToolBar(QStringLiteral("Панель"));
+    toolbar->setObjectName(QStringLiteral("ToolBar"));
+    toolbar->setMovable(false);
+    toolbar->setFixedHeight(46);
+    toolbar->setIconSize(QSize(32, 32));
+    auto button = [this, toolbar](const char* name, QStyle::StandardPixmap icon, const QString& tip,
+                                  QAction* command) {
+        auto* b = new QToolButton(toolbar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFixedSize(40, 40);
+        b->setIcon(style()->standardIcon(icon));
+        b->setIconSize(QSize(28, 28));
+        b->setToolTip(tip);
+        b->setEnabled(command->isEnabled());
+        connect(b, &QToolButton::clicked, command, &QAction::trigger);
+        toolbar->addWidget(b);
+        return b;
+    };
+    QAction* newPost =
+        action("MI_New", QStringLiteral("Запланировать новую запись"), &TMainForm::BtnAddClick);
+    QAction* edit =
+        action("MI_Editor", QStringLiteral("Редактировать запись"), &TMainForm::BtnEditClick);
+    QAction* save = action("MI_Save", QStringLiteral("Сохранить историю"), &TMainForm::SaveCommand);
+    QAction* settings = later("NI_Settings", QStringLiteral("Настройки"));
+    QAction* about = later("MI_About", QStringLiteral("О программе"));
+    QAction* community =
+        action("MI_WWWVK", QStringLiteral("Группа вконтакте"), &TMainForm::BtnHelpClick);
+    button("BtnAdd", QStyle::SP_FileIcon, QStringLiteral("Запланировать новое задание"), newPost);
+    button("BtnEdit", QStyle::SP_FileDialogContentsView, QStringLiteral("Редактировать задание"),
+           edit);
+    button("BtnSave", QStyle::SP_DialogSaveButton, QStringLiteral("Сохранить изменения"), save);
+    button("BtnSettings", QStyle::SP_FileDialogDetailedView, QStringLiteral("Настройки программы"),
+           settings);
+    auto* spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+    button("BtnAbout", QStyle::SP_MessageBoxInformation, QStringLiteral("О программе"), about);
+    button("BtnHelp", QStyle::SP_DialogHelpButton, QStringLiteral("Помощь по проекту"), community);
+
+    // Main menu.
+    QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
+    file->addAction(newPost);
+    file->addSeparator();
+    file->addAction(
+        action("MI_Load", QStringLiteral("Загрузить файл истоии"), &TMainForm::MI_LoadClick));
+    file->addAction(save);
+    file->addAction(action("MI_SaveAs", QStringLiteral("Сохранить историю как..."),
+                           &TMainForm::MI_SaveAsClick));
+    file->addSeparator();
+    file->addAction(later("MI_ChangeAutorize", QStringLiteral("Сменить учетную запись")));
+    file->addSeparator();
+    file->addAction(action("NI_Close", QStringLiteral("Выход"), &TMainForm::NI_CloseClick));
+    menuBar()->addAction(settings);
+    QMenu* editor = menuBar()->addMenu(QStringLiteral("Редактор"));
+    editor->addAction(
+        action("MI_AddNew", QStringLiteral("Добавить новую запись"), &TMainForm::BtnAddClick));
+    editor->addAction(edit);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
+    help->addAction(community);
+    help->addSeparator();
+    help->addAction(
+        action("MI_WWWMain", QStringLiteral("Сайт компании"), &TMainForm::MI_WWWMainClick));
+    help->addAction(
+        action("MI_WWWFree", QStringLiteral("Бесплатные продукты"), &TMainForm::MI_WWWFreeClick));
+    help->addAction(
+        action("MI_Support", QStringLiteral("Техническая поддержка"), &TMainForm::BtnSupportClick));
+    help->addSeparator();
+    help->addAction(later("MI_CheckUpdates", QStringLiteral("Проверить обновления")));
+    help->addSeparator();
+    help->addAction(about);
+
+    // Tray menu.
+    auto* trayMenu = new QMenu(this);
+    trayMenu->setObjectName(QStringLiteral("PopupMenu"));
+    trayMenu->addAction(
+        action("MenuHide", QStringLiteral("Скрыть / Показать"), &TMainForm::MenuHideClick));
+    trayMenu->addSeparator();
+    trayMenu->addAction(settings);
+    trayMenu->addSeparator();
+    trayMenu->addAction(community);
+    trayMenu->addAction(about);
+    trayMenu->addSeparator();
+    trayMenu->addAction(action("TrayExit", QStringLiteral("Выход"), &TMainForm::NI_CloseClick));
+    tray_ = new TrayIcon(this, trayMenu);
+    connect(tray_, &TrayIcon::toggleRequested, this, &TMainForm::MenuHideClick);
+
+    connect(ListBoxItems, &QAbstractItemView::doubleClicked, this, &TMainForm::BtnEditClick);
+}
+
+void TMainForm::BtnAddClick() {
+    TFormEditor editor(*VKHistory, Options, client_, this);
+    editor.SetDateTime(GetDTForSend());
+    editor.exec();
+    if (Options.OPT_SaveDT) {
+        LastPostDT = GetDateTime_fromDateAndTime(editor.PickedDate(), editor.PickedTime());
+    }
+    ReloadList();
+}
+
+void TMainForm::BtnEditClick() {
+    if (VKHistory->Count() == 0) return;
+    if (!ListBoxItems->currentIndex().isValid())
+        ListBoxItems->setCurrentIndex(listModel_->index(0));
+    const QString key = ListBoxItems->currentIndex().data(TaskListModel::KeyRole).toString();
+    const int id = VKHistory->GetID(key);
+    TFormEditor editor(*VKHistory, Options, client_, this);
+    if (id >= 0) editor.EditPost(VKHistory->Item(id));
+    if (editor.exec() == QDialog::Accepted) {
+        // An edited post is a new attempt: no pause, no old failure.
+        backoff_.Reset(key);
+        failures_.remove(key);
+    }
+    ReloadList();
+}
+
+void TMainForm::SaveCommand() {
+    try {
+        BtnSaveClick();
+        statusBar()->showMessage(QStringLiteral("Очередь сохранена"), 3000);
+    } catch (const EAppError& error) {
+        skedlo::ShowMessage(this, error.Text(), skedlo::PromptIcon::Critical);
+    }
+}
+
+void TMainForm::MI_SaveAsClick() {
+    const QString file = skedlo::ChooseSaveFile(this, kHistoryFilter);
+    if (file.isEmpty()) return;
+    try {
+        VKHistory->SaveHistoryToFile(file);
+    } catch (const EAppError& error) {
+        skedlo::ShowMessage(this, error.Text(), skedlo::PromptIcon::Critical);
+    }
+}
+
+void TMainForm::MI_LoadClick() {
+    const QString file = skedlo::ChooseOpenFile(this, kHistoryFilter);
+    if (file.isEmpty()) return;
+    try {
+        VKHistory->LoadHistoryFromFile(file);
+    } catch (const EAppError& error) {
+        skedlo::ShowMessage(this, error.Text(), skedlo::PromptIcon::Critical);
+    }
+    ReloadList();
+}
+
+void TMainForm::BtnHelpClick() {
+    OpenURL(CommunityPageURL());
+}
+void TMainForm::BtnSupportClick() {
+    OpenURL(SupportURL());
+}
+void TMainForm::MI_WWWMainClick() {
+    OpenURL(MainSiteURL());
+}
+void TMainForm::MI_WWWFreeClick() {
+    OpenURL(FreeProductsURL());
+}
