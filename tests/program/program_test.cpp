@@ -1,12 +1,14 @@
 // The built program, started as a user starts it: under a real X display (Xvfb), in a
 // throwaway home, stopped with SIGTERM.
 
+#include "standin.h"
 #include "support/temp_home.h"
 #include "ui/auth/crypter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -170,6 +172,86 @@ TEST_F(ProgramTest, AnInstalledProgramFindsItsProductConfiguration) {
     ASSERT_TRUE(WaitForWindow(title)) << program.readAllStandardError().toStdString();
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(15000));
+}
+
+// The program at work: due posts are published one per tick in queue order on a VK
+// stand-in over TLS, a future post is left alone, and SIGTERM saves what was sent.
+TEST_F(ProgramTest, PublishesDuePostsOnePerTickAndSavesThemAsSent) {
+    vkstandin::Standin::Config config;
+    config.folder = home.Path().toStdString();
+    vkstandin::Standin standin(config);
+    std::string error;
+    ASSERT_TRUE(standin.Start(&error)) << error;
+    const QString host = QString::fromStdString(standin.HttpsHost());
+    const TCrypter crypter(kKey, kReplacements);
+    home.WriteSettings({"CrypterKey=sz:" + kKey, "CrypterReplacements=sz:" + kReplacements,
+                        "SaveToken=dword:1", "Token=sz:" + crypter.EncPass("vk1.a.standin-token"),
+                        "VKApiHost=sz:" + host, "VKOAuthHost=sz:" + host, "VKWebHost=sz:" + host,
+                        "MakerMainHost=sz:127.0.0.1:9", "MakerFreeHost=sz:127.0.0.1:9",
+                        "TrustedCertFile=sz:" + QString::fromStdString(standin.CertFile()),
+                        "OPT_SaveOnClose=dword:1", "OPT_SendByGroup=dword:1"});
+    QStringList photos;
+    for (const char* name : {"one.jpg", "two.png"}) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        photos << home.Path() + "/" + name;
+        ASSERT_TRUE(image.save(photos.last()));
+    }
+    auto entry = [](const QString& club, const QString& date, const QString& msg,
+                    const QString& attach, const QString& link, int sign) {
+        return "---item_start---\r\nClubID_S:" + club + ":ClubID_E\r\nUserDate_S:" + date +
+               ":UserDate_E\r\nUserTime_S:10:00:00:UserTime_E\r\nUserMSG_S:" + msg +
+               ":UserMSG_E\r\n" + attach + "UserLink_S:" + link +
+               ":UserLink_E\r\nUserSign_S:" + QString::number(sign) +
+               ":UserSign_E\r\nSend_S:0:Send_E\r\n---item_end---\r\n";
+    };
+    auto photo = [](const QString& path) {
+        return "UserAttachS:AttachType:photo:AttachTypeFileName:" + path +
+               ":FileNameVKId::VKIdAttachName::AttachName:UserAttachE\r\n";
+    };
+    WriteFileBytes(
+        home.DataDir() + "history.dat",
+        (entry("123", "01.12.2026", "Первый: два фото и ссылка",
+               photo(photos[0]) + photo(photos[1]), "https://example.org/page?utm=1", 1) +
+         entry("123", "31.12.2099", "Будущий", "", "", 0) +
+         entry("456", "02.12.2026", "Второй: только текст", "", "", 0))
+            .toUtf8());
+
+    QProcess program;
+    Start(program);
+    ASSERT_TRUE(WaitForWindow(title)) << program.readAllStandardError().toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    while (standin.Wall(456).empty() && timer.elapsed() < 60000) QThread::msleep(100);
+    const auto first = standin.Wall(123);
+    const auto second = standin.Wall(456);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(first[0].message),
+              QStringLiteral("Первый: два фото и ссылка"));
+    const QStringList attachments = QString::fromStdString(first[0].attachments).split(',');
+    ASSERT_EQ(attachments.size(), 3);
+    EXPECT_TRUE(attachments[0].startsWith("photo-123_") && attachments[1].startsWith("photo-123_"));
+    EXPECT_EQ(attachments[2], "https://example.org/page?utm=1");
+    EXPECT_TRUE(first[0].sign);
+    EXPECT_TRUE(first[0].fromGroup);
+    EXPECT_EQ(second[0].message, std::string("Второй: только текст"));
+    // One tick apart: the second wall.post came in a later tick than the first.
+    const auto posts = standin.Requests("/method/wall.post");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].Param("owner_id"), "-123");
+    EXPECT_GE(posts[1].at - posts[0].at, std::chrono::milliseconds(4900));
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(15000));
+    const QString saved = QString::fromUtf8(ReadFileBytes(home.DataDir() + "history.dat"));
+    const QStringList entries = saved.split("---item_end---", Qt::SkipEmptyParts);
+    ASSERT_GE(entries.size(), 3);
+    EXPECT_TRUE(entries[0].contains("Send_S:-1:Send_E"));
+    EXPECT_TRUE(entries[1].contains("Send_S:0:Send_E"));
+    EXPECT_TRUE(entries[2].contains("Send_S:-1:Send_E"));
+    EXPECT_EQ(standin.Wall(123).size(), 1u);  // the future post was left alone
+    standin.Stop();
 }
 
 TEST_F(ProgramTest, WithoutAStoredSignInTheProgramEndsWithoutAWindow) {

@@ -153,6 +153,7 @@ struct Standin::State {
         for (const auto& [k, v] : req.params) r.params.emplace(k, v);
         for (const auto& [k, v] : req.headers) r.headers.emplace(k, v);
         r.bodySize = req.body.size();
+        r.at = std::chrono::steady_clock::now();
         requests.push_back(std::move(r));
     }
 

@@ -5,6 +5,7 @@
 // maker's update description file, answering in the shapes VK uses today. It records every
 // request and can be told to fail in each way VK fails.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,7 +23,8 @@ struct RecordedRequest {
     std::multimap<std::string, std::string> headers;
     std::string target;  // path and query as received
     size_t bodySize = 0;
-    std::string fileField;  // multipart file part name, when one came
+    std::chrono::steady_clock::time_point at;  // when it arrived
+    std::string fileField;                     // multipart file part name, when one came
     std::string fileName;
     std::string fileContentType;
 
