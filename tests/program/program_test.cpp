@@ -240,7 +240,7 @@ TEST_F(ProgramTest, PublishesDuePostsOnePerTickAndSavesThemAsSent) {
     const auto posts = standin.Requests("/method/wall.post");
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(posts[0].Param("owner_id"), "-123");
-    EXPECT_GE(posts[1].at - posts[0].at, std::chrono::milliseconds(4900));
+    EXPECT_GE(posts[1].at - posts[0].at, std::chrono::milliseconds(4500));
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(15000));

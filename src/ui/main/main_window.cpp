@@ -43,6 +43,7 @@ TMainForm::TMainForm(TVKClient& client, QWidget* parent) : QMainWindow(parent), 
     TimerAutoSave = makeTimer("TimerAutoSave", 300000, &TMainForm::TimerAutoSaveTimer);
     TimerUpdate = makeTimer("TimerUpdate", 50000, &TMainForm::TimerUpdateTimer);
     TimerDialogs = makeTimer("TimerDialogs", 1000, &TMainForm::TimerDialogsTimer);
+    TimerSend->setTimerType(Qt::PreciseTimer);  // five seconds, not "about five"
     TimerSend->start();
     // Auto-save runs from the start; its handler decides by OPT_SaveAuto.
     TimerAutoSave->start();
