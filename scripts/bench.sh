@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds Skedlo (installing what is missing) and prints the benchmark figures: medians of the
-# queue file benchmarks, and a three-photo publication against the local VK stand-in.
+# queue file and task list benchmarks, and a three-photo publication against the local VK stand-in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 ./build/bench/skedlo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_display_aggregates_only=true "$@" 2>&1 | grep -E '^Benchmark|median'
+./build/bench/skedlo_ui_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_display_aggregates_only=true 2>&1 | grep -E '^Benchmark|median'
 QT_QPA_PLATFORM=offscreen ./build/bench/skedlo_publish_bench 2>&1 | grep -E '^Benchmark|^BM_'
