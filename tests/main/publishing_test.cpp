@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -130,6 +131,27 @@ TEST_F(PublishingTest, NoSecondPublicationWhileOneRuns) {
     EXPECT_TRUE(nestedRefused);
     EXPECT_EQ(standin->Wall(123).size(), 1u);
     EXPECT_FALSE(form->IsPublishing());
+}
+
+TEST_F(PublishingTest, AnExitDuringAPublicationWaitsForItAndSavesItAsSent) {
+    form->Options.OPT_SaveOnClose = true;
+    Add("123", now.addSecs(-1), "due, with a photo");
+    TMyVKItems withPhoto = form->VKHistory->Item(0);
+    const QString photo = home.Path() + "/photo.png";
+    QImage(4, 4, QImage::Format_RGB32).save(photo);
+    withPhoto.UserAttach = {{"photo", photo, "", ""}};
+    form->VKHistory->UpdateHistoryItem("0", withPhoto);
+    client.photoPauseMs = 400;
+    QSignalSpy closed(form.get(), &TMainForm::closed);
+    QTimer::singleShot(200, form.get(), [this] { form->CloseForTermination(); });
+    Tick();
+    EXPECT_TRUE(closed.isEmpty() || !form->IsPublishing());
+    QElapsedTimer timer;
+    timer.start();
+    while (closed.isEmpty() && timer.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_TRUE(ReadFileBytes(home.DataDir() + "history.dat").contains("Send_S:-1:Send_E"));
 }
 
 }  // namespace

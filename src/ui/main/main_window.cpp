@@ -178,6 +178,14 @@ bool TMainForm::FormClose() {
 void TMainForm::closeEvent(QCloseEvent* event) {
     bool canClose = true;
     FormCloseQuery(canClose);
+    if (canClose && publishing_) {
+        // Saving now would store the post being published as pending, and the next run
+        // would publish it again: close once the publication has ended.
+        closeAfterPublication_ = true;
+        statusBar()->showMessage(QStringLiteral("Программа закроется после окончания публикации"));
+        event->ignore();
+        return;
+    }
     if (!canClose || !FormClose()) {
         event->ignore();
         return;
@@ -292,6 +300,10 @@ bool TMainForm::PublishEntry(const QString& key) {
     ReloadList();
     publishing_ = false;
     if (timerWasActive) TimerSend->start();
+    if (closeAfterPublication_) {
+        closeAfterPublication_ = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
     return sent;
 }
 

@@ -103,9 +103,10 @@ private:
 
     TVKClient& client_;
     bool terminating_ = false;
-    bool publishing_ = false;           // one publication at a time
-    TPublishBackoff backoff_;           // failed posts wait before they are tried again
-    QHash<QString, QString> failures_;  // key -> why its last attempt failed
+    bool publishing_ = false;             // one publication at a time
+    bool closeAfterPublication_ = false;  // a close came while a post was being published
+    TPublishBackoff backoff_;             // failed posts wait before they are tried again
+    QHash<QString, QString> failures_;    // key -> why its last attempt failed
     TaskListView* ListBoxItems = nullptr;
     TaskListModel* listModel_ = nullptr;
     TrayIcon* tray_ = nullptr;

@@ -77,7 +77,8 @@ void TMainForm::BuildCommands() {
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);
     button("BtnAbout", QStyle::SP_MessageBoxInformation, QStringLiteral("О программе"), about);
-    button("BtnHelp", QStyle::SP_DialogHelpButton, QStringLiteral("Помощь по проекту"), community);
+    button("BtnHelp", QStyle::SP_MessageBoxQuestion, QStringLiteral("Помощь по проекту"),
+           community);
 
     // Main menu.
     QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
