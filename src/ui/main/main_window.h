@@ -54,6 +54,7 @@ public:
     void SaveCommand();
     void MI_SaveAsClick();
     void MI_LoadClick();
+    void BtnSettingsClick();
     void BtnHelpClick();
     void BtnSupportClick();
     void MI_WWWMainClick();

@@ -5,6 +5,7 @@
 #include "common/web_links.h"
 #include "ui/common/user_prompts.h"
 #include "ui/editor/form_editor.h"
+#include "ui/main/form_settings.h"
 #include "ui/main/main_window.h"
 #include "ui/main/task_list_model.h"
 #include "ui/main/task_list_view.h"
@@ -63,7 +64,8 @@ void TMainForm::BuildCommands() {
     QAction* edit =
         action("MI_Editor", QStringLiteral("Редактировать запись"), &TMainForm::BtnEditClick);
     QAction* save = action("MI_Save", QStringLiteral("Сохранить историю"), &TMainForm::SaveCommand);
-    QAction* settings = later("NI_Settings", QStringLiteral("Настройки"));
+    QAction* settings =
+        action("NI_Settings", QStringLiteral("Настройки"), &TMainForm::BtnSettingsClick);
     QAction* about = later("MI_About", QStringLiteral("О программе"));
     QAction* community =
         action("MI_WWWVK", QStringLiteral("Группа вконтакте"), &TMainForm::BtnHelpClick);
@@ -184,6 +186,11 @@ void TMainForm::MI_LoadClick() {
         skedlo::ShowMessage(this, error.Text(), skedlo::PromptIcon::Critical);
     }
     ReloadList();
+}
+
+void TMainForm::BtnSettingsClick() {
+    TFormSettings settings(Options, LastPostDT, this);
+    settings.exec();
 }
 
 void TMainForm::BtnHelpClick() {

@@ -1,0 +1,86 @@
+#include "ui/main/form_settings.h"
+#include "common/options.h"
+#include "support/temp_home.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTimeEdit>
+
+namespace {
+
+class FormSettingsTest : public TempHomeTest {
+protected:
+    TOptions options;
+    QDateTime lastPostDT{QDate(2026, 12, 14), QTime(12, 0)};
+};
+
+// Ticks in order, then the state of "use the day's start and end" and of the day controls.
+TEST_F(FormSettingsTest, EnablingRules) {
+    struct Case {
+        bool saveDT, addHour, useDays;  // the options the dialog opens with
+        std::vector<std::pair<const char*, bool>> clicks;
+        bool useDaysEnabled, useDaysChecked, dayControlsEnabled;
+    };
+    const Case cases[] = {
+        {false, false, false, {}, false, false, false},
+        {true, true, false, {}, true, false, false},
+        {true, true, true, {}, true, true, true},
+        {true, true, true, {{"CheckBox_SaveDT", false}}, false, false, false},
+        {true, true, true, {{"CheckBox_AddHour", false}}, false, false, false},
+        {true, false, false, {{"CheckBox_AddHour", true}}, true, false, true},  // pickers on though
+                                                                                // unticked
+        {true, true, false, {{"CheckBox_UseDayStartEnd", true}}, true, true, true},
+        {true, true, true, {{"CheckBox_UseDayStartEnd", false}}, true, false, false},
+    };
+    for (const Case& c : cases) {
+        options.OPT_SaveDT = c.saveDT;
+        options.OPT_AddOneHour = c.addHour;
+        options.OPT_UseDays = c.useDays;
+        TFormSettings dialog(options, lastPostDT);
+        for (const auto& [name, ticked] : c.clicks)
+            dialog.findChild<QCheckBox*>(name)->setChecked(ticked);
+        const std::string label = std::to_string(c.saveDT) + std::to_string(c.addHour) +
+                                  std::to_string(c.useDays) + " clicks " +
+                                  std::to_string(c.clicks.size());
+        EXPECT_EQ(dialog.CheckBox_UseDayStartEnd->isEnabled(), c.useDaysEnabled) << label;
+        EXPECT_EQ(dialog.CheckBox_UseDayStartEnd->isChecked(), c.useDaysChecked) << label;
+        EXPECT_EQ(dialog.TimePickerStart->isEnabled(), c.dayControlsEnabled) << label;
+        EXPECT_EQ(dialog.TimePickerEnd->isEnabled(), c.dayControlsEnabled) << label;
+        EXPECT_EQ(dialog.LabelTimeS->isEnabled(), c.dayControlsEnabled) << label;
+    }
+}
+
+TEST_F(FormSettingsTest, SaveStoresEveryControlAndCloseNothing) {
+    options.OPT_SaveDT = options.OPT_AddOneHour = options.OPT_UseDays = true;
+    options.OPT_DayStart = QTime(8, 0);
+    options.OPT_DayEnd = QTime(22, 0);
+    {
+        TFormSettings dialog(options, lastPostDT);
+        dialog.CheckBox_SaveLog->setChecked(true);
+        dialog.CheckBox_CloseToTray->setChecked(true);
+        dialog.reject();
+    }
+    EXPECT_FALSE(options.OPT_SaveLog);
+    EXPECT_FALSE(options.OPT_CloseToTray);
+    EXPECT_TRUE(home.ReadSettings().isEmpty());
+
+    TFormSettings dialog(options, lastPostDT);
+    dialog.CheckBox_SaveLog->setChecked(true);
+    dialog.CheckBox_SendByGroup->setChecked(true);
+    dialog.TimePickerStart->setTime(QTime(7, 30, 15));
+    dialog.CheckBox_SaveDT->setChecked(false);  // unticks "use days"; the pickers keep their times
+    dialog.sBitBtn2Click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(options.OPT_SaveLog);
+    EXPECT_TRUE(options.OPT_SendByGroup);
+    EXPECT_FALSE(options.OPT_SaveDT);
+    EXPECT_FALSE(options.OPT_UseDays);
+    EXPECT_EQ(options.OPT_DayStart, QTime(7, 30, 15));
+    EXPECT_EQ(options.OPT_DayEnd, QTime(22, 0));
+    const QString file = home.ReadSettings();
+    EXPECT_EQ(file.count('\n'), 15);
+    EXPECT_TRUE(file.contains("OPT_SaveLog=dword:1\n"));
+    EXPECT_TRUE(file.contains("LastPostDT=binary:"));
+}
+
+}  // namespace
