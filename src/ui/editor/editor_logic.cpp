@@ -52,6 +52,15 @@ QString CheckEditorInput(const TEditorInput& input) {
     return {};
 }
 
+QString PhotoFileToAttach(const QString& file, bool copyPhotos) {
+    const QString dataDir = GetAppDataDir();
+    const QString folder = file.left(file.lastIndexOf(u'/') + 1);
+    if (!copyPhotos || folder == dataDir || !QDir().mkpath(dataDir)) return file;
+    const QString copy = MakeUniqueFileName(file, dataDir);
+    // A post must never point at a copy that was not written.
+    return QFile::copy(file, copy) ? copy : file;
+}
+
 TMyVKItems AssemblePost(const TEditorInput& input, const QString& clubId, bool copyPhotos) {
     TMyVKItems item;
     item.ClubID = clubId;
@@ -61,17 +70,10 @@ TMyVKItems AssemblePost(const TEditorInput& input, const QString& clubId, bool c
     item.UserLink = input.link;
     item.UserSign = input.sign;
     item.Send = false;
-    const QString dataDir = GetAppDataDir();
     for (const TVKAttaches& attach : input.attaches) {
         if (attach.AttachType == u"photo") {
-            QString file = attach.FileName;
-            const QString folder = file.left(file.lastIndexOf(u'/') + 1);
-            if (copyPhotos && folder != dataDir && QDir().mkpath(dataDir)) {
-                const QString copy = MakeUniqueFileName(file, dataDir);
-                // A post must never point at a copy that was not written.
-                if (QFile::copy(file, copy)) file = copy;
-            }
-            item.UserAttach.append({QStringLiteral("photo"), file, {}, {}});
+            item.UserAttach.append(
+                {QStringLiteral("photo"), PhotoFileToAttach(attach.FileName, copyPhotos), {}, {}});
         } else if (attach.AttachType == u"audio") {
             item.UserAttach.append({QStringLiteral("audio"), {}, attach.VKId, attach.AttachName});
         }

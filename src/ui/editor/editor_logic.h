@@ -31,6 +31,11 @@ struct TEditorInput {
 // The first check the input fails, as the text to show; empty when it passes.
 QString CheckEditorInput(const TEditorInput& input);
 
+// The file to attach for a photo: with copyPhotos and a photo from outside the data folder,
+// a fresh copy in it (the folder is made when missing); the photo's own path when no copy
+// is asked for, or when one cannot be made.
+QString PhotoFileToAttach(const QString& file, bool copyPhotos);
+
 // The post to queue. With copyPhotos, photos from outside the data folder are copied into
 // it first (the folder is made when missing); a photo that cannot be copied keeps its own
 // path. Attachments other than photos and audio are dropped.

@@ -55,6 +55,8 @@ public:
     void MI_SaveAsClick();
     void MI_LoadClick();
     void BtnSettingsClick();
+    // Files dropped on the window become posts.
+    void ImportDroppedFiles(const QStringList& files);
     void BtnHelpClick();
     void BtnSupportClick();
     void MI_WWWMainClick();
@@ -85,6 +87,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();

@@ -1,0 +1,131 @@
+#include "ui/main/drop_import.h"
+#include "common/clock.h"
+#include "common/settings_store.h"
+#include "ui/common/user_prompts.h"
+#include "ui/main/main_window.h"
+#include "vkapi/standin_fixture.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QTimer>
+
+namespace {
+
+TEST(SplitTextIntoPostsTest, CutsAtLinesWithThreeStars) {
+    struct Case {
+        QString text;
+        QStringList posts;
+    };
+    const Case cases[] = {
+        {"first\n***\nsecond\nline two", {"\r\nfirst", "\r\nsecond\r\nline two"}},
+        {"first\r\n***\r\nsecond\r\nline two\r\n", {"\r\nfirst", "\r\nsecond\r\nline two"}},
+        {"***\r***\rx", {"\r\nx"}},
+        {"a\nsee *** here\nb", {"\r\na", "\r\nb"}},
+        {"  \n\t\n***\n \n", {}},
+        {"only one block\n  indented", {"\r\nonly one block\r\n  indented"}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitTextIntoPosts(c.text), c.posts) << c.text.toStdString();
+}
+
+TEST(KindOfDroppedFileTest, ByExtensionInAnyCase) {
+    EXPECT_EQ(KindOfDroppedFile("/a/notes.TXT"), DroppedKind::Text);
+    EXPECT_EQ(KindOfDroppedFile("/a/photo.Jpeg"), DroppedKind::Image);
+    EXPECT_EQ(KindOfDroppedFile("/a/p.bmp"), DroppedKind::Image);
+    EXPECT_EQ(KindOfDroppedFile("/a/p.gif"), DroppedKind::Unsupported);
+    EXPECT_EQ(KindOfDroppedFile("/a.txt/noext"), DroppedKind::Unsupported);
+}
+
+class Answers : public skedlo::PromptHandler {
+public:
+    void Message(const QString& text, skedlo::PromptIcon) override { messages << text; }
+    bool Question(const QString&) override { return true; }
+    QStringList messages;
+};
+
+class DropTest : public StandinTest {
+protected:
+    void SetUp() override {
+        StandinTest::SetUp();
+        skedlo::SetPromptHandlerForTesting(&answers);
+        skedlo::SetClockForTesting([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
+        form = std::make_unique<TMainForm>(client);
+        form->TimerSend->stop();
+    }
+    void TearDown() override {
+        form.reset();
+        skedlo::SetPromptHandlerForTesting(nullptr);
+        StandinTest::TearDown();
+    }
+    void Drop(const QStringList& files) { form->ImportDroppedFiles(files); }
+    QString File(const QString& name, const QByteArray& bytes) {
+        const QString path = home.Path() + "/drop/" + name;
+        WriteFileBytes(path, bytes);
+        return path;
+    }
+    Answers answers;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(DropTest, WithoutACommunityNothingIsImported) {
+    form->Options.OPT_Msg_DragDropFinish = true;
+    Drop({File("a.txt", "text")});
+    EXPECT_EQ(form->VKHistory->Count(), 0);
+    ASSERT_EQ(answers.messages.size(), 2);
+    EXPECT_TRUE(answers.messages[0].startsWith("Не указан ИД сообщества"));
+    EXPECT_EQ(answers.messages[1], "Drag and Drop добавление файлов - завершено");
+}
+
+TEST_F(DropTest, ImagesTextsAndUnsupportedFilesInOneDrop) {
+    home.WriteSettings({"ClubLink=sz:123"});
+    const QString image = File("photo.PNG", {});
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(image, "PNG"));
+    Drop({image, File("posts.txt", "\xEF\xBB\xBFпервый\r\n***\r\nвторой"),
+          File("anim.gif", "GIF89a"), home.Path() + "/drop", home.Path() + "/missing.txt"});
+    ASSERT_EQ(form->VKHistory->Count(), 3);
+    const TMyVKItems& photoPost = form->VKHistory->Item(0);
+    EXPECT_EQ(photoPost.ClubID, "123");
+    ASSERT_EQ(photoPost.UserAttach.size(), 1);
+    EXPECT_EQ(photoPost.UserAttach[0].FileName, image);  // not copied with the option off
+    EXPECT_TRUE(photoPost.UserMSG.isEmpty());
+    EXPECT_EQ(form->VKHistory->Item(1).UserMSG, "\r\nпервый");
+    EXPECT_TRUE(form->VKHistory->Item(2).UserAttach.isEmpty());
+    EXPECT_EQ(answers.messages.size(), 1);  // the GIF; folders and missing files are passed over
+    EXPECT_TRUE(answers.messages[0].startsWith("Данный формат не поддерживается"));
+}
+
+TEST_F(DropTest, CopiesPhotosAndSpacesPostsAnHourApartWithSaveDT) {
+    home.WriteSettings({"ClubLink=sz:123"});
+    form->Options.OPT_SaveAppDataFiles = true;
+    form->Options.OPT_SaveDT = true;
+    form->Options.OPT_AddOneHour = true;
+    form->LastPostDT = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+    const QString image = File("p.jpg", {});
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(image, "JPG"));
+    Drop({image, File("t.txt", "a\n***\nb")});
+    ASSERT_EQ(form->VKHistory->Count(), 3);
+    EXPECT_EQ(form->VKHistory->Item(0).UserAttach[0].FileName, home.DataDir() + "0.jpg");
+    EXPECT_TRUE(QFileInfo::exists(home.DataDir() + "0.jpg"));
+    EXPECT_EQ(form->VKHistory->Item(0).UserTime, QTime(11, 0));
+    EXPECT_EQ(form->VKHistory->Item(1).UserTime, QTime(12, 0));
+    EXPECT_EQ(form->VKHistory->Item(2).UserTime, QTime(13, 0));
+    EXPECT_EQ(form->LastPostDT, QDateTime(QDate(2026, 12, 14), QTime(13, 0)));
+
+    form->Options.OPT_SaveDT = false;  // every post of the drop gets the same proposal
+    Drop({File("u.txt", "c\n***\nd")});
+    EXPECT_EQ(form->VKHistory->Item(3).UserTime, QTime(14, 0));
+    EXPECT_EQ(form->VKHistory->Item(4).UserTime, QTime(14, 0));
+}
+
+TEST_F(DropTest, ACommunityLinkIsTurnedIntoItsIdOncePerDrop) {
+    home.WriteSettings(
+        {"ClubLink=sz:https://" + QString::fromStdString(standin->HttpsHost()) + "/club_name"});
+    Drop({File("a.txt", "one\n***\ntwo"), File("b.txt", "three")});
+    ASSERT_EQ(form->VKHistory->Count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(form->VKHistory->Item(i).ClubID, "123");
+    EXPECT_EQ(standin->Requests("/method/groups.getById").size(), 1u);
+}
+
+}  // namespace
