@@ -4,6 +4,7 @@
 #include "common/web_links.h"
 #include "common/work_log.h"
 #include "ui/auth/crypter.h"
+#include "ui/auth/form_login.h"
 #include "ui/auth/stored_sign_in.h"
 #include "ui/main/main_window.h"
 #include "ui/main/single_instance.h"
@@ -49,9 +50,9 @@ int main(int argc, char* argv[]) {
     TVKClient client(&log);
     client.AccessToken = ReadStoredToken(Crypter);
     if (!IsUsableToken(client.AccessToken)) {
-        // The login window takes this place; without it there is nothing to sign in with.
-        std::fprintf(stderr, "Skedlo: no VK sign-in is stored; the program ends.\n");
-        return 0;
+        TFormLogin login(client, Crypter);
+        // Closing the sign-in window without signing in ends the program.
+        if (login.exec() != TFormLogin::SignedIn) return 0;
     }
 
     TMainForm mainForm(client);

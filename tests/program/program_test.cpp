@@ -254,13 +254,16 @@ TEST_F(ProgramTest, PublishesDuePostsOnePerTickAndSavesThemAsSent) {
     standin.Stop();
 }
 
-TEST_F(ProgramTest, WithoutAStoredSignInTheProgramEndsWithoutAWindow) {
+TEST_F(ProgramTest, WithoutAStoredSignInTheSignInWindowComesFirst) {
     StoreSignIn({"SaveToken=dword:0", "OPT_SaveOnClose=dword:1"});
     QProcess program;
     Start(program);
+    ASSERT_TRUE(WaitForWindow("Skedlo - Авторизация"))
+        << program.readAllStandardError().toStdString();
+    EXPECT_FALSE(WaitForWindow(title, 500));
+    program.terminate();  // as closing the window without signing in: the program ends
     ASSERT_TRUE(program.waitForFinished(15000));
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_TRUE(program.readAllStandardError().contains("no VK sign-in is stored"));
     EXPECT_FALSE(QFileInfo::exists(home.DataDir() + "history.dat"));
 }
 

@@ -55,6 +55,7 @@ public:
     void MI_SaveAsClick();
     void MI_LoadClick();
     void BtnSettingsClick();
+    void MI_ChangeAutorizeClick();
     // Files dropped on the window become posts.
     void ImportDroppedFiles(const QStringList& files);
     void BtnHelpClick();

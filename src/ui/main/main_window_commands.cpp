@@ -3,6 +3,8 @@
 #include "common/errors.h"
 #include "common/product_constants.h"
 #include "common/web_links.h"
+#include "ui/auth/crypter.h"
+#include "ui/auth/form_login.h"
 #include "ui/common/user_prompts.h"
 #include "ui/editor/form_editor.h"
 #include "ui/main/form_settings.h"
@@ -92,7 +94,8 @@ void TMainForm::BuildCommands() {
     file->addAction(action("MI_SaveAs", QStringLiteral("Сохранить историю как..."),
                            &TMainForm::MI_SaveAsClick));
     file->addSeparator();
-    file->addAction(later("MI_ChangeAutorize", QStringLiteral("Сменить учетную запись")));
+    file->addAction(action("MI_ChangeAutorize", QStringLiteral("Сменить учетную запись"),
+                           &TMainForm::MI_ChangeAutorizeClick));
     file->addSeparator();
     file->addAction(action("NI_Close", QStringLiteral("Выход"), &TMainForm::NI_CloseClick));
     menuBar()->addAction(settings);
@@ -186,6 +189,13 @@ void TMainForm::MI_LoadClick() {
         skedlo::ShowMessage(this, error.Text(), skedlo::PromptIcon::Critical);
     }
     ReloadList();
+}
+
+void TMainForm::MI_ChangeAutorizeClick() {
+    // Without an owner, as at start; the queue and the list stay as they are.
+    const TCrypter crypter = TCrypter::FromSettings();
+    TFormLogin login(client_, crypter);
+    login.exec();
 }
 
 void TMainForm::BtnSettingsClick() {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QWidget;
+
+// Shows VK's authorization page in a browser window until the user closes it, and tells
+// the address the page ended at. Built as a module of its own (the browser engine costs
+// about 100 MB of memory), loaded only when the user signs in through the browser.
+class IBrowserSignIn {
+public:
+    virtual ~IBrowserSignIn() = default;
+    // attempt 1 uses the browser's usual profile; attempt 2 a fresh one that keeps nothing
+    // of the first (no cookies, no cache). Returns the final address, empty when none.
+    virtual QString Run(QWidget* parent, const QUrl& authorizationUrl, int attempt) = 0;
+};
+
+// The C entry point of the module.
+extern "C" using CreateBrowserSignInFn = IBrowserSignIn * (*)();
+inline constexpr char kCreateBrowserSignInSymbol[] = "skedlo_create_browser_sign_in";
+
+// Loads the module from beside the program (build folder) or from ../lib/skedlo
+// (installed); nullptr with the reason in `error` when it cannot be loaded.
+IBrowserSignIn* LoadBrowserSignIn(QString* error = nullptr);
+
+// The authorization address: the OAuth host, the application id and API version of the
+// product settings.
+QUrl AuthorizationUrl();

@@ -1,0 +1,42 @@
+#include "ui/auth/browser_sign_in.h"
+
+#include "common/product_config.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+
+IBrowserSignIn* LoadBrowserSignIn(QString* error) {
+    static IBrowserSignIn* loaded = nullptr;
+    if (loaded != nullptr) return loaded;
+    const QString appDir = QCoreApplication::applicationDirPath();
+    QString reasons;
+    for (const QString& path :
+         {appDir + QStringLiteral("/libskedlo_browser.so"),
+          QDir::cleanPath(appDir + QStringLiteral("/../lib/skedlo/libskedlo_browser.so"))}) {
+        // The library stays loaded for the rest of the run: the browser engine cannot be unloaded.
+        auto* library = new QLibrary(path);
+        const auto create =
+            reinterpret_cast<CreateBrowserSignInFn>(library->resolve(kCreateBrowserSignInSymbol));
+        if (create != nullptr) {
+            loaded = create();
+            return loaded;
+        }
+        reasons += library->errorString() + u'\n';
+        delete library;
+    }
+    if (error != nullptr) *error = reasons.trimmed();
+    return nullptr;
+}
+
+QUrl AuthorizationUrl() {
+    const QString host = ProductSetting(QStringLiteral("VKOAuthHost"));
+    return QUrl(
+        QStringLiteral("https://") + host + QStringLiteral("/authorize?client_id=") +
+        ProductSetting(QStringLiteral("VKAppId")) +
+        QStringLiteral("&display=page&redirect_uri=https://") + host +
+        QStringLiteral(
+            "/blank.html&scope=friends,video,audio,offline,notify,photos,groups,messages,wall"
+            "&response_type=token&v=") +
+        ProductSetting(QStringLiteral("VKApiVersion")) + QStringLiteral("&state=OrvaneSkedlo"));
+}

@@ -1,0 +1,229 @@
+#include "ui/auth/form_login.h"
+
+#include "common/product_constants.h"
+#include "common/settings_store.h"
+#include "common/web_links.h"
+#include "ui/auth/browser_sign_in.h"
+#include "ui/auth/crypter.h"
+#include "ui/common/user_prompts.h"
+#include "ui/main/app_icon.h"
+#include "vkapi/vk_client.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+
+namespace {
+
+const QString kFailure = QStringLiteral(
+    "Не удалось авторизоваться. Проверьте правильность логина и пароля. Если логин и пароль верны, "
+    "обратитесь в службу технической поддержки проекта Skedlo");
+
+QLabel* LinkLabel(QWidget* parent, const char* name, const QString& text, const QString& hint,
+                  int x, int y) {
+    auto* label =
+        new QLabel(QStringLiteral("<a href=\"#\" style=\"color:white\">%1</a>").arg(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setToolTip(hint);
+    label->setCursor(Qt::PointingHandCursor);
+    QFont font = label->font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    label->setFont(font);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+// The usual way: the browser module, loaded on first use.
+QString RunBrowserModule(QWidget* parent, int attempt) {
+    QString error;
+    IBrowserSignIn* browser = LoadBrowserSignIn(&error);
+    if (browser == nullptr) {
+        skedlo::ShowMessage(parent,
+                            QStringLiteral("Не удалось открыть браузер для входа: ") + error,
+                            skedlo::PromptIcon::Warning);
+        return {};
+    }
+    return browser->Run(parent, AuthorizationUrl(), attempt);
+}
+
+}  // namespace
+
+TFormLogin::TFormLogin(TVKClient& client, const TCrypter& crypter, BrowserAttempt browser,
+                       QWidget* parent)
+    : QDialog(parent),
+      client_(client),
+      crypter_(crypter),
+      browser_(browser ? std::move(browser) : RunBrowserModule) {
+    setObjectName(QStringLiteral("FormLogin"));
+    setWindowTitle(QStringLiteral("Skedlo - Авторизация"));
+    setWindowIcon(AppIcon());
+    setFixedSize(302, 305);
+    setStyleSheet(
+        QStringLiteral("QDialog#FormLogin { background: rgb(86, 124, 164); }"
+                       "QDialog#FormLogin QLabel, QDialog#FormLogin QCheckBox { color: white; }"
+                       "QLineEdit { color: black; background: white; }"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(13);
+    setFont(font);
+
+    auto* title = new QLabel(ProductName, this);
+    QFont titleFont = font;
+    titleFont.setPixelSize(26);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    title->move(16, 16);
+    title->adjustSize();
+
+    auto* community = LinkLabel(this, "LabelLinkVK", QStringLiteral("группа вконтакте"),
+                                QStringLiteral("Перейти в группу вконтакте"), 16, 284);
+    connect(community, &QLabel::linkActivated, this, [] { OpenURL(CommunityPageURL()); });
+    auto* site = LinkLabel(
+        this, "LabelFreeSite", QStringLiteral("сайт программы"),
+        QStringLiteral("Перейти на сайт бесплатных приложений компании Orvane Software"), 194, 284);
+    connect(site, &QLabel::linkActivated, this, [] { OpenURL(FreeProductsURL()); });
+
+    LabelVersion = new QLabel(ProductVersion, this);
+    LabelVersion->setObjectName(QStringLiteral("LabelVersion"));
+    LabelVersion->setToolTip(QStringLiteral("Версия программы: ") + ProductVersion);
+    LabelVersion->move(259, 18);
+
+    BtnAuthVK = new QPushButton(QStringLiteral("Войти VK"), this);
+    BtnAuthVK->setObjectName(QStringLiteral("BtnAuthVK"));
+    BtnAuthVK->setGeometry(92, 218, 121, 37);
+    BtnAuthVK->setCursor(Qt::PointingHandCursor);
+    QFont bold = font;
+    bold.setBold(true);
+    BtnAuthVK->setFont(bold);
+    CheckBoxSaveToken = new QCheckBox(QStringLiteral("Входить автоматически"), this);
+    CheckBoxSaveToken->setObjectName(QStringLiteral("CheckBoxSaveToken"));
+    CheckBoxSaveToken->move(8, 261);
+
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("PanelAuthReserv"));
+    panel->setGeometry(3, 71, 297, 141);
+    auto* labelLogin = new QLabel(QStringLiteral("Логин:"), panel);
+    labelLogin->move(8, 9);
+    auto* labelPass = new QLabel(QStringLiteral("Пароль:"), panel);
+    labelPass->move(8, 39);
+    EditLogin = new QLineEdit(panel);
+    EditLogin->setObjectName(QStringLiteral("EditLogin"));
+    EditLogin->setPlaceholderText(QStringLiteral("введите e-mail или телефон"));
+    EditLogin->setGeometry(70, 6, 220, 24);
+    EditPassword = new QLineEdit(panel);
+    EditPassword->setObjectName(QStringLiteral("EditPassword"));
+    EditPassword->setPlaceholderText(QStringLiteral("Введите пароль"));
+    EditPassword->setGeometry(70, 36, 185, 24);
+    Image2 = new QToolButton(panel);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setText(QStringLiteral("👁"));
+    Image2->setToolTip(QStringLiteral("Показать пароль"));
+    Image2->setCursor(Qt::PointingHandCursor);
+    Image2->setGeometry(254, 36, 36, 24);
+    CheckBoxSavePass = new QCheckBox(QStringLiteral("Запомнить пароль"), panel);
+    CheckBoxSavePass->setObjectName(QStringLiteral("CheckBoxSavePass"));
+    CheckBoxSavePass->move(8, 66);
+    BtnAuth = new QPushButton(QStringLiteral("Войти"), panel);
+    BtnAuth->setObjectName(QStringLiteral("BtnAuth"));
+    BtnAuth->setGeometry(89, 100, 121, 37);
+    BtnAuth->setCursor(Qt::PointingHandCursor);
+    LabelInfoAuth = new QLabel(
+        QStringLiteral("Авторизация в 4 простых шага\n\n1. Нажимите кнопку \"Войти VK\"\n"
+                       "2. Введите логин и пароль от вконтакте.\n3. Подтвердите права\n"
+                       "4. Закройте окно"),
+        panel);
+    LabelInfoAuth->setObjectName(QStringLiteral("LabelInfoAuth"));
+    LabelInfoAuth->setGeometry(0, 10, 297, 121);
+    LabelInfoAuth->setWordWrap(true);
+    reserveControls_ = {labelLogin, labelPass,        EditLogin, EditPassword,
+                        Image2,     CheckBoxSavePass, BtnAuth};
+    for (QWidget* w : reserveControls_) w->hide();
+
+    connect(EditPassword, &QLineEdit::textChanged, this, &TFormLogin::EditPasswordChange);
+    connect(Image2, &QToolButton::pressed, this,
+            [this] { EditPassword->setEchoMode(QLineEdit::Normal); });
+    connect(Image2, &QToolButton::released, this, &TFormLogin::EditPasswordChange);
+    connect(BtnAuth, &QPushButton::clicked, this, &TFormLogin::BtnAuthClick);
+    connect(BtnAuthVK, &QPushButton::clicked, this, &TFormLogin::BtnAuthVKClick);
+
+    // FormCreate.
+    EditLogin->setText(ReadRegString(QStringLiteral("login")));
+    if (ReadRegBool(QStringLiteral("SavePass"))) {
+        CheckBoxSavePass->setChecked(true);
+        const QString pass = ReadRegString(QStringLiteral("pass"));
+        if (!pass.isEmpty()) EditPassword->setText(crypter_.DecPass(pass));
+    }
+    EditPasswordChange();
+    if (ReadRegBool(QStringLiteral("SaveToken"))) {
+        CheckBoxSaveToken->setChecked(true);
+        const QString token = ReadRegString(QStringLiteral("Token"));
+        if (!token.isEmpty()) client_.AccessToken = crypter_.DecPass(token);
+    }
+}
+
+bool TFormLogin::ReserveShown() const {
+    return !BtnAuth->isHidden();
+}
+
+void TFormLogin::EditPasswordChange() {
+    EditPassword->setEchoMode(EditPassword->text().isEmpty() ? QLineEdit::Normal
+                                                             : QLineEdit::Password);
+    EditPassword->end(false);
+}
+
+void TFormLogin::ShowReserve() {
+    for (QWidget* w : reserveControls_) w->show();
+    LabelInfoAuth->hide();
+}
+
+void TFormLogin::ShowFailure() {
+    skedlo::ShowMessage(this, kFailure, skedlo::PromptIcon::Warning, QStringLiteral("Авторизация"));
+}
+
+void TFormLogin::BtnAuthClick() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    client_.UserLogin = EditLogin->text().trimmed();
+    client_.UserPassword = EditPassword->text().trimmed();
+    const bool ok = client_.VK_AuthByPassword();
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        ShowFailure();
+        return;
+    }
+    WriteRegString(QStringLiteral("login"), EditLogin->text());
+    if (CheckBoxSavePass->isChecked()) {
+        WriteRegString(QStringLiteral("pass"), crypter_.EncPass(EditPassword->text()));
+    }
+    WriteRegBool(QStringLiteral("SavePass"), CheckBoxSavePass->isChecked());
+    done(SignedIn);
+}
+
+void TFormLogin::BtnAuthVKClick() {
+    QString token;
+    TVKClient::ExtractTokenFromURL(browser_(this, 1), token);
+    client_.AccessToken = token;
+    if (client_.AccessToken.trimmed().isEmpty() &&
+        skedlo::AskYesNo(
+            this,
+            QStringLiteral("Не удалось авторизоваться (ошибка получения токена), будет запущен "
+                           "резервный метод и выполнена еще одна попытка. Продолжить?"),
+            QStringLiteral("Запуск резервной авторизации"))) {
+        TVKClient::ExtractTokenFromURL(browser_(this, 2), token);
+        client_.AccessToken = token;
+        if (client_.AccessToken.trimmed().isEmpty()) ShowReserve();
+    }
+    if (client_.AccessToken.isEmpty()) {
+        ShowFailure();
+        return;
+    }
+    if (CheckBoxSaveToken->isChecked()) {
+        WriteRegString(QStringLiteral("Token"), crypter_.EncPass(client_.AccessToken));
+    }
+    WriteRegBool(QStringLiteral("SaveToken"), CheckBoxSaveToken->isChecked());
+    done(SignedIn);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+class TCrypter;
+class TVKClient;
+
+// The sign-in window: the browser sign-in ("Войти VK") first; the reserve sign-in with
+// login and password appears after the browser gave no token twice. Ends with the result
+// 10 after a successful sign-in, the new token then in the client's AccessToken.
+class TFormLogin : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int SignedIn = 10;
+
+    // Runs one browser attempt (1 or 2) and gives the address the page ended at.
+    using BrowserAttempt = std::function<QString(QWidget* parent, int attempt)>;
+
+    TFormLogin(TVKClient& client, const TCrypter& crypter, BrowserAttempt browser = {},
+               QWidget* parent = nullptr);
+
+    void BtnAuthClick();    // reserve sign-in
+    void BtnAuthVKClick();  // browser sign-in
+    bool ReserveShown() const;
+
+    QLineEdit* EditLogin = nullptr;
+    QLineEdit* EditPassword = nullptr;
+    QCheckBox* CheckBoxSavePass = nullptr;
+    QCheckBox* CheckBoxSaveToken = nullptr;
+    QPushButton* BtnAuth = nullptr;
+    QPushButton* BtnAuthVK = nullptr;
+    QToolButton* Image2 = nullptr;  // shows the password while pressed
+    QLabel* LabelInfoAuth = nullptr;
+    QLabel* LabelVersion = nullptr;
+
+private:
+    void EditPasswordChange();
+    void ShowReserve();
+    void ShowFailure();
+
+    TVKClient& client_;
+    const TCrypter& crypter_;
+    BrowserAttempt browser_;
+    QList<QWidget*> reserveControls_;
+};
