@@ -12,8 +12,11 @@ class IBrowserSignIn {
 public:
     virtual ~IBrowserSignIn() = default;
     // attempt 1 uses the browser's usual profile; attempt 2 a fresh one that keeps nothing
-    // of the first (no cookies, no cache). Returns the final address, empty when none.
-    virtual QString Run(QWidget* parent, const QUrl& authorizationUrl, int attempt) = 0;
+    // of the first (no cookies, no cache). TLS peers must chain to the system's
+    // certificates or to one in trustedCertFile (may be empty). Returns the final address,
+    // empty when none.
+    virtual QString Run(QWidget* parent, const QUrl& authorizationUrl, int attempt,
+                        const QString& trustedCertFile) = 0;
 };
 
 // The C entry point of the module.

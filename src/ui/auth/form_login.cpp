@@ -1,5 +1,6 @@
 #include "ui/auth/form_login.h"
 
+#include "common/product_config.h"
 #include "common/product_constants.h"
 #include "common/settings_store.h"
 #include "common/web_links.h"
@@ -49,7 +50,8 @@ QString RunBrowserModule(QWidget* parent, int attempt) {
                             skedlo::PromptIcon::Warning);
         return {};
     }
-    return browser->Run(parent, AuthorizationUrl(), attempt);
+    return browser->Run(parent, AuthorizationUrl(), attempt,
+                        ProductSetting(QStringLiteral("TrustedCertFile")));
 }
 
 }  // namespace

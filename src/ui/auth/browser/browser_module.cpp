@@ -7,7 +7,9 @@
 
 #include <memory>
 
+#include <QSslCertificate>
 #include <QVBoxLayout>
+#include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
@@ -27,7 +29,8 @@ public:
 
 class BrowserSignIn : public IBrowserSignIn {
 public:
-    QString Run(QWidget* parent, const QUrl& authorizationUrl, int attempt) override {
+    QString Run(QWidget* parent, const QUrl& authorizationUrl, int attempt,
+                const QString& trustedCertFile) override {
         QDialog window(parent);
         window.setObjectName(QStringLiteral("FormVKAuth"));
         window.setWindowTitle(QStringLiteral("Авторизация с помощью ВКонтакте"));
@@ -44,6 +47,20 @@ public:
                                          : QStringLiteral("Chromium1"));
         auto* page = new QWebEnginePage(profile, view);
         view->setPage(page);
+        // A certificate the system does not trust passes only when the product trusts it.
+        const QList<QSslCertificate> trusted = trustedCertFile.isEmpty()
+                                                   ? QList<QSslCertificate>()
+                                                   : QSslCertificate::fromPath(trustedCertFile);
+        QObject::connect(page, &QWebEnginePage::certificateError, page,
+                         [trusted](QWebEngineCertificateError error) {
+                             for (const QSslCertificate& cert : error.certificateChain()) {
+                                 if (trusted.contains(cert)) {
+                                     error.acceptCertificate();
+                                     return;
+                                 }
+                             }
+                             error.rejectCertificate();
+                         });
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);

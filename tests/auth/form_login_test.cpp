@@ -1,0 +1,160 @@
+#include "ui/auth/form_login.h"
+#include "common/settings_store.h"
+#include "ui/auth/crypter.h"
+#include "ui/common/user_prompts.h"
+#include "vkapi/standin_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+class Answers : public skedlo::PromptHandler {
+public:
+    void Message(const QString& text, skedlo::PromptIcon) override { messages << text; }
+    bool Question(const QString& text) override {
+        questions << text;
+        return yes;
+    }
+    QStringList messages, questions;
+    bool yes = true;
+};
+
+class FormLoginTest : public StandinTest {
+protected:
+    void SetUp() override {
+        StandinTest::SetUp();
+        skedlo::SetPromptHandlerForTesting(&answers);
+        client.AccessToken.clear();
+    }
+    void TearDown() override {
+        skedlo::SetPromptHandlerForTesting(nullptr);
+        StandinTest::TearDown();
+    }
+    // A browser that ends at the given addresses, attempt by attempt.
+    TFormLogin::BrowserAttempt Browser(QStringList finalUrls) {
+        return [this, finalUrls](QWidget*, int attempt) mutable {
+            attempts << attempt;
+            return finalUrls.isEmpty() ? QString() : finalUrls.takeFirst();
+        };
+    }
+    const TCrypter crypter{QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop"),
+                           QStringLiteral("!;,")};
+    Answers answers;
+    QList<int> attempts;
+    const QString kFailure = QStringLiteral(
+        "Не удалось авторизоваться. Проверьте правильность логина и пароля. Если логин и пароль "
+        "верны, "
+        "обратитесь в службу технической поддержки проекта Skedlo");
+};
+
+TEST_F(FormLoginTest, FirstStartOffersOnlyTheBrowser) {
+    TFormLogin login(client, crypter, Browser({}));
+    EXPECT_EQ(login.windowTitle(), QStringLiteral("Skedlo - Авторизация"));
+    EXPECT_FALSE(login.CheckBoxSaveToken->isChecked());
+    EXPECT_FALSE(login.CheckBoxSavePass->isChecked());
+    EXPECT_TRUE(login.EditLogin->text().isEmpty());
+    EXPECT_FALSE(login.ReserveShown());
+    EXPECT_FALSE(login.LabelInfoAuth->isHidden());
+    EXPECT_EQ(login.LabelVersion->text(), "4.0");
+    EXPECT_EQ(login.LabelVersion->toolTip(), "Версия программы: 4.0");
+}
+
+TEST_F(FormLoginTest, AStoredPasswordIsShownMaskedAndTheEyeShowsIt) {
+    home.WriteSettings({"login=sz:me@example.org", "SavePass=dword:1",
+                        "pass=sz:" + crypter.EncPass("secret"), "SaveToken=dword:1",
+                        "Token=sz:" + crypter.EncPass("vk1.a.stored-token")});
+    TFormLogin login(client, crypter, Browser({}));
+    EXPECT_EQ(login.EditLogin->text(), "me@example.org");
+    EXPECT_EQ(login.EditPassword->text(), "secret");
+    EXPECT_EQ(login.EditPassword->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(login.CheckBoxSavePass->isChecked());
+    EXPECT_TRUE(login.CheckBoxSaveToken->isChecked());
+    EXPECT_EQ(client.AccessToken, "vk1.a.stored-token");  // taken as the window opens
+    emit login.Image2->pressed();
+    EXPECT_EQ(login.EditPassword->echoMode(), QLineEdit::Normal);
+    emit login.Image2->released();
+    EXPECT_EQ(login.EditPassword->echoMode(), QLineEdit::Password);
+    login.EditPassword->clear();
+    EXPECT_EQ(login.EditPassword->echoMode(), QLineEdit::Normal);  // the grey hint shows
+}
+
+TEST_F(FormLoginTest, ReserveSignInTrimsForVKAndKeepsWhatWasTyped) {
+    TFormLogin login(client, crypter, Browser({}));
+    login.EditLogin->setText("  user@example.org ");
+    login.EditPassword->setText("secret ");
+    login.CheckBoxSavePass->setChecked(true);
+    login.CheckBoxSaveToken->setChecked(true);
+    login.BtnAuthClick();
+    EXPECT_EQ(login.result(), TFormLogin::SignedIn);
+    EXPECT_TRUE(client.AccessToken.startsWith("vk1.a.issued-"));
+    EXPECT_EQ(standin->Requests("/token").back().Param("username"), "user@example.org");
+    EXPECT_EQ(ReadRegString("login"), "  user@example.org ");
+    EXPECT_EQ(crypter.DecPass(ReadRegString("pass")), "secret ");
+    EXPECT_TRUE(ReadRegBool("SavePass"));
+    EXPECT_FALSE(home.ReadSettings().contains("Token="));  // the reserve sign-in stores no token
+}
+
+TEST_F(FormLoginTest, AWrongPasswordShowsTheMessageAndWritesNothing) {
+    home.WriteSettings({"SavePass=dword:1", "pass=sz:" + crypter.EncPass("old")});
+    TFormLogin login(client, crypter, Browser({}));
+    login.EditLogin->setText("user@example.org");
+    login.EditPassword->setText("wrong");
+    login.CheckBoxSavePass->setChecked(false);
+    const QString before = home.ReadSettings();
+    login.BtnAuthClick();
+    EXPECT_NE(login.result(), TFormLogin::SignedIn);
+    EXPECT_EQ(answers.messages, QStringList{kFailure});
+    EXPECT_EQ(home.ReadSettings(), before);
+    EXPECT_TRUE(client.AccessToken.isEmpty());
+}
+
+TEST_F(FormLoginTest, BrowserSignInTakesTheTokenFromTheFinalAddress) {
+    const QString done =
+        "https://" + QString::fromStdString(standin->HttpsHost()) +
+        "/blank.html#access_token=vk1.a.browser&expires_in=0&user_id=1&state=OrvaneSkedlo";
+    {
+        TFormLogin login(client, crypter, Browser({done}));
+        login.CheckBoxSaveToken->setChecked(true);
+        login.BtnAuthVKClick();
+        EXPECT_EQ(login.result(), TFormLogin::SignedIn);
+        EXPECT_EQ(client.AccessToken, "vk1.a.browser");
+        EXPECT_EQ(crypter.DecPass(ReadRegString("Token")), "vk1.a.browser");
+        EXPECT_TRUE(ReadRegBool("SaveToken"));
+        EXPECT_EQ(attempts, QList<int>{1});
+    }
+    TFormLogin again(client, crypter,
+                     Browser({QString(done).replace("vk1.a.browser", "vk1.a.second")}));
+    again.CheckBoxSaveToken->setChecked(false);
+    again.BtnAuthVKClick();
+    EXPECT_EQ(client.AccessToken, "vk1.a.second");
+    EXPECT_EQ(crypter.DecPass(ReadRegString("Token")), "vk1.a.browser");  // left as it was
+    EXPECT_FALSE(ReadRegBool("SaveToken"));
+}
+
+TEST_F(FormLoginTest, TwoBrowserAttemptsWithoutATokenRevealTheReserveSignIn) {
+    TFormLogin login(client, crypter, Browser({"https://x/blank.html#error=access_denied", ""}));
+    login.BtnAuthVKClick();
+    EXPECT_EQ(attempts, (QList<int>{1, 2}));
+    EXPECT_EQ(answers.questions.size(), 1);
+    EXPECT_TRUE(login.ReserveShown());
+    EXPECT_TRUE(login.LabelInfoAuth->isHidden());
+    EXPECT_EQ(answers.messages, QStringList{kFailure});
+    EXPECT_NE(login.result(), TFormLogin::SignedIn);
+}
+
+TEST_F(FormLoginTest, NoToTheSecondAttemptLeavesTheReserveHidden) {
+    home.WriteSettings({"SaveToken=dword:1", "Token=sz:" + crypter.EncPass("vk1.a.stored-token")});
+    answers.yes = false;
+    TFormLogin login(client, crypter, Browser({""}));
+    login.BtnAuthVKClick();
+    EXPECT_EQ(attempts, QList<int>{1});
+    EXPECT_FALSE(login.ReserveShown());
+    EXPECT_TRUE(client.AccessToken.isEmpty());  // the stored token is gone for this run
+    EXPECT_EQ(answers.messages, QStringList{kFailure});
+}
+
+}  // namespace
