@@ -19,6 +19,8 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // The browser sign-in module (Qt WebEngine) shares OpenGL contexts with the program.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(CompanyName);
     QApplication::setApplicationName(ProductName);

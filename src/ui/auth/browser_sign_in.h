@@ -25,7 +25,8 @@ inline constexpr char kCreateBrowserSignInSymbol[] = "skedlo_create_browser_sign
 
 // Loads the module from beside the program (build folder) or from ../lib/skedlo
 // (installed); nullptr with the reason in `error` when it cannot be loaded.
-IBrowserSignIn* LoadBrowserSignIn(QString* error = nullptr);
+// `modulePath` names the module file instead (tests).
+IBrowserSignIn* LoadBrowserSignIn(QString* error = nullptr, const QString& modulePath = {});
 
 // The authorization address: the OAuth host, the application id and API version of the
 // product settings.

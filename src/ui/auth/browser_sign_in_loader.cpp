@@ -6,14 +6,18 @@
 #include <QDir>
 #include <QLibrary>
 
-IBrowserSignIn* LoadBrowserSignIn(QString* error) {
+IBrowserSignIn* LoadBrowserSignIn(QString* error, const QString& modulePath) {
     static IBrowserSignIn* loaded = nullptr;
     if (loaded != nullptr) return loaded;
     const QString appDir = QCoreApplication::applicationDirPath();
     QString reasons;
-    for (const QString& path :
-         {appDir + QStringLiteral("/libskedlo_browser.so"),
-          QDir::cleanPath(appDir + QStringLiteral("/../lib/skedlo/libskedlo_browser.so"))}) {
+    const QStringList candidates =
+        !modulePath.isEmpty()
+            ? QStringList{modulePath}
+            : QStringList{
+                  appDir + QStringLiteral("/libskedlo_browser.so"),
+                  QDir::cleanPath(appDir + QStringLiteral("/../lib/skedlo/libskedlo_browser.so"))};
+    for (const QString& path : candidates) {
         // The library stays loaded for the rest of the run: the browser engine cannot be unloaded.
         auto* library = new QLibrary(path);
         const auto create =
