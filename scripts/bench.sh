@@ -9,3 +9,4 @@ bash scripts/build.sh
 ./build/bench/skedlo_ui_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_display_aggregates_only=true 2>&1 | grep -E '^Benchmark|median'
 QT_QPA_PLATFORM=offscreen ./build/bench/skedlo_publish_bench 2>&1 | grep -E '^Benchmark|^BM_'
+./build/bench/skedlo_signin_footprint ./build/bin/libskedlo_browser.so 2>/dev/null | grep resident
