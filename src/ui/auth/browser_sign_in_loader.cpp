@@ -6,9 +6,18 @@
 #include <QDir>
 #include <QLibrary>
 
+#include <unistd.h>
+
 IBrowserSignIn* LoadBrowserSignIn(QString* error, const QString& modulePath) {
     static IBrowserSignIn* loaded = nullptr;
     if (loaded != nullptr) return loaded;
+    // The browser engine ends the whole program when started as root with its sandbox on;
+    // say so instead. (Tests and scripts that run as root turn the sandbox off themselves.)
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
+        if (error != nullptr)
+            *error = QStringLiteral("встроенный браузер не запускается от имени root");
+        return nullptr;
+    }
     const QString appDir = QCoreApplication::applicationDirPath();
     QString reasons;
     const QStringList candidates =

@@ -1,6 +1,7 @@
 #include "ui/editor/form_editor.h"
 
 #include "common/options.h"
+#include "common/regional_format.h"
 #include "common/settings_store.h"
 #include "queue/post_history.h"
 #include "ui/common/user_prompts.h"
@@ -48,6 +49,7 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     DateTimePicker_Date = new QDateEdit(this);
     DateTimePicker_Date->setObjectName(QStringLiteral("DateTimePicker_Date"));
     DateTimePicker_Date->setCalendarPopup(true);
+    DateTimePicker_Date->setDisplayFormat(skedlo::SystemPatterns().shortDate);
     auto* label2 = new QLabel(QStringLiteral("время публикации:"), this);
     DateTimePicker_Time = new QTimeEdit(QTime(9, 0, 0), this);
     DateTimePicker_Time->setObjectName(QStringLiteral("DateTimePicker_Time"));
