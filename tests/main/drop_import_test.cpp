@@ -6,9 +6,13 @@
 #include "vkapi/standin_fixture.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QImage>
+#include <QMimeData>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -59,7 +63,20 @@ protected:
         skedlo::SetPromptHandlerForTesting(nullptr);
         StandinTest::TearDown();
     }
-    void Drop(const QStringList& files) { form->ImportDroppedFiles(files); }
+    // Drops the files on the window the way the windowing system does: a drag enters, then
+    // drops.
+    void Drop(const QStringList& files) {
+        form->show();
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& f : files) urls << QUrl::fromLocalFile(f);
+        data.setUrls(urls);
+        const QPointF at(form->width() / 2.0, form->height() / 2.0);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form->windowHandle(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form->windowHandle(), &drop);
+    }
     QString File(const QString& name, const QByteArray& bytes) {
         const QString path = home.Path() + "/drop/" + name;
         WriteFileBytes(path, bytes);
