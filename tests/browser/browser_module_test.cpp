@@ -41,8 +41,8 @@ protected:
                 window->close();
             } else if (allow && onPage && !clicked) {
                 view->page()->runJavaScript(
-                    "var a = document.getElementById('allow'); if (a) { a.click(); }",
-                    [&clicked](const QVariant&) { clicked = true; });
+                    "var a = document.getElementById('allow'); if (a) { a.click(); } !!a",
+                    [&clicked](const QVariant& found) { clicked = clicked || found.toBool(); });
             }
         });
         driver.start(200);

@@ -2,6 +2,7 @@
 #include "common/clock.h"
 #include "common/delphi_datetime.h"
 #include "common/settings_store.h"
+#include "common/web_links.h"
 #include "support/temp_home.h"
 #include "ui/common/user_prompts.h"
 #include "ui/main/tray_icon.h"
@@ -209,6 +210,11 @@ TEST_F(MainWindowTest, AutoSaveSavesOnlyWithItsOption) {
 }
 
 TEST_F(MainWindowTest, OneShotTimersStopAfterFiring) {
+    QStringList opened;
+    skedlo::SetUrlOpener([&opened](const QString& url) {
+        opened << url;
+        return true;
+    });
     TMainForm form(session);
     form.TimerDialogs->setInterval(1);
     form.TimerUpdate->setInterval(1);
@@ -217,6 +223,13 @@ TEST_F(MainWindowTest, OneShotTimersStopAfterFiring) {
     EXPECT_FALSE(form.TimerDialogs->isActive());
     EXPECT_FALSE(form.TimerUpdate->isActive());
     EXPECT_TRUE(form.TimerSend->isActive());
+    skedlo::SetUrlOpener({});
+    // The first run opens the welcome page once and counts the run.
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(
+        "/welcome.php?utm_source=app_skedlo&utm_medium=referral&utm_campaign=skedlo"));
+    EXPECT_TRUE(home.ReadSettings().contains("CountRuns=dword:2\n"));
+    EXPECT_TRUE(home.ReadSettings().contains("LastUpdate=binary:"));  // stored as now: no check yet
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ QStringList LoopbackHosts() {
     for (const QString& line : LoopbackProductConfig().split('\n', Qt::SkipEmptyParts)) {
         lines << line.section('=', 0, 0) + "=sz:" + line.section('=', 1);
     }
-    return lines;
+    return lines << "CountRuns=dword:5";  // not a first run: no welcome page
 }
 
 class XvfbDisplay {
@@ -189,7 +189,7 @@ TEST_F(ProgramTest, PublishesDuePostsOnePerTickAndSavesThemAsSent) {
                         "VKApiHost=sz:" + host, "VKOAuthHost=sz:" + host, "VKWebHost=sz:" + host,
                         "MakerMainHost=sz:127.0.0.1:9", "MakerFreeHost=sz:127.0.0.1:9",
                         "TrustedCertFile=sz:" + QString::fromStdString(standin.CertFile()),
-                        "OPT_SaveOnClose=dword:1", "OPT_SendByGroup=dword:1"});
+                        "OPT_SaveOnClose=dword:1", "OPT_SendByGroup=dword:1", "CountRuns=dword:5"});
     QStringList photos;
     for (const char* name : {"one.jpg", "two.png"}) {
         QImage image(64, 48, QImage::Format_RGB32);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/web_links.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -23,5 +25,7 @@ int main(int argc, char** argv) {
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // Web pages the program opens are not opened from tests (a test sets its own opener).
+    skedlo::SetProgramStarter([](const QString&, const QStringList&) { return false; });
     return RUN_ALL_TESTS();
 }

@@ -5,12 +5,15 @@
 #include "common/errors.h"
 #include "common/product_constants.h"
 #include "common/settings_store.h"
+#include "common/web_links.h"
 #include "ui/common/user_prompts.h"
 #include "ui/main/app_icon.h"
 #include "ui/main/options_storage.h"
 #include "ui/main/task_list_model.h"
 #include "ui/main/task_list_view.h"
 #include "ui/main/tray_icon.h"
+#include "ui/updates/form_updates.h"
+#include "ui/updates/update_check.h"
 #include "vkapi/vk_client.h"
 
 #include <QApplication>
@@ -49,6 +52,7 @@ TMainForm::TMainForm(TVKClient& client, QWidget* parent) : QMainWindow(parent), 
     TimerAutoSave->start();
 
     statusBar();
+    FormUpdates = new TFormUpdates(this);
     FormCreate();
     BuildCommands();
 }
@@ -321,8 +325,39 @@ void TMainForm::TimerAutoSaveTimer() {
 
 void TMainForm::TimerDialogsTimer() {
     TimerDialogs->stop();  // fires once per run
+    if (ReadCountRuns() == 1) OpenURL(WelcomeURL());
+    if (IsUpdateDue()) StartUpdateCheck(true);
+    IncCountRuns();
 }
 
 void TMainForm::TimerUpdateTimer() {
     TimerUpdate->stop();  // fires once per run
+    if (IsUpdateDue()) StartUpdateCheck(true);
+}
+
+void TMainForm::StartUpdateCheck(bool Silent) {
+    UpdateSilent = Silent;
+    auto* loader = new TDownLoader(UpdateInfoURL(), UpdateDescriptionPath(), this);
+    connect(loader, &QThread::finished, this, &TMainForm::UpdateCheckDone);
+    connect(loader, &QThread::finished, loader, &QObject::deleteLater);
+    loader->start();
+}
+
+void TMainForm::UpdateCheckDone() {
+    const TUpdateDescription description = ReadUpdateDescription(UpdateDescriptionPath());
+    switch (description.verdict) {
+        case TUpdateDescription::Unreadable:
+        case TUpdateDescription::Empty:
+            return;
+        case TUpdateDescription::NewerButShort:
+            UpdateInfoLines = description.lines;  // as far as they go; nothing is shown
+            return;
+        case TUpdateDescription::Newer:
+            UpdateInfoLines = description.lines;
+            FormUpdates->ShowLines(UpdateInfoLines);
+            return;
+        case TUpdateDescription::NotNewer:
+            if (!UpdateSilent) skedlo::ShowMessage(this, LatestVersionMessage);
+            return;
+    }
 }

@@ -12,6 +12,7 @@
 class TaskListView;
 class QTimer;
 class TaskListModel;
+class TFormUpdates;
 class TrayIcon;
 class TVKClient;
 
@@ -56,6 +57,14 @@ public:
     void MI_LoadClick();
     void BtnSettingsClick();
     void MI_ChangeAutorizeClick();
+    void BtnAboutClick();
+    // The update check: a download on its own thread, then UpdateCheckDone here. A silent
+    // check shows nothing unless a newer build is offered.
+    void MI_CheckUpdatesClick() { StartUpdateCheck(false); }
+    void StartUpdateCheck(bool Silent);
+    void UpdateCheckDone();
+    TFormUpdates* FormUpdates = nullptr;  // the new-version dialog, hidden until needed
+    QStringList UpdateInfoLines;          // lines 2 to 5 of the last newer description
     // Files dropped on the window become posts.
     void ImportDroppedFiles(const QStringList& files);
     void BtnHelpClick();
@@ -111,6 +120,7 @@ private:
     bool terminating_ = false;
     bool publishing_ = false;             // one publication at a time
     bool closeAfterPublication_ = false;  // a close came while a post was being published
+    bool UpdateSilent = true;             // of the most recent update check
     TPublishBackoff backoff_;             // failed posts wait before they are tried again
     QHash<QString, QString> failures_;    // key -> why its last attempt failed
     TaskListView* ListBoxItems = nullptr;

@@ -12,6 +12,7 @@
 #include "ui/main/task_list_model.h"
 #include "ui/main/task_list_view.h"
 #include "ui/main/tray_icon.h"
+#include "ui/updates/form_about.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -34,14 +35,6 @@ void TMainForm::BuildCommands() {
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    // Commands that come with later versions are shown, but not yet enabled.
-    auto later = [this](const char* name, const QString& text) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setEnabled(false);
-        return a;
-    };
-
     // Toolbar: four buttons from the left edge, two at the right edge.
     auto* toolbar = addToolBar(QStringLiteral("Панель"));
     toolbar->setObjectName(QStringLiteral("ToolBar"));
@@ -68,7 +61,7 @@ void TMainForm::BuildCommands() {
     QAction* save = action("MI_Save", QStringLiteral("Сохранить историю"), &TMainForm::SaveCommand);
     QAction* settings =
         action("NI_Settings", QStringLiteral("Настройки"), &TMainForm::BtnSettingsClick);
-    QAction* about = later("MI_About", QStringLiteral("О программе"));
+    QAction* about = action("MI_About", QStringLiteral("О программе"), &TMainForm::BtnAboutClick);
     QAction* community =
         action("MI_WWWVK", QStringLiteral("Группа вконтакте"), &TMainForm::BtnHelpClick);
     button("BtnAdd", QStyle::SP_FileIcon, QStringLiteral("Запланировать новое задание"), newPost);
@@ -113,7 +106,8 @@ void TMainForm::BuildCommands() {
     help->addAction(
         action("MI_Support", QStringLiteral("Техническая поддержка"), &TMainForm::BtnSupportClick));
     help->addSeparator();
-    help->addAction(later("MI_CheckUpdates", QStringLiteral("Проверить обновления")));
+    help->addAction(action("MI_CheckUpdates", QStringLiteral("Проверить обновления"),
+                           &TMainForm::MI_CheckUpdatesClick));
     help->addSeparator();
     help->addAction(about);
 
@@ -196,6 +190,11 @@ void TMainForm::MI_ChangeAutorizeClick() {
     const TCrypter crypter = TCrypter::FromSettings();
     TFormLogin login(client_, crypter);
     login.exec();
+}
+
+void TMainForm::BtnAboutClick() {
+    TFormAbout about(this);
+    about.exec();
 }
 
 void TMainForm::BtnSettingsClick() {
