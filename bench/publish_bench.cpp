@@ -60,12 +60,13 @@ void Publish(benchmark::State& state, bool second) {
         state.PauseTiming();
         TVKClient client;
         client.AccessToken = QStringLiteral("vk1.a.standin-token");
-        if (second) client.VK_AddPost("123", "warm-up", stage.photos, "", false, QString::number(++post));
+        if (second)
+            client.VK_AddPost("123", "warm-up", stage.photos, "", false, QString::number(++post));
         const size_t before = stage.standin->Requests().size();
         const int uploadsBefore = stage.standin->UploadCount();
         state.ResumeTiming();
-        const bool ok = client.VK_AddPost("123", "Три фото", stage.photos, "https://example.org", false,
-                                          QString::number(++post));
+        const bool ok = client.VK_AddPost("123", "Три фото", stage.photos, "https://example.org",
+                                          false, QString::number(++post));
         state.PauseTiming();
         if (!ok) state.SkipWithError("not published");
         state.counters["requests"] = double(stage.standin->Requests().size() - before);
@@ -74,8 +75,12 @@ void Publish(benchmark::State& state, bool second) {
     }
 }
 
-void BM_PublishThreePhotosFirst(benchmark::State& state) { Publish(state, false); }
-void BM_PublishThreePhotosSecond(benchmark::State& state) { Publish(state, true); }
+void BM_PublishThreePhotosFirst(benchmark::State& state) {
+    Publish(state, false);
+}
+void BM_PublishThreePhotosSecond(benchmark::State& state) {
+    Publish(state, true);
+}
 
 BENCHMARK(BM_PublishThreePhotosFirst)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PublishThreePhotosSecond)->Iterations(3)->Unit(benchmark::kMillisecond);

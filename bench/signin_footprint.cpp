@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 namespace {
 
@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) qputenv(name, home.path().toUtf8());
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        qputenv(name, home.path().toUtf8());
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
@@ -50,7 +51,9 @@ int main(int argc, char** argv) {
     const QString host = QString::fromStdString(standin.HttpsHost());
     QFile product(home.filePath(QStringLiteral("product.conf")));
     product.open(QIODevice::WriteOnly);
-    product.write(("VKApiHost=" + host + "\nVKOAuthHost=" + host + "\nVKAppId=1\nVKApiVersion=5.199\n").toUtf8());
+    product.write(
+        ("VKApiHost=" + host + "\nVKOAuthHost=" + host + "\nVKAppId=1\nVKApiVersion=5.199\n")
+            .toUtf8());
     product.close();
     SetProductConfigFile(product.fileName());
 
@@ -61,7 +64,8 @@ int main(int argc, char** argv) {
     const long mainOnly = ResidentKiB();
 
     QString error;
-    IBrowserSignIn* browser = LoadBrowserSignIn(&error, argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
+    IBrowserSignIn* browser =
+        LoadBrowserSignIn(&error, argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
     if (browser == nullptr) {
         std::fprintf(stderr, "cannot load the browser module: %s\n", qPrintable(error));
         return 1;

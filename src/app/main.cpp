@@ -3,6 +3,7 @@
 #include "common/product_constants.h"
 #include "common/web_links.h"
 #include "common/work_log.h"
+#include "ui/auth/browser_sign_in.h"
 #include "ui/auth/crypter.h"
 #include "ui/auth/form_login.h"
 #include "ui/auth/stored_sign_in.h"
@@ -17,10 +18,34 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The browser sign-in runs in a process of its own (the same program, started with this
+// switch): the browser engine needs shared OpenGL contexts, which would otherwise load the
+// whole OpenGL stack into every run of the scheduler. Prints the address the page ended at.
+int RunBrowserSignInProcess(int argc, char* argv[]) {
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 5) return 2;
+    QString error;
+    IBrowserSignIn* browser = LoadBrowserSignIn(&error);
+    if (browser == nullptr) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const QString finalUrl = browser->Run(nullptr, QUrl(args[2]), args[3].toInt(), args[4]);
+    std::printf("%s\n", finalUrl.toUtf8().constData());
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
-    // The browser sign-in module (Qt WebEngine) shares OpenGL contexts with the program.
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (argc > 1 && std::strcmp(argv[1], kBrowserSignInSwitch) == 0)
+        return RunBrowserSignInProcess(argc, argv);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(CompanyName);
     QApplication::setApplicationName(ProductName);

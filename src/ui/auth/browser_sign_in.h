@@ -28,6 +28,15 @@ inline constexpr char kCreateBrowserSignInSymbol[] = "skedlo_create_browser_sign
 // `modulePath` names the module file instead (tests).
 IBrowserSignIn* LoadBrowserSignIn(QString* error = nullptr, const QString& modulePath = {});
 
+// The switch that starts the program as the browser sign-in process:
+// skedlo --browser-sign-in <authorization address> <attempt> <trusted certificate file>
+inline constexpr char kBrowserSignInSwitch[] = "--browser-sign-in";
+
+// Runs one attempt in that process and gives the address the page ended at ("" when none);
+// window events keep running meanwhile. `error` says why the process could not do it.
+QString RunBrowserSignInProcess(const QUrl& authorizationUrl, int attempt,
+                                const QString& trustedCertFile, QString* error = nullptr);
+
 // The authorization address: the OAuth host, the application id and API version of the
 // product settings.
 QUrl AuthorizationUrl();

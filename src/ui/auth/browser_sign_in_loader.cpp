@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLibrary>
+#include <QProcess>
 
 #include <unistd.h>
 
@@ -40,6 +42,25 @@ IBrowserSignIn* LoadBrowserSignIn(QString* error, const QString& modulePath) {
     }
     if (error != nullptr) *error = reasons.trimmed();
     return nullptr;
+}
+
+QString RunBrowserSignInProcess(const QUrl& authorizationUrl, int attempt,
+                                const QString& trustedCertFile, QString* error) {
+    QProcess process;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    process.start(
+        QCoreApplication::applicationFilePath(),
+        {QString::fromLatin1(kBrowserSignInSwitch), authorizationUrl.toString(QUrl::FullyEncoded),
+         QString::number(attempt), trustedCertFile});
+    if (process.state() != QProcess::NotRunning) loop.exec();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        if (error != nullptr)
+            *error = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
 QUrl AuthorizationUrl() {

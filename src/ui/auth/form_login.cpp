@@ -43,15 +43,14 @@ QLabel* LinkLabel(QWidget* parent, const char* name, const QString& text, const 
 // The usual way: the browser module, loaded on first use.
 QString RunBrowserModule(QWidget* parent, int attempt) {
     QString error;
-    IBrowserSignIn* browser = LoadBrowserSignIn(&error);
-    if (browser == nullptr) {
+    const QString finalUrl = RunBrowserSignInProcess(
+        AuthorizationUrl(), attempt, ProductSetting(QStringLiteral("TrustedCertFile")), &error);
+    if (!error.isEmpty()) {
         skedlo::ShowMessage(parent,
                             QStringLiteral("Не удалось открыть браузер для входа: ") + error,
                             skedlo::PromptIcon::Warning);
-        return {};
     }
-    return browser->Run(parent, AuthorizationUrl(), attempt,
-                        ProductSetting(QStringLiteral("TrustedCertFile")));
+    return finalUrl;
 }
 
 }  // namespace
