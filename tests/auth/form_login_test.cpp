@@ -1,7 +1,7 @@
 #include "ui/auth/form_login.h"
 #include "common/settings_store.h"
+#include "support/recording_prompts.h"
 #include "ui/auth/crypter.h"
-#include "ui/common/user_prompts.h"
 #include "vkapi/standin_fixture.h"
 
 #include <QCheckBox>
@@ -12,27 +12,11 @@
 
 namespace {
 
-class Answers : public skedlo::PromptHandler {
-public:
-    void Message(const QString& text, skedlo::PromptIcon) override { messages << text; }
-    bool Question(const QString& text) override {
-        questions << text;
-        return yes;
-    }
-    QStringList messages, questions;
-    bool yes = true;
-};
-
 class FormLoginTest : public StandinTest {
 protected:
     void SetUp() override {
         StandinTest::SetUp();
-        skedlo::SetPromptHandlerForTesting(&answers);
         client.AccessToken.clear();
-    }
-    void TearDown() override {
-        skedlo::SetPromptHandlerForTesting(nullptr);
-        StandinTest::TearDown();
     }
     // A browser that ends at the given addresses, attempt by attempt.
     TFormLogin::BrowserAttempt Browser(QStringList finalUrls) {
@@ -43,7 +27,7 @@ protected:
     }
     const TCrypter crypter{QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop"),
                            QStringLiteral("!;,")};
-    Answers answers;
+    RecordingPrompts answers;
     QList<int> attempts;
     const QString kFailure = QStringLiteral(
         "Не удалось авторизоваться. Проверьте правильность логина и пароля. Если логин и пароль "

@@ -1,8 +1,8 @@
 #include "ui/editor/form_editor.h"
 #include "common/settings_store.h"
 #include "queue/post_history.h"
+#include "support/recording_prompts.h"
 #include "support/temp_home.h"
-#include "ui/common/user_prompts.h"
 #include "vkapi/vk_client.h"
 
 #include <QDateEdit>
@@ -13,30 +13,15 @@
 
 namespace {
 
-class Answers : public skedlo::PromptHandler {
-public:
-    void Message(const QString& text, skedlo::PromptIcon) override { messages << text; }
-    bool Question(const QString&) override { return true; }
-    QString OpenFileName(const QString&) override {
-        return files.isEmpty() ? QString() : files.takeFirst();
-    }
-    QStringList messages, files;
-};
-
 class FormEditorTest : public TempHomeTest {
 protected:
-    void SetUp() override { skedlo::SetPromptHandlerForTesting(&answers); }
-    void TearDown() override {
-        skedlo::SetPromptHandlerForTesting(nullptr);
-        TempHomeTest::TearDown();
-    }
     QStringList Lines(const TFormEditor& editor) const {
         QStringList lines;
         for (int i = 0; i < editor.ListBoxFiles->count(); ++i)
             lines << editor.ListBoxFiles->item(i)->text();
         return lines;
     }
-    Answers answers;
+    RecordingPrompts answers;
     TOptions options;
     TMyPostHistory queue{options};
     TVKClient client;
@@ -44,7 +29,7 @@ protected:
 
 TEST_F(FormEditorTest, TheAttachmentListFollowsTheArray) {
     TFormEditor editor(queue, options, client);
-    answers.files = {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"};
+    answers.openFiles = {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"};
     editor.PI_AddImageClick();
     editor.PI_AddImageClick();
     editor.PI_AddImageClick();

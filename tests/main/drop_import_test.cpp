@@ -1,7 +1,7 @@
 #include "ui/main/drop_import.h"
 #include "common/clock.h"
 #include "common/settings_store.h"
-#include "ui/common/user_prompts.h"
+#include "support/recording_prompts.h"
 #include "ui/main/main_window.h"
 #include "vkapi/standin_fixture.h"
 
@@ -42,25 +42,16 @@ TEST(KindOfDroppedFileTest, ByExtensionInAnyCase) {
     EXPECT_EQ(KindOfDroppedFile("/a.txt/noext"), DroppedKind::Unsupported);
 }
 
-class Answers : public skedlo::PromptHandler {
-public:
-    void Message(const QString& text, skedlo::PromptIcon) override { messages << text; }
-    bool Question(const QString&) override { return true; }
-    QStringList messages;
-};
-
 class DropTest : public StandinTest {
 protected:
     void SetUp() override {
         StandinTest::SetUp();
-        skedlo::SetPromptHandlerForTesting(&answers);
         skedlo::SetClockForTesting([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
         form = std::make_unique<TMainForm>(client);
         form->TimerSend->stop();
     }
     void TearDown() override {
         form.reset();
-        skedlo::SetPromptHandlerForTesting(nullptr);
         StandinTest::TearDown();
     }
     // Drops the files on the window the way the windowing system does: a drag enters, then
@@ -82,7 +73,7 @@ protected:
         WriteFileBytes(path, bytes);
         return path;
     }
-    Answers answers;
+    RecordingPrompts answers;
     std::unique_ptr<TMainForm> form;
 };
 

@@ -3,8 +3,8 @@
 #include "common/delphi_datetime.h"
 #include "common/settings_store.h"
 #include "common/web_links.h"
+#include "support/recording_prompts.h"
 #include "support/temp_home.h"
-#include "ui/common/user_prompts.h"
 #include "ui/main/tray_icon.h"
 #include "vkapi/vk_client.h"
 
@@ -21,17 +21,6 @@ namespace {
 const skedlo::DateTimePatterns& Patterns() {
     return skedlo::SystemPatterns();
 }
-
-class RecordingPrompts : public skedlo::PromptHandler {
-public:
-    void Message(const QString& text, skedlo::PromptIcon) override { messages << text; }
-    bool Question(const QString& text) override {
-        questions << text;
-        return answer;
-    }
-    QStringList messages, questions;
-    bool answer = true;
-};
 
 QByteArray PostsFile(int count, const char* date = nullptr) {
     QByteArray bytes;
@@ -54,11 +43,6 @@ void ProcessEventsFor(int ms) {
 
 class MainWindowTest : public TempHomeTest {
 protected:
-    void SetUp() override { skedlo::SetPromptHandlerForTesting(&prompts); }
-    void TearDown() override {
-        skedlo::SetPromptHandlerForTesting(nullptr);
-        TempHomeTest::TearDown();
-    }
     QString HistoryPath() const { return home.DataDir() + "history.dat"; }
 
     RecordingPrompts prompts;
@@ -187,12 +171,12 @@ TEST_F(MainWindowTest, AFailedSaveAtExitAsksBeforeLeaving) {
     QSignalSpy closed(&form, &TMainForm::closed);
     // A folder where the history file should be: the save fails.
     QDir().mkpath(HistoryPath());
-    prompts.answer = false;
+    prompts.yes = false;
     form.NI_CloseClick();
     EXPECT_EQ(prompts.questions.size(), 1);
     EXPECT_TRUE(closed.isEmpty());
     EXPECT_TRUE(form.isVisible());
-    prompts.answer = true;
+    prompts.yes = true;
     form.NI_CloseClick();
     EXPECT_EQ(closed.size(), 1);
 }

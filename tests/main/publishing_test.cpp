@@ -52,6 +52,14 @@ protected:
         }
         form->TimerSend->stop();
     }
+    // Gives the entry a photo, so its publication pauses and lets window events run.
+    void AttachPhotoTo(const QString& key) {
+        TMyVKItems item = form->VKHistory->Item(form->VKHistory->GetID(key));
+        const QString photo = home.Path() + "/photo.png";
+        QImage(4, 4, QImage::Format_RGB32).save(photo);
+        item.UserAttach = {{"photo", photo, "", ""}};
+        form->VKHistory->UpdateHistoryItem(key, item);
+    }
     std::vector<std::string> WallTexts(int64_t club) {
         std::vector<std::string> texts;
         for (const auto& post : standin->Wall(club)) texts.push_back(post.message);
@@ -114,11 +122,7 @@ TEST_F(PublishingTest, DelOnSendRemovesThePublishedPost) {
 
 TEST_F(PublishingTest, NoSecondPublicationWhileOneRuns) {
     Add("123", now.addSecs(-1), "due, with a photo");
-    TMyVKItems withPhoto = form->VKHistory->Item(0);
-    const QString photo = home.Path() + "/photo.png";
-    QImage(4, 4, QImage::Format_RGB32).save(photo);
-    withPhoto.UserAttach = {{"photo", photo, "", ""}};
-    form->VKHistory->UpdateHistoryItem("0", withPhoto);
+    AttachPhotoTo("0");
     client.photoPauseMs = 400;  // window events run during the pause after the photo
     int nestedCalls = 0;
     bool nestedRefused = true;
@@ -136,11 +140,7 @@ TEST_F(PublishingTest, NoSecondPublicationWhileOneRuns) {
 TEST_F(PublishingTest, AnExitDuringAPublicationWaitsForItAndSavesItAsSent) {
     form->Options.OPT_SaveOnClose = true;
     Add("123", now.addSecs(-1), "due, with a photo");
-    TMyVKItems withPhoto = form->VKHistory->Item(0);
-    const QString photo = home.Path() + "/photo.png";
-    QImage(4, 4, QImage::Format_RGB32).save(photo);
-    withPhoto.UserAttach = {{"photo", photo, "", ""}};
-    form->VKHistory->UpdateHistoryItem("0", withPhoto);
+    AttachPhotoTo("0");
     client.photoPauseMs = 400;
     QSignalSpy closed(form.get(), &TMainForm::closed);
     QTimer::singleShot(200, form.get(), [this] { form->CloseForTermination(); });

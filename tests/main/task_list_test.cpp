@@ -2,7 +2,7 @@
 // answered in advance.
 
 #include "common/clock.h"
-#include "ui/common/user_prompts.h"
+#include "support/recording_prompts.h"
 #include "ui/editor/form_editor.h"
 #include "ui/main/main_window.h"
 #include "ui/main/task_list_delegate.h"
@@ -17,21 +17,6 @@
 #include <QTimer>
 
 namespace {
-
-class Answers : public skedlo::PromptHandler {
-public:
-    void Message(const QString& text, skedlo::PromptIcon) override { messages << text; }
-    bool Question(const QString& text) override {
-        questions << text;
-        if (duringQuestion) duringQuestion();
-        return yes;
-    }
-    QString OpenFileName(const QString&) override { return openFile; }
-    QStringList messages, questions;
-    bool yes = true;
-    std::function<void()> duringQuestion;
-    QString openFile;
-};
 
 TEST(HotAreaTest, PublishAndDeleteAreasOfARow) {
     const QRect row(0, 68, 500, 34);  // right edge at 500, top at 68
@@ -55,7 +40,6 @@ class TaskListTest : public StandinTest {
 protected:
     void SetUp() override {
         StandinTest::SetUp();
-        skedlo::SetPromptHandlerForTesting(&answers);
         now = QDateTime(QDate(2026, 12, 14), QTime(12, 0, 0));
         skedlo::SetClockForTesting([this] { return now; });
         form = std::make_unique<TMainForm>(client);
@@ -67,7 +51,6 @@ protected:
     }
     void TearDown() override {
         form.reset();
-        skedlo::SetPromptHandlerForTesting(nullptr);
         StandinTest::TearDown();
     }
     void Add(const QDateTime& when, const QString& text, bool sent = false) {
@@ -84,7 +67,7 @@ protected:
         return image.pixelColor(r.left() + x, r.top() + y);
     }
 
-    Answers answers;
+    RecordingPrompts answers;
     QDateTime now;
     std::unique_ptr<TMainForm> form;
     TaskListView* list = nullptr;
@@ -226,7 +209,7 @@ TEST_F(TaskListTest, LoadingAFileAppendsItsPosts) {
         other.AddHistoryItem(item);
         other.SaveHistoryToFile(file);
     }
-    answers.openFile = file;
+    answers.openFiles = {file};
     form->MI_LoadClick();
     ASSERT_EQ(form->VKHistory->Count(), 5);
     EXPECT_EQ(form->VKHistory->Item(4).UserMSG, "loaded");

@@ -2,7 +2,7 @@
 #include "common/clock.h"
 #include "common/delphi_datetime.h"
 #include "common/settings_store.h"
-#include "ui/common/user_prompts.h"
+#include "support/recording_prompts.h"
 #include "ui/main/main_window.h"
 #include "ui/updates/form_about.h"
 #include "ui/updates/form_updates.h"
@@ -82,13 +82,6 @@ TEST_F(UpdateRulesTest, TheDescriptionFile) {
               TUpdateDescription::Unreadable);
 }
 
-class Answers : public skedlo::PromptHandler {
-public:
-    void Message(const QString& text, skedlo::PromptIcon) override { messages << text; }
-    bool Question(const QString&) override { return true; }
-    QStringList messages;
-};
-
 class UpdateCheckTest : public StandinTest {
 protected:
     void SetUp() override {
@@ -97,7 +90,6 @@ protected:
         WriteFileBytes(productFile, ReadFileBytes(productFile) + "MakerFreeHost=" +
                                         QByteArray::fromStdString(standin->HttpHost()) + "\n");
         SetProductConfigFile(productFile);
-        skedlo::SetPromptHandlerForTesting(&answers);
         form = std::make_unique<TMainForm>(client);
         form->TimerSend->stop();
         form->TimerDialogs->stop();
@@ -105,7 +97,6 @@ protected:
     }
     void TearDown() override {
         form.reset();
-        skedlo::SetPromptHandlerForTesting(nullptr);
         StandinTest::TearDown();
     }
     // Runs one check and waits for its completion step.
@@ -123,7 +114,7 @@ protected:
         }
         QApplication::processEvents();
     }
-    Answers answers;
+    RecordingPrompts answers;
     std::unique_ptr<TMainForm> form;
 };
 

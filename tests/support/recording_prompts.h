@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/common/user_prompts.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// Takes the place of message boxes and file dialogs while a test runs: records what would
+// have been shown and answers as told.
+class RecordingPrompts : public skedlo::PromptHandler {
+public:
+    RecordingPrompts() { skedlo::SetPromptHandlerForTesting(this); }
+    ~RecordingPrompts() override { skedlo::SetPromptHandlerForTesting(nullptr); }
+
+    void Message(const QString& text, skedlo::PromptIcon) override { messages << text; }
+    bool Question(const QString& text) override {
+        questions << text;
+        if (duringQuestion) duringQuestion();
+        return yes;
+    }
+    QString OpenFileName(const QString&) override {
+        return openFiles.isEmpty() ? QString() : openFiles.takeFirst();
+    }
+    QString SaveFileName(const QString&) override { return saveFile; }
+
+    QStringList messages, questions;
+    bool yes = true;                       // the answer to every question
+    std::function<void()> duringQuestion;  // runs while a question is "open"
+    QStringList openFiles;                 // the files chosen, one per open dialog
+    QString saveFile;
+};
