@@ -107,7 +107,7 @@ void TMainForm::FormCreate() {
 void TMainForm::StartVisitorReport() {
     TVKClient reporter;
     reporter.AccessToken = client_.AccessToken;
-    reporter.apiTimeouts = {10, 15};
+    reporter.apiTimeouts = {5, 8};  // the program waits for it when it ends
     QThreadPool::globalInstance()->start([reporter]() mutable { reporter.VK_TrackVisitor(); });
 }
 
