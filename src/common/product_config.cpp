@@ -86,13 +86,6 @@ QString ProductSetting(const QString& name) {
     return it != cache.values.constEnd() ? *it : BuiltInDefault(name);
 }
 
-QString ProductConfigFilePath() {
-    auto& cache = Cache();
-    std::lock_guard lock(cache.mutex);
-    LoadLocked(cache);
-    return cache.path;
-}
-
 void SetProductConfigFile(const QString& path) {
     auto& cache = Cache();
     std::lock_guard lock(cache.mutex);

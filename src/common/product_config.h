@@ -11,9 +11,6 @@
 // file overrides the default.
 QString ProductSetting(const QString& name);
 
-// The product configuration file in use, or empty when none was found.
-QString ProductConfigFilePath();
-
 // Makes the program read this product configuration file instead of looking for one;
 // an empty path goes back to looking.
 void SetProductConfigFile(const QString& path);

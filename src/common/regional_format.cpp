@@ -118,7 +118,6 @@ std::optional<int> TakeDigits(QStringView text, qsizetype& pos, int maxDigits) {
 struct Parsed {
     int day = -1, month = -1, year = -1, hour = -1, minute = 0, second = 0;
     int ampm = -1;  // 0 AM, 1 PM
-    bool hour12 = false;
 };
 
 std::optional<Parsed> ParseWith(QStringView text, const QString& pattern) {
@@ -170,7 +169,6 @@ std::optional<Parsed> ParseWith(QStringView text, const QString& pattern) {
                         break;
                     case Field::Hour12:
                         p.hour = *value;
-                        p.hour12 = true;
                         break;
                     case Field::Minute:
                         p.minute = *value;

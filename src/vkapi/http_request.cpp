@@ -41,10 +41,20 @@ size_t CollectHeader(char* data, size_t size, size_t count, void* target) {
 }
 
 // The system's certificates plus the product's trusted file, as one PEM bundle. Empty when
-// nothing is added, so libcurl uses the system store as it is.
+// nothing is added, so libcurl uses the system store as it is. Made once for each version
+// of the trusted file, not at every request.
 QByteArray TrustBundle(CURL* curl) {
     const QString extraPath = ProductSetting(QStringLiteral("TrustedCertFile"));
     if (extraPath.isEmpty()) return {};
+    const QFileInfo extraInfo(extraPath);
+    const QString version = extraPath + u'|' +
+                            QString::number(extraInfo.lastModified().toMSecsSinceEpoch()) + u'|' +
+                            QString::number(extraInfo.size());
+    static std::mutex mutex;
+    static QString cachedVersion;
+    static QByteArray cachedBundle;
+    std::lock_guard lock(mutex);
+    if (version == cachedVersion) return cachedBundle;
     QFile extra(extraPath);
     if (!extra.open(QIODevice::ReadOnly)) return {};
     QByteArray bundle;
@@ -60,6 +70,8 @@ QByteArray TrustBundle(CURL* curl) {
     }
     bundle += '\n';
     bundle += extra.readAll();
+    cachedVersion = version;
+    cachedBundle = bundle;
     return bundle;
 }
 

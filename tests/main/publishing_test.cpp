@@ -1,9 +1,9 @@
 // The publishing tick of the main window against the local VK stand-in.
 
 #include "common/clock.h"
+#include "main/main_window_fixture.h"
 #include "ui/common/user_prompts.h"
 #include "ui/main/main_window.h"
-#include "vkapi/standin_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,28 +16,8 @@ namespace {
 using vkstandin::Failure;
 using vkstandin::FailureKind;
 
-class PublishingTest : public StandinTest {
+class PublishingTest : public MainWindowOnStandinTest {
 protected:
-    void SetUp() override {
-        StandinTest::SetUp();
-        now = QDateTime(QDate(2026, 12, 14), QTime(12, 0, 0));
-        skedlo::SetClockForTesting([this] { return now; });
-        form = std::make_unique<TMainForm>(client);
-        client.SetOptions(&form->Options);
-        form->TimerSend->stop();
-    }
-    void TearDown() override {
-        form.reset();
-        StandinTest::TearDown();
-    }
-    void Add(const QString& club, const QDateTime& when, const QString& text) {
-        TMyVKItems item;
-        item.ClubID = club;
-        item.UserDate = when.date();
-        item.UserTime = when.time();
-        item.UserMSG = text;
-        form->VKHistory->AddHistoryItem(item);
-    }
     // One tick of the publishing timer.
     void Tick() {
         form->TimerSend->setInterval(0);
@@ -65,9 +45,6 @@ protected:
         for (const auto& post : standin->Wall(club)) texts.push_back(post.message);
         return texts;
     }
-
-    QDateTime now;
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(PublishingTest, DuePostsGoOutOnePerTickInQueueOrder) {

@@ -2,12 +2,12 @@
 // answered in advance.
 
 #include "common/clock.h"
+#include "main/main_window_fixture.h"
 #include "support/recording_prompts.h"
 #include "ui/editor/form_editor.h"
 #include "ui/main/main_window.h"
 #include "ui/main/task_list_delegate.h"
 #include "ui/main/task_list_view.h"
-#include "vkapi/standin_fixture.h"
 
 #include <QApplication>
 #include <QImage>
@@ -36,31 +36,16 @@ TEST(HotAreaTest, PublishAndDeleteAreasOfARow) {
     }
 }
 
-class TaskListTest : public StandinTest {
+class TaskListTest : public MainWindowOnStandinTest {
 protected:
     void SetUp() override {
-        StandinTest::SetUp();
-        now = QDateTime(QDate(2026, 12, 14), QTime(12, 0, 0));
-        skedlo::SetClockForTesting([this] { return now; });
-        form = std::make_unique<TMainForm>(client);
-        client.SetOptions(&form->Options);
-        form->TimerSend->stop();
+        MainWindowOnStandinTest::SetUp();
         form->resize(600, 400);
         form->show();
         list = form->findChild<TaskListView*>("ListBoxItems");
     }
-    void TearDown() override {
-        form.reset();
-        StandinTest::TearDown();
-    }
     void Add(const QDateTime& when, const QString& text, bool sent = false) {
-        TMyVKItems item;
-        item.ClubID = "123";
-        item.UserDate = when.date();
-        item.UserTime = when.time();
-        item.UserMSG = text;
-        item.Send = sent;
-        form->VKHistory->AddHistoryItem(item);
+        MainWindowOnStandinTest::Add("123", when, text, sent);
     }
     QColor PixelOfRow(const QImage& image, int row, int x, int y = 30) const {
         const QRect r = list->visualRect(list->model()->index(row, 0));
@@ -68,8 +53,6 @@ protected:
     }
 
     RecordingPrompts answers;
-    QDateTime now;
-    std::unique_ptr<TMainForm> form;
     TaskListView* list = nullptr;
 };
 

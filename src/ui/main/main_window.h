@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class TaskListView;
@@ -111,6 +112,8 @@ private:
     void TimerUpdateTimer();
     void ReportError(const QString& text);
     void BuildCommands();  // toolbar, main menu, tray menu
+    // Runs a queue file command; its error goes to a message box. True when it succeeded.
+    bool ReportFileError(const std::function<void()>& command);
 
     // Reports this run to VK's application statistics, off the GUI thread: its answer is
     // not used and a slow network must not hold the window back.

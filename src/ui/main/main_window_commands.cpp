@@ -156,33 +156,32 @@ void TMainForm::BtnEditClick() {
 }
 
 void TMainForm::SaveCommand() {
-    try {
-        BtnSaveClick();
+    if (ReportFileError([this] { BtnSaveClick(); })) {
         statusBar()->showMessage(QStringLiteral("Очередь сохранена"), 3000);
-    } catch (const EAppError& error) {
-        skedlo::ShowMessage(this, error.Text(), skedlo::PromptIcon::Critical);
     }
 }
 
 void TMainForm::MI_SaveAsClick() {
     const QString file = skedlo::ChooseSaveFile(this, kHistoryFilter);
-    if (file.isEmpty()) return;
-    try {
-        VKHistory->SaveHistoryToFile(file);
-    } catch (const EAppError& error) {
-        skedlo::ShowMessage(this, error.Text(), skedlo::PromptIcon::Critical);
-    }
+    if (!file.isEmpty()) ReportFileError([&] { VKHistory->SaveHistoryToFile(file); });
 }
 
 void TMainForm::MI_LoadClick() {
     const QString file = skedlo::ChooseOpenFile(this, kHistoryFilter);
     if (file.isEmpty()) return;
+    // Posts read before a failure stay in the queue.
+    ReportFileError([&] { VKHistory->LoadHistoryFromFile(file); });
+    ReloadList();
+}
+
+bool TMainForm::ReportFileError(const std::function<void()>& command) {
     try {
-        VKHistory->LoadHistoryFromFile(file);
+        command();
+        return true;
     } catch (const EAppError& error) {
         skedlo::ShowMessage(this, error.Text(), skedlo::PromptIcon::Critical);
+        return false;
     }
-    ReloadList();
 }
 
 void TMainForm::MI_ChangeAutorizeClick() {
