@@ -3,6 +3,7 @@
 
 #include "common/clock.h"
 #include "common/options.h"
+#include "publish/publication_engine.h"
 #include "queue/post_history.h"
 #include "ui/main/task_list_delegate.h"
 #include "ui/main/task_list_model.h"
@@ -40,7 +41,8 @@ void BM_ReloadList(benchmark::State& state) {
     const TOptions options;
     TMyPostHistory queue(options);
     Fill(queue, int(state.range(0)));
-    TaskListModel model(queue, [](const QString&) { return QString(); });
+    PublicationEngine engine(queue, options, {});
+    TaskListModel model(queue, &engine);
     TaskListView view;
     view.setModel(&model);
     view.resize(514, 445);
@@ -56,7 +58,8 @@ void BM_PaintRows(benchmark::State& state) {
     const TOptions options;
     TMyPostHistory queue(options);
     Fill(queue, 1000);
-    TaskListModel model(queue, [](const QString&) { return QString(); });
+    PublicationEngine engine(queue, options, {});
+    TaskListModel model(queue, &engine);
     TaskListView view;
     view.setModel(&model);
     view.resize(514, 445);  // about 13 rows

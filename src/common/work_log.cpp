@@ -30,8 +30,19 @@ QString MaskSecrets(const QString& text) {
 
 }  // namespace skedlo
 
+QStringList TWorkLog::LogLines() const {
+    std::lock_guard lock(mutex_);
+    return LogLines_;
+}
+
+QString TWorkLog::LogFileName() const {
+    std::lock_guard lock(mutex_);
+    return LogFileName_;
+}
+
 void TWorkLog::WriteLog(const QString& Text, int Level) {
     if (!Enabled()) return;
+    std::lock_guard lock(mutex_);
     const QString dir = GetAppDataDir();
     for (int n = 0;; ++n) {
         const QString candidate = dir + QString::number(n) + QStringLiteral(".infolog");
@@ -49,6 +60,7 @@ void TWorkLog::WriteLog(const QString& Text, int Level) {
 }
 
 bool TWorkLog::WriteAtExit() {
+    std::lock_guard lock(mutex_);
     if (!Enabled() || LogFileName_.isEmpty()) return true;
     QString text;
     for (const QString& line : LogLines_) {

@@ -5,13 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+
 // Levels of a work log line.
 inline constexpr int LogInfo = 0;
 inline constexpr int LogWarning = 1;
 inline constexpr int LogError = 2;
 
 // What the VK client did during one run: lines kept in memory while OPT_SaveLog is on and
-// written once, at exit, to the next free "<N>.infolog" of the data folder.
+// written once, at exit, to the next free "<N>.infolog" of the data folder. Lines may come
+// from any thread.
 class TWorkLog {
 public:
     // The options of the main window; without them the log keeps nothing.
@@ -24,13 +27,14 @@ public:
     // the file could not be written.
     bool WriteAtExit();
 
-    const QStringList& LogLines() const { return LogLines_; }
-    const QString& LogFileName() const { return LogFileName_; }
+    QStringList LogLines() const;
+    QString LogFileName() const;
 
 private:
     bool Enabled() const { return options_ != nullptr && options_->OPT_SaveLog; }
 
     const TOptions* options_ = nullptr;
+    mutable std::mutex mutex_;
     QStringList LogLines_;
     QString LogFileName_;
 };

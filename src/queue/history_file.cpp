@@ -1,4 +1,11 @@
-// The tagged text form of the queue. Each post is written as
+// The tagged text form of the queue. The file begins with a format entry
+//   ---item_start---
+//   Format_S:2:Format_E
+//   UserMSG_S:<a note for older versions>:UserMSG_E
+//   Send_S:-1:Send_E
+//   ---item_end---
+// which older versions read as an empty post already sent, so they never publish it. Then
+// each post is written as
 //   ---item_start---
 //   ClubID_S:<id>:ClubID_E
 //   UserDate_S:<regional short date>:UserDate_E
@@ -8,12 +15,21 @@
 //   UserLink_S:<link>:UserLink_E
 //   UserSign_S:<1|0>:UserSign_E
 //   Send_S:<-1|0>:Send_E
+//   State_S:<pending|publishing|published|failed|postponed>:State_E
+//   VKPost_S:<VK's post id>:VKPost_E                      (when VK has the post)
+//   Guid_S:<guid>:Guid_E
+//   Fail_S:<transient|permanent>;<VK code>;<reason>:Fail_E (after a failure)
+//   PhotoIds_S:<position>=<photo id>,...:PhotoIds_E      (photos already on VK)
+//   Attempt_S:<Unix time>:Attempt_E                     (when the last wall.post went out)
 //   ---item_end---
-// with one UserAttachS line per attachment. Nothing is escaped; the reader finds each field
-// by the first occurrence of its markers within the entry.
+// with one UserAttachS line per attachment. Every value is escaped (marker_escape.h), so it
+// can never hold a marker. The reader finds each field by the first occurrence of its
+// markers within the entry. Files without the format entry (format 1, older versions) are
+// read as they were written: nothing escaped, no states.
 
 #include "common/errors.h"
 #include "common/text_codec.h"
+#include "queue/marker_escape.h"
 #include "queue/post_history.h"
 
 #include <QDir>
@@ -29,6 +45,9 @@ namespace {
 const QString kItemStart = QStringLiteral("---item_start---");
 const QString kItemEnd = QStringLiteral("---item_end---");
 const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kFormatVersion = 2;
+const QString kUnknownState = QStringLiteral("состояние неизвестно — проверьте стену");
+const QString kBadDate = QStringLiteral("неверная дата");
 
 // The markers of one entry's fields. Every marker holds a colon: start markers end with
 // it, end markers begin with it.
@@ -54,6 +73,18 @@ enum Marker {
     SignEnd,
     SendStart,
     SendEnd,
+    StateStart,
+    StateEnd,
+    PostStart,
+    PostEnd,
+    GuidStart,
+    GuidEnd,
+    FailStart,
+    FailEnd,
+    PhotosStart,
+    PhotosEnd,
+    AttemptStart,
+    AttemptEnd,
     MarkerCount
 };
 
@@ -62,7 +93,9 @@ constexpr QStringView kMarkers[MarkerCount] = {
     u":UserTime_E",    u"UserMSG_S:",     u":UserMSG_E",     u"UserAttach1_S:", u"UserAttach2_S:",
     u"UserAttach3_S:", u"UserAttach4_S:", u":UserAttach4_E", u"UserAttach5_S:", u":UserAttach5_E",
     u"UserLink_S:",    u":UserLink_E",    u"UserSign_S:",    u":UserSign_E",    u"Send_S:",
-    u":Send_E"};
+    u":Send_E",        u"State_S:",       u":State_E",       u"VKPost_S:",      u":VKPost_E",
+    u"Guid_S:",        u":Guid_E",        u"Fail_S:",        u":Fail_E",        u"PhotoIds_S:",
+    u":PhotoIds_E",    u"Attempt_S:",     u":Attempt_E"};
 
 // Where each marker first occurs in an entry (-1: nowhere), found in one pass over its
 // colons instead of one search per marker.
@@ -74,11 +107,11 @@ public:
         const qsizetype n = entry.size();
         for (qsizetype colon = entry.indexOf(u':'); colon >= 0 && missing > 0;
              colon = entry.indexOf(u':', colon + 1)) {
-            // Start markers end in "_S:", end markers begin with ":C", ":U" or ":S".
+            // Start markers end in "_S:", end markers begin with a colon and a capital.
             const bool mayEndStart =
                 colon >= 2 && entry[colon - 1] == u'S' && entry[colon - 2] == u'_';
             const char16_t next = colon + 1 < n ? entry[colon + 1].unicode() : 0;
-            const bool mayBeginEnd = next == u'C' || next == u'U' || next == u'S';
+            const bool mayBeginEnd = next >= u'A' && next <= u'Z';
             if (!mayEndStart && !mayBeginEnd) continue;
             for (int m = 0; m < MarkerCount; ++m) {
                 if (at_[m] >= 0) continue;
@@ -106,22 +139,23 @@ public:
         return entry_.mid(from, at_[end] - from);
     }
 
-    void Read(Marker start, Marker end, QString& field) const {
-        if (const auto value = Between(start, end)) field = value->toString();
-    }
-
 private:
     QStringView entry_;
     qsizetype at_[MarkerCount];
 };
 
+// Values of a format-2 file are escaped; those of older files stand as they are.
+QString Value(QStringView raw, int version) {
+    return version >= 2 ? skedlo::UnescapeQueueValue(raw) : raw.toString();
+}
+
 // The same first-occurrence rule within an attachment block.
-void ReadField(QStringView block, QStringView start, QStringView end, QString& field) {
+void ReadField(QStringView block, QStringView start, QStringView end, int version, QString& field) {
     const qsizetype s = block.indexOf(start);
     const qsizetype e = s < 0 ? -1 : block.indexOf(end);
     if (s < 0 || e < 0) return;
     const qsizetype from = s + start.size();
-    field = e <= from ? QString() : block.mid(from, e - from).toString();
+    field = e <= from ? QString() : Value(block.mid(from, e - from), version);
 }
 
 // Numbers are true when not zero; "True"/"False" in any letter case.
@@ -133,11 +167,6 @@ std::optional<bool> ReadBooleanText(QStringView text) {
     const double number = trimmed.toDouble(&ok);
     if (!ok) return std::nullopt;
     return number != 0.0;
-}
-
-EConvertError ConvertError(const QString& what, QStringView text) {
-    return EConvertError(QStringLiteral("«%1» — недопустимое значение (%2) в файле истории")
-                             .arg(text.toString(), what));
 }
 
 // Photo attachments of files from older versions. "UserAttach4_S:"/"UserAttach5_S:" come
@@ -162,7 +191,7 @@ void ReadLegacyAttachments(QStringView entry, const MarkerPositions& at, TVKAtta
     }
 }
 
-void ReadAttachmentBlocks(QStringView entry, TVKAttachesArr& attaches) {
+void ReadAttachmentBlocks(QStringView entry, int version, TVKAttachesArr& attaches) {
     static const QString blockStart = QStringLiteral("UserAttachS:");
     static const QString blockEnd = QStringLiteral(":UserAttachE");
     qsizetype pos = 0;
@@ -174,108 +203,328 @@ void ReadAttachmentBlocks(QStringView entry, TVKAttachesArr& attaches) {
         if (e < 0) return;
         const QStringView block = entry.mid(from, e - from);
         TVKAttaches attach;
-        ReadField(block, u"AttachType:", u":AttachType", attach.AttachType);
-        ReadField(block, u"FileName:", u":FileName", attach.FileName);
-        ReadField(block, u"VKId:", u":VKId", attach.VKId);
-        ReadField(block, u"AttachName:", u":AttachName", attach.AttachName);
+        ReadField(block, u"AttachType:", u":AttachType", version, attach.AttachType);
+        ReadField(block, u"FileName:", u":FileName", version, attach.FileName);
+        ReadField(block, u"VKId:", u":VKId", version, attach.VKId);
+        ReadField(block, u"AttachName:", u":AttachName", version, attach.AttachName);
         attaches.append(std::move(attach));
         pos = e + blockEnd.size();
     }
 }
 
-// Fills `item` field by field in the order of the format; throws EConvertError at the first
-// date, time or flag that does not convert, leaving the fields read before it.
-void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, TMyVKItems& item) {
+QStringView StateWord(TPostState state) {
+    switch (state) {
+        case TPostState::Pending:
+            return u"pending";
+        case TPostState::Publishing:
+            return u"publishing";
+        case TPostState::Published:
+            return u"published";
+        case TPostState::Failed:
+            return u"failed";
+        case TPostState::Postponed:
+            return u"postponed";
+    }
+    return u"pending";
+}
+
+std::optional<TPostState> StateFromWord(QStringView word) {
+    for (TPostState s : {TPostState::Pending, TPostState::Publishing, TPostState::Published,
+                         TPostState::Failed, TPostState::Postponed}) {
+        if (word.trimmed() == StateWord(s)) return s;
+    }
+    return std::nullopt;
+}
+
+void MarkFailed(TMyVKItems& item, const QString& reason) {
+    item.State = TPostState::Failed;
+    item.Send = false;
+    item.Failure = {TFailureKind::Permanent, 0, reason, {}};
+}
+
+// "<kind>;<VK code>;<reason>"; the reason's first line is for the row, the rest is VK's own
+// message.
+QString FailureText(const TPostFailure& f) {
+    QString reason = f.reason;
+    if (!f.vkMessage.isEmpty()) reason += u'\n' + f.vkMessage;
+    return (f.kind == TFailureKind::Transient ? QStringLiteral("transient")
+                                              : QStringLiteral("permanent")) +
+           u';' + QString::number(f.vkCode) + u';' + reason;
+}
+
+TPostFailure FailureFromText(const QString& text) {
+    TPostFailure f;
+    const QString kind = text.section(u';', 0, 0);
+    f.kind = kind == u"transient" ? TFailureKind::Transient : TFailureKind::Permanent;
+    f.vkCode = text.section(u';', 1, 1).toInt();
+    const QString reason = text.section(u';', 2);
+    f.reason = reason.section(u'\n', 0, 0);
+    f.vkMessage = reason.section(u'\n', 1);
+    return f;
+}
+
+QString PhotoIdsText(const QMap<int, QString>& ids) {
+    QStringList parts;
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+        parts << QString::number(it.key()) + u'=' + it.value();
+    return parts.join(u',');
+}
+
+QMap<int, QString> PhotoIdsFromText(const QString& text) {
+    QMap<int, QString> ids;
+    for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int position = part.section(u'=', 0, 0).toInt(&ok);
+        const QString id = part.section(u'=', 1);
+        if (ok && position >= 0 && !id.isEmpty()) ids.insert(position, id);
+    }
+    return ids;
+}
+
+// Fills `item` from one entry. What does not convert is not fatal: a post with a missing or
+// impossible date or time, or an unreadable sent mark or state, is kept as failed, so that it
+// is never published by mistake; the reason goes to `problem`.
+void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int version,
+               TMyVKItems& item, QString& problem) {
     const MarkerPositions at(entry);
-    at.Read(ClubStart, ClubEnd, item.ClubID);
+    auto read = [&](Marker start, Marker end, QString& field) {
+        if (const auto value = at.Between(start, end)) field = Value(*value, version);
+    };
+    read(ClubStart, ClubEnd, item.ClubID);
+    bool dateOk = false, timeOk = false;
+    QString badText;
     if (const auto text = at.Between(DateStart, DateEnd)) {
-        const auto date = skedlo::ReadStoredDate(*text, patterns);
-        if (!date) throw ConvertError(QStringLiteral("дата"), *text);
-        item.UserDate = *date;
+        const auto date = skedlo::ReadStoredDate(Value(*text, version), patterns);
+        if (date && date->year() >= 1899 && date->year() <= 9999) {
+            item.UserDate = *date;
+            dateOk = true;
+        } else {
+            badText = text->toString();
+        }
     }
     if (const auto text = at.Between(TimeStart, TimeEnd)) {
-        const auto time = skedlo::ReadStoredTime(*text, patterns);
-        if (!time) throw ConvertError(QStringLiteral("время"), *text);
-        item.UserTime = *time;
+        const auto time = skedlo::ReadStoredTime(Value(*text, version), patterns);
+        if (time) {
+            item.UserTime = *time;
+            timeOk = true;
+        } else if (badText.isEmpty()) {
+            badText = text->toString();
+        }
     }
-    at.Read(MsgStart, MsgEnd, item.UserMSG);
+    read(MsgStart, MsgEnd, item.UserMSG);
     ReadLegacyAttachments(entry, at, item.UserAttach);
-    ReadAttachmentBlocks(entry, item.UserAttach);
-    at.Read(LinkStart, LinkEnd, item.UserLink);
+    ReadAttachmentBlocks(entry, version, item.UserAttach);
+    read(LinkStart, LinkEnd, item.UserLink);
     if (const auto text = at.Between(SignStart, SignEnd)) item.UserSign = *text != u"0";
+    bool stateKnown = true;
     if (const auto text = at.Between(SendStart, SendEnd)) {
         const auto sent = ReadBooleanText(*text);
-        if (!sent) throw ConvertError(QStringLiteral("отметка об отправке"), *text);
-        item.Send = *sent;
+        if (sent) {
+            item.Send = *sent;
+        } else {
+            stateKnown = false;
+        }
     }
+    item.State = item.Send ? TPostState::Published : TPostState::Pending;
+    if (version >= 2) {
+        if (const auto text = at.Between(StateStart, StateEnd)) {
+            const auto state = StateFromWord(*text);
+            stateKnown = state.has_value();
+            if (state) item.State = *state;
+        }
+        read(PostStart, PostEnd, item.VKPostId);
+        read(GuidStart, GuidEnd, item.Guid);
+        QString text;
+        read(FailStart, FailEnd, text);
+        if (!text.isEmpty()) item.Failure = FailureFromText(text);
+        text.clear();
+        read(PhotosStart, PhotosEnd, text);
+        item.PhotoIds = PhotoIdsFromText(text);
+        text.clear();
+        read(AttemptStart, AttemptEnd, text);
+        item.AttemptTime = text.toLongLong();
+    }
+    item.Send = IsSentState(item.State);
+    if (!stateKnown) {
+        MarkFailed(item, kUnknownState);
+        problem = QStringLiteral("непонятная отметка о публикации");
+    } else if ((!dateOk || !timeOk) && !item.Send) {
+        MarkFailed(item, kBadDate);
+        problem = badText.isEmpty() ? QStringLiteral("нет даты или времени публикации")
+                                    : QStringLiteral("неверная дата «%1»").arg(badText.left(40));
+    }
+}
+
+// A post read from a file the user chose: whether VK holds a post that was being published
+// or handed over cannot be known here, so it is never sent by itself.
+void ForAppending(TMyVKItems& item) {
+    if (item.State == TPostState::Publishing || item.State == TPostState::Postponed) {
+        MarkFailed(item, kUnknownState);
+        item.VKPostId.clear();
+        item.Guid.clear();
+        item.PhotoIds.clear();
+        item.AttemptTime = 0;
+    }
+}
+
+// The format entry's version, or 0 when the entry is a post.
+int FormatVersionOf(QStringView entry) {
+    QStringView body = entry.sliced(kItemStart.size());
+    while (!body.isEmpty() && (body.front() == u'\r' || body.front() == u'\n'))
+        body = body.sliced(1);
+    if (!body.startsWith(u"Format_S:")) return 0;
+    const qsizetype end = body.indexOf(u":Format_E");
+    if (end < 0) return 0;
+    bool ok = false;
+    const int version = body.mid(9, end - 9).trimmed().toInt(&ok);
+    return ok && version >= 1 ? version : 0;
+}
+
+bool IsBlank(QStringView text) {
+    for (QChar c : text) {
+        if (!c.isSpace() && c != QChar(0xFEFF)) return false;
+    }
+    return true;
 }
 
 void AppendLine(QString& out, QStringView start, QStringView value, QStringView end) {
-    out.append(start).append(value).append(end).append(kCrLf);
+    out.append(start)
+        .append(skedlo::EscapeQueueValue(value, skedlo::LineBreaks::EscapeAll))
+        .append(end)
+        .append(kCrLf);
+}
+
+void AppendFormatEntry(QString& out) {
+    out.append(kItemStart).append(kCrLf);
+    out.append(QStringLiteral("Format_S:%1:Format_E").arg(kFormatVersion)).append(kCrLf);
+    out.append(
+           u"UserMSG_S:Служебная запись: очередь сохранена новой версией Skedlo, её нельзя "
+           u"опубликовать:UserMSG_E")
+        .append(kCrLf);
+    out.append(u"Send_S:-1:Send_E").append(kCrLf);
+    out.append(kItemEnd).append(kCrLf);
 }
 
 void AppendEntry(QString& out, const TMyVKItems& item, const skedlo::DateTimePatterns& patterns) {
+    using skedlo::EscapeQueueValue;
+    using skedlo::LineBreaks;
     out.append(kItemStart).append(kCrLf);
     AppendLine(out, u"ClubID_S:", item.ClubID, u":ClubID_E");
     AppendLine(out, u"UserDate_S:", skedlo::FormatDate(item.UserDate, patterns.shortDate),
                u":UserDate_E");
     AppendLine(out, u"UserTime_S:", skedlo::FormatTime(item.UserTime, patterns.longTime),
                u":UserTime_E");
-    AppendLine(out, u"UserMSG_S:", skedlo::NormalizeLineBreaks(item.UserMSG), u":UserMSG_E");
+    // Line breaks of a message are the file's own (older versions read them so); every one
+    // is written as CR LF.
+    out.append(u"UserMSG_S:")
+        .append(EscapeQueueValue(skedlo::NormalizeLineBreaks(item.UserMSG), LineBreaks::KeepCrLf))
+        .append(u":UserMSG_E")
+        .append(kCrLf);
     for (const TVKAttaches& a : item.UserAttach) {
-        out.append(u"UserAttachS:AttachType:").append(a.AttachType);
-        out.append(u":AttachTypeFileName:").append(a.FileName);
-        out.append(u":FileNameVKId:").append(a.VKId);
-        out.append(u":VKIdAttachName:").append(a.AttachName);
+        out.append(u"UserAttachS:AttachType:")
+            .append(EscapeQueueValue(a.AttachType, LineBreaks::EscapeAll));
+        out.append(u":AttachTypeFileName:")
+            .append(EscapeQueueValue(a.FileName, LineBreaks::EscapeAll));
+        out.append(u":FileNameVKId:").append(EscapeQueueValue(a.VKId, LineBreaks::EscapeAll));
+        out.append(u":VKIdAttachName:")
+            .append(EscapeQueueValue(a.AttachName, LineBreaks::EscapeAll));
         out.append(u":AttachName:UserAttachE").append(kCrLf);
     }
     AppendLine(out, u"UserLink_S:", item.UserLink, u":UserLink_E");
     AppendLine(out, u"UserSign_S:", item.UserSign ? u"1" : u"0", u":UserSign_E");
-    AppendLine(out, u"Send_S:", item.Send ? u"-1" : u"0", u":Send_E");
+    // Older versions read only this flag: a post VK has is never pending for them.
+    AppendLine(out, u"Send_S:", IsSentState(item.State) ? u"-1" : u"0", u":Send_E");
+    AppendLine(out, u"State_S:", StateWord(item.State), u":State_E");
+    if (!item.VKPostId.isEmpty()) AppendLine(out, u"VKPost_S:", item.VKPostId, u":VKPost_E");
+    if (!item.Guid.isEmpty()) AppendLine(out, u"Guid_S:", item.Guid, u":Guid_E");
+    if (!item.Failure.IsNone()) AppendLine(out, u"Fail_S:", FailureText(item.Failure), u":Fail_E");
+    if (!item.PhotoIds.isEmpty())
+        AppendLine(out, u"PhotoIds_S:", PhotoIdsText(item.PhotoIds), u":PhotoIds_E");
+    if (item.AttemptTime != 0)
+        AppendLine(out, u"Attempt_S:", QString::number(item.AttemptTime), u":Attempt_E");
     out.append(kItemEnd).append(kCrLf);
+}
+
+EFileError ReadError(const QString& file, const QString& reason) {
+    return EFileError(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(file, reason));
 }
 
 }  // namespace
 
-void TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
-                                         const skedlo::DateTimePatterns& patterns) {
-    if (!QFileInfo::exists(FileName)) return;
+THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
+                                                       const skedlo::DateTimePatterns& patterns,
+                                                       THistoryLoadMode mode) {
+    THistoryLoadReport report;
+    if (!QFileInfo::exists(FileName)) return report;
     skedlo::TextFileReader reader(FileName);
-    if (!reader.Open()) {
-        throw EFileError(QStringLiteral("Не удалось прочитать файл «%1»: %2")
-                             .arg(FileName, reader.ErrorString()));
-    }
+    if (!reader.Open()) throw ReadError(FileName, reader.ErrorString());
+    constexpr int kProblemsShown = 10;
+    int problemCount = 0;
+    auto problem = [&](const QString& text) {
+        if (++problemCount <= kProblemsShown) report.problems << text;
+    };
     // The text is read piece by piece; `rest` holds what is not yet taken, from `pos` on.
     QString rest;
     qsizetype pos = 0;
     bool more = true;
+    bool firstEntry = true;
+    int entryNumber = 0;
     while (true) {
         qsizetype end = rest.indexOf(kItemEnd, pos);
         while (end < 0 && more) {
             rest.remove(0, pos);
             pos = 0;
+            // Only the new piece (and a marker cut by its start) is searched again.
+            const qsizetype searchFrom = std::max<qsizetype>(0, rest.size() - kItemEnd.size() + 1);
             more = reader.ReadChunk(rest);
-            end = rest.indexOf(kItemEnd, pos);
+            end = rest.indexOf(kItemEnd, searchFrom);
         }
-        if (end < 0) break;
-        const qsizetype start = rest.indexOf(kItemStart, pos);
+        if (end < 0) {
+            const QStringView left = QStringView(rest).sliced(pos);
+            if (left.contains(kItemStart)) {
+                problem(QStringLiteral("последняя запись файла оборвана"));
+            } else if (!IsBlank(left)) {
+                problem(QStringLiteral("непонятный текст в конце файла"));
+            }
+            break;
+        }
+        const QStringView before = QStringView(rest).mid(pos, end - pos);
+        const qsizetype startInBefore = before.indexOf(kItemStart);
+        const qsizetype from = pos;
         pos = end + kItemEnd.size();
-        // An end marker with no start marker before it (a message that held "---item_end---"
-        // cut its entry short) ends no post: the rest of that entry is passed over.
-        if (start < 0 || start > end) continue;
+        if (startInBefore < 0) {
+            // An end marker with no start marker before it ends no post.
+            problem(QStringLiteral("текст без начала записи после записи %1").arg(entryNumber));
+            continue;
+        }
+        if (!IsBlank(before.left(startInBefore))) {
+            problem(QStringLiteral("непонятный текст перед записью %1").arg(entryNumber + 1));
+        }
+        const QStringView entry =
+            QStringView(rest).mid(from + startInBefore, end - from - startInBefore);
+        if (firstEntry) {
+            firstEntry = false;
+            if (const int version = FormatVersionOf(entry)) {
+                report.formatVersion = std::min(version, kFormatVersion);
+                continue;
+            }
+        }
+        ++entryNumber;
         TMyVKItems item;
-        try {
-            ReadEntry(QStringView(rest).mid(start, end - start), patterns, item);
-        } catch (const EConvertError&) {
-            AddHistoryItem(item);
-            throw;
+        QString entryProblem;
+        ReadEntry(entry, patterns, report.formatVersion, item, entryProblem);
+        if (mode == THistoryLoadMode::Append) ForAppending(item);
+        if (!entryProblem.isEmpty()) {
+            problem(QStringLiteral("запись %1: %2").arg(entryNumber).arg(entryProblem));
         }
         AddHistoryItem(item);
+        ++report.added;
     }
-    if (reader.Failed()) {
-        throw EFileError(QStringLiteral("Не удалось прочитать файл «%1»: %2")
-                             .arg(FileName, reader.ErrorString()));
+    if (problemCount > kProblemsShown) {
+        report.problems << QStringLiteral("и ещё %1").arg(problemCount - kProblemsShown);
     }
+    if (reader.Failed()) throw ReadError(FileName, reader.ErrorString());
+    return report;
 }
 
 void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
@@ -300,15 +549,15 @@ void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
     chunk.reserve(kChunk + 4096);
     bool first = true;
     auto flush = [&] {
-        // UTF-8 keeps every character; the byte-order mark tells older readers so. An empty
-        // queue writes an empty file.
+        // UTF-8 keeps every character; the byte-order mark tells older readers so.
         QByteArray bytes = first ? skedlo::kUtf8Bom + chunk.toUtf8() : chunk.toUtf8();
         first = false;
         chunk.resize(0);
         return file.write(bytes) == bytes.size();
     };
+    AppendFormatEntry(chunk);
     for (const TMyVKItems& item : MyVKItems) {
-        if (options_.OPT_SaveDelPosted && item.Send) continue;
+        if (options_.OPT_SaveDelPosted && item.State == TPostState::Published) continue;
         AppendEntry(chunk, item, patterns);
         if (chunk.size() >= kChunk && !flush()) throw fail();
     }

@@ -4,6 +4,21 @@
 #include "common/clock.h"
 
 #include <QFile>
+#include <QUuid>
+
+QString NewPostGuid() {
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+void NormalizePostState(TMyVKItems& item) {
+    if (item.Send && item.State == TPostState::Pending) item.State = TPostState::Published;
+    item.Send = IsSentState(item.State);
+    if (item.Guid.isEmpty()) item.Guid = NewPostGuid();
+}
+
+QDateTime PlannedTime(const TMyVKItems& item) {
+    return QDateTime(item.UserDate, item.UserTime);
+}
 
 TMyPostHistory::TMyPostHistory(const TOptions& options) : options_(options) {}
 
@@ -19,6 +34,7 @@ QString TMyPostHistory::AddHistoryItem(const TMyVKItems& NewItem) {
     // A copy first: NewItem may be one of our own entries, which appending can move.
     TMyVKItems item = NewItem;
     item.IDx = QString::number(nextKey_++);
+    NormalizePostState(item);
     MyVKItems.append(std::move(item));
     return MyVKItems.constLast().IDx;
 }
@@ -33,6 +49,7 @@ void TMyPostHistory::UpdateHistoryItem(const QString& IDx, const TMyVKItems& New
     const QString key = item.IDx;
     item = NewItem;
     item.IDx = key;
+    NormalizePostState(item);
 }
 
 void TMyPostHistory::DelHistoryItem(int Id) {
@@ -55,20 +72,37 @@ int TMyPostHistory::GetID(const QString& IDX) const {
     return -1;
 }
 
-int TMyPostHistory::GetNextPost() const {
+TMyVKItems* TMyPostHistory::Find(const QString& key) {
+    const int id = GetID(key);
+    return id < 0 ? nullptr : &MyVKItems[id];
+}
+
+int TMyPostHistory::GetNextPost(const std::function<bool(const TMyVKItems&)>& eligible) const {
     const QDateTime now = skedlo::Now();
     const qint64 today = now.date().toJulianDay();
     const int nowSeconds = now.time().msecsSinceStartOfDay() / 1000;
+    int best = -1;
+    qint64 bestDay = 0;
+    int bestSeconds = 0;
     for (int i = 0; i < Count(); ++i) {
         const TMyVKItems& item = MyVKItems[i];
-        if (item.Send) continue;
+        if (item.State != TPostState::Pending || item.Send) continue;
         const qint64 day = item.UserDate.toJulianDay();
-        if (day < today) return i;
-        if (day == today && item.UserTime.msecsSinceStartOfDay() / 1000 <= nowSeconds) return i;
+        const int seconds = item.UserTime.msecsSinceStartOfDay() / 1000;
+        const bool due = day < today || (day == today && seconds <= nowSeconds);
+        if (!due) continue;
+        if (best >= 0 && (day > bestDay || (day == bestDay && seconds >= bestSeconds))) continue;
+        if (eligible && !eligible(item)) continue;
+        best = i;
+        bestDay = day;
+        bestSeconds = seconds;
     }
-    return -1;
+    return best;
 }
 
 void TMyPostHistory::SetSend(int Id, bool Send) {
-    if (Id >= 0 && Id < Count()) MyVKItems[Id].Send = Send;
+    if (Id < 0 || Id >= Count()) return;
+    TMyVKItems& item = MyVKItems[Id];
+    item.State = Send ? TPostState::Published : TPostState::Pending;
+    item.Send = Send;
 }

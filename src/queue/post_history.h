@@ -4,8 +4,26 @@
 #include "common/regional_format.h"
 #include "queue/post_records.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What reading a queue file found besides its posts.
+struct THistoryLoadReport {
+    int added = 0;          // entries appended to the queue
+    int formatVersion = 1;  // 1: the old untagged format; 2: states and escaped values
+    QStringList problems;   // what could not be read, for the user; empty when all was read
+    bool Complete() const { return problems.isEmpty(); }
+};
+
+// How a read file's posts come into the queue.
+enum class THistoryLoadMode {
+    Own,     // the program's own queue file: states are taken as they stand
+    Append,  // a file the user chose: what VK may hold of it cannot be known from here
+};
 
 // The post queue: entries in the order they were added or loaded. Entries are addressed by
 // position (a row of the task list) or by key. Keys never repeat within a run: each new key
@@ -21,6 +39,7 @@ public:
 
     void CleanAll();
     // Appends a copy of NewItem under a new key (NewItem.IDx is not used); returns the key.
+    // A post without a guid gets a fresh one.
     QString AddHistoryItem(const TMyVKItems& NewItem);
     // Overwrites the entry with that key (it keeps key and position), or appends.
     void UpdateHistoryItem(const QString& IDx, const TMyVKItems& NewItem);
@@ -28,16 +47,22 @@ public:
     // lie directly in the data folder are deleted (the user's own files never are).
     void DelHistoryItem(int Id);
     int GetID(const QString& IDX) const;  // position of the entry with that key, or -1
-    // Position of the first pending entry in queue order whose day is before today, or
-    // today at a second not after the current one; -1 when none is due.
-    int GetNextPost() const;
-    // Marks the entry at a position as published or pending.
+    // Position of the pending post with the earliest publication time that is due now (its
+    // day before today, or today at a second not after the current one) and that `eligible`
+    // accepts; queue order breaks ties; -1 when none.
+    int GetNextPost(const std::function<bool(const TMyVKItems&)>& eligible = {}) const;
+    // Marks the entry at a position as published (Send) or pending.
     void SetSend(int Id, bool Send);
+    // The entry with that key, to change in place; nullptr when there is none.
+    TMyVKItems* Find(const QString& key);
 
-    // The tagged history file. Loading appends and throws EConvertError (entries read before
-    // the failure stay) or EFileError; saving replaces the file atomically, throws EFileError.
-    void LoadHistoryFromFile(const QString& FileName,
-                             const skedlo::DateTimePatterns& patterns = skedlo::SystemPatterns());
+    // The tagged history file. Loading appends what it can read and reports what it could
+    // not; it throws EFileError only when the file cannot be read at all. Saving replaces
+    // the file atomically and throws EFileError.
+    THistoryLoadReport LoadHistoryFromFile(
+        const QString& FileName,
+        const skedlo::DateTimePatterns& patterns = skedlo::SystemPatterns(),
+        THistoryLoadMode mode = THistoryLoadMode::Own);
     void SaveHistoryToFile(const QString& FileName, const skedlo::DateTimePatterns& patterns =
                                                         skedlo::SystemPatterns()) const;
 
@@ -50,3 +75,11 @@ private:
     QList<TMyVKItems> MyVKItems;
     qint64 nextKey_ = 0;
 };
+
+// A fresh random guid for a planned publication.
+QString NewPostGuid();
+// Brings State and the Send flag into agreement (a Send set without a state means
+// published) and gives a post without a guid a fresh one.
+void NormalizePostState(TMyVKItems& item);
+// When a post is planned to go out.
+QDateTime PlannedTime(const TMyVKItems& item);

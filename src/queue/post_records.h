@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QTime>
 
@@ -19,6 +20,32 @@ struct TVKAttaches {
 
 using TVKAttachesArr = QList<TVKAttaches>;
 
+// Where a post stands between the queue and VK's wall.
+enum class TPostState {
+    Pending,     // waits for its time
+    Publishing,  // VK may have it: a wall.post was or is being sent
+    Published,   // on the wall, with VK's post id
+    Failed,      // refused for good; waits for the user (edit or publish now)
+    Postponed,   // handed to VK's own postponed posts
+};
+
+// Why the last attempt to publish a post failed.
+enum class TFailureKind {
+    None,
+    Transient,  // retried by itself after a pause
+    Permanent,  // waits for the user
+};
+
+struct TPostFailure {
+    TFailureKind kind = TFailureKind::None;
+    int vkCode = 0;     // VK's error code, 0 when VK sent none
+    QString reason;     // for the user, in plain Russian
+    QString vkMessage;  // VK's own message, or what came instead of an answer
+
+    bool IsNone() const { return kind == TFailureKind::None; }
+    friend bool operator==(const TPostFailure&, const TPostFailure&) = default;
+};
+
 // One scheduled post.
 struct TMyVKItems {
     QString IDx;     // the entry's key within the queue, given by the queue; never stored
@@ -29,10 +56,22 @@ struct TMyVKItems {
     TVKAttachesArr UserAttach;                         // in the order in which they are sent
     QString UserLink;                                  // an optional link; may be empty
     bool UserSign = false;                             // signed with the author's name
-    bool Send = false;                                 // published successfully
+    bool Send = false;  // VK has the post (published or postponed); follows State
+
+    TPostState State = TPostState::Pending;
+    QString VKPostId;             // VK's id of the post once VK has it
+    QString Guid;                 // identifies this planned publication to VK (no duplicates)
+    TPostFailure Failure;         // the last failure; none after a success
+    QMap<int, QString> PhotoIds;  // attachment position -> "photo-<club>_<id>" already on VK
+    qint64 AttemptTime = 0;       // Unix time at which the last wall.post was about to go out
 
     friend bool operator==(const TMyVKItems&, const TMyVKItems&) = default;
 };
+
+// Whether VK holds the post in a state, as the file's Send flag tells older versions.
+inline bool IsSentState(TPostState state) {
+    return state == TPostState::Published || state == TPostState::Postponed;
+}
 
 // Both records hold only Qt values that may be moved in memory as they are.
 Q_DECLARE_TYPEINFO(TVKAttaches, Q_RELOCATABLE_TYPE);

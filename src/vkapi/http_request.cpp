@@ -75,6 +75,11 @@ QByteArray TrustBundle(CURL* curl) {
     return bundle;
 }
 
+// Gives up a transfer once the program asks for it.
+int CancelTransfer(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
 THttpExchange Perform(CURL* curl, const QString& url, const THttpTimeouts& timeouts) {
     THttpExchange exchange;
     const QByteArray urlBytes = url.toUtf8();
@@ -92,6 +97,11 @@ THttpExchange Perform(CURL* curl, const QString& url, const THttpTimeouts& timeo
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange.body);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, CollectHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange.headerLines);
+    if (timeouts.cancel != nullptr) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CancelTransfer);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, timeouts.cancel);
+    }
     const QByteArray bundle = TrustBundle(curl);
     curl_blob blob{const_cast<char*>(bundle.constData()), size_t(bundle.size()), CURL_BLOB_NOCOPY};
     if (!bundle.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
@@ -134,6 +144,21 @@ THttpExchange PerformHttpRequest(const QString& method, const QString& url,
     if (!curl) return {false, 0, {}, {}, QStringLiteral("no HTTP client")};
     const QByteArray verb = method.toUpper().toLatin1();
     if (verb != "GET") curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, verb.constData());
+    return Perform(curl.get(), url, timeouts);
+}
+
+THttpExchange PostFormHttp(const QString& url, const QByteArray& form,
+                           const THttpTimeouts& timeouts) {
+    InitCurlOnce();
+    CurlHandle curl(curl_easy_init());
+    if (!curl) return {false, 0, {}, {}, QStringLiteral("no HTTP client")};
+    curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE, long(form.size()));
+    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, form.constData());
+    // The whole form goes at once, without waiting for a "100 Continue".
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(
+        curl_slist_append(nullptr, "Expect:"), curl_slist_free_all);
+    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
     return Perform(curl.get(), url, timeouts);
 }
 

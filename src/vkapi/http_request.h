@@ -4,10 +4,14 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+
 // How long an exchange may take. A time-out counts as no response.
 struct THttpTimeouts {
     long connectSeconds = 15;
     long totalSeconds = 60;  // an API call; a photo upload gets 300
+    // When set and true, a running exchange is given up (the program is ending).
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // What came back from one HTTP exchange.
@@ -24,6 +28,10 @@ struct THttpExchange {
 // no cookie, referer, User-Agent or proxy is used.
 THttpExchange PerformHttpRequest(const QString& method, const QString& url,
                                  const THttpTimeouts& timeouts = {});
+
+// A POST whose body is an application/x-www-form-urlencoded form; no redirect is followed.
+THttpExchange PostFormHttp(const QString& url, const QByteArray& form,
+                           const THttpTimeouts& timeouts = {});
 
 // A multipart/form-data POST with one file part named "file1"; redirects are followed.
 THttpExchange PostFileHttp(const QString& url, const QString& filePath,

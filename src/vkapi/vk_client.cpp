@@ -2,13 +2,12 @@
 
 #include "common/product_config.h"
 #include "common/work_log.h"
+#include "vkapi/photo_check.h"
 
-#include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QThread>
+#include <QSet>
 
 namespace {
 
@@ -16,70 +15,74 @@ QString Encode(const QString& value) {
     return EncodeURLParam(value.toUtf8());
 }
 
-QString ApiBase() {
-    return QStringLiteral("https://") + ProductSetting(QStringLiteral("VKApiHost"));
-}
-
 QString ApiVersion() {
     return ProductSetting(QStringLiteral("VKApiVersion"));
 }
 
-// A JSON number or string member as text ("123456" for both 123456 and "123456").
-QString MemberText(const QJsonValue& value) {
-    if (value.isString()) return value.toString();
-    if (value.isDouble()) return QString::number(qint64(value.toDouble()));
-    return {};
-}
-
-// What to tell the user about a failed call: VK's own message, or what came instead.
-QString FailureText(const QJsonDocument& answer, const QString& raw) {
-    const QJsonObject error = answer.object().value(QStringLiteral("error")).toObject();
+TVKAnswer AnswerOf(const THttpExchange& exchange) {
+    TVKAnswer answer;
+    answer.answered = exchange.responded;
+    answer.httpStatus = exchange.status;
+    answer.transportError = exchange.error;
+    answer.timedOut = exchange.error.contains(QStringLiteral("imeout")) ||
+                      exchange.error.contains(QStringLiteral("timed out"));
+    if (!exchange.responded) return answer;
+    answer.json = QJsonDocument::fromJson(exchange.body);
+    const QJsonObject error = answer.json.object().value(QStringLiteral("error")).toObject();
     if (!error.isEmpty()) {
-        return QStringLiteral("Ошибка VK %1: %2")
-            .arg(MemberText(error.value(QStringLiteral("error_code"))),
-                 error.value(QStringLiteral("error_msg")).toString());
+        answer.vkErrorCode = MemberText(error.value(QStringLiteral("error_code"))).toInt();
+        if (answer.vkErrorCode == 0) answer.vkErrorCode = -1;  // an error all the same
+        answer.vkErrorMessage = error.value(QStringLiteral("error_msg")).toString();
     }
-    if (raw == u"500" || raw.isEmpty()) return QStringLiteral("Нет ответа от сервера VK");
-    if (raw.startsWith(u"500")) return QStringLiteral("Сервер VK ответил ошибкой 500");
-    if (raw == u"404" || raw == u"400") return QStringLiteral("Сервер VK ответил ошибкой ") + raw;
-    return QStringLiteral("Непонятный ответ сервера VK: ") + raw.trimmed().left(200);
+    return answer;
 }
 
-QJsonValue Response(const QJsonDocument& answer) {
-    return answer.object().value(QStringLiteral("response"));
+TVKStep Failed(TStepFailure failure) {
+    TVKStep step;
+    step.failure = std::move(failure);
+    return step;
+}
+
+TVKStep Succeeded(const QString& value) {
+    TVKStep step;
+    step.ok = true;
+    step.value = value;
+    return step;
 }
 
 }  // namespace
+
+QString WallText(const QString& text) {
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(u'\r', u'\n');
+    return out;
+}
 
 void TVKClient::Log(const QString& text, int level) {
     if (log_ != nullptr) log_->WriteLog(text, level);
 }
 
-void TVKClient::LogVKError(const QString& method, const QJsonDocument& answer) {
-    const QJsonObject error = answer.object().value(QStringLiteral("error")).toObject();
-    if (error.isEmpty()) return;
-    Log(QStringLiteral("%1: VK error %2: %3")
-            .arg(method, MemberText(error.value(QStringLiteral("error_code"))),
-                 error.value(QStringLiteral("error_msg")).toString()),
-        LogError);
-}
-
-QString TVKClient::ApiUrl(const QString& method,
-                          const QList<std::pair<QString, QString>>& params) const {
-    QString url = ApiBase() + QStringLiteral("/method/") + method + u'?';
-    for (const auto& [name, value] : params) url += name + u'=' + Encode(value) + u'&';
-    url += QStringLiteral("access_token=") + Encode(AccessToken) + QStringLiteral("&v=") +
-           Encode(ApiVersion());
-    return url;
-}
-
-QJsonDocument TVKClient::Call(const QString& method,
-                              const QList<std::pair<QString, QString>>& params, QString* raw) {
-    QString result;
-    SendHTTPRequest(QStringLiteral("GET"), ApiUrl(method, params), result, apiTimeouts);
-    if (raw != nullptr) *raw = result;
-    const QJsonDocument answer = QJsonDocument::fromJson(result.toUtf8());
-    LogVKError(method, answer);
+TVKAnswer TVKClient::CallApi(const QString& method,
+                             const QList<std::pair<QString, QString>>& params) {
+    QString form;
+    for (const auto& [name, value] : params) form += name + u'=' + Encode(value) + u'&';
+    form += QStringLiteral("access_token=") + Encode(AccessToken) + QStringLiteral("&v=") +
+            Encode(ApiVersion());
+    const QString url = QStringLiteral("https://") + ProductSetting(QStringLiteral("VKApiHost")) +
+                        QStringLiteral("/method/") + method;
+    const TVKAnswer answer = AnswerOf(PostFormHttp(url, form.toLatin1(), apiTimeouts));
+    if (answer.vkErrorCode != 0) {
+        Log(QStringLiteral("%1: VK error %2: %3")
+                .arg(method)
+                .arg(answer.vkErrorCode)
+                .arg(answer.vkErrorMessage),
+            LogError);
+    } else if (!answer.answered) {
+        Log(QStringLiteral("%1: no answer: %2").arg(method, answer.transportError), LogError);
+    } else if (answer.httpStatus != 200) {
+        Log(QStringLiteral("%1: HTTP %2").arg(method).arg(answer.httpStatus), LogError);
+    }
     return answer;
 }
 
@@ -92,23 +95,33 @@ void TVKClient::ExtractTokenFromURL(const QString& URL, QString& Token) {
     Token = at < 0 ? QString() : address.mid(at + marker.size());
 }
 
-void TVKClient::VK_GetGroupID(const QString& ScreenName, QString& GroupID) {
-    QString raw;
-    const QJsonDocument answer =
-        Call(QStringLiteral("groups.getById"), {{QStringLiteral("group_id"), ScreenName}}, &raw);
-    const QJsonValue response = Response(answer);
+TVKStep TVKClient::LookUpCommunity(const QString& idOrScreenName) {
+    const TVKAnswer answer =
+        CallApi(QStringLiteral("groups.getById"), {{QStringLiteral("group_id"), idOrScreenName}});
+    if (!answer.Ok())
+        return Failed(ClassifyAnswer(answer, QStringLiteral("Сообщество не найдено")));
+    const QJsonValue response = answer.Response();
     // Current versions answer {"groups":[...]}, older ones the array itself.
     const QJsonArray groups = response.isArray()
                                   ? response.toArray()
                                   : response.toObject().value(QStringLiteral("groups")).toArray();
-    const QString id = MemberText(groups.first().toObject().value(QStringLiteral("id")));
-    if (id.isEmpty()) return;
-    Log(raw, LogInfo);
-    GroupID = id;
+    const QJsonObject group = groups.first().toObject();
+    const QString id = MemberText(group.value(QStringLiteral("id")));
+    if (id.isEmpty()) return Failed(PermanentFailure(QStringLiteral("Сообщество не найдено")));
+    TVKStep step = Succeeded(id);
+    step.name = group.value(QStringLiteral("name")).toString();
+    return step;
+}
+
+void TVKClient::VK_GetGroupID(const QString& ScreenName, QString& GroupID) {
+    const TVKStep step = LookUpCommunity(ScreenName);
+    if (!step.ok) return;
+    Log(QStringLiteral("groups.getById: %1 -> %2").arg(ScreenName, step.value), LogInfo);
+    GroupID = step.value;
 }
 
 void TVKClient::VK_TrackVisitor() {
-    Call(QStringLiteral("stats.trackVisitor"), {});
+    CallApi(QStringLiteral("stats.trackVisitor"), {});
 }
 
 bool TVKClient::VK_AuthByPassword() {
@@ -136,153 +149,192 @@ bool TVKClient::VK_AuthByPassword() {
 }
 
 void TVKClient::VK_GetAlbom(const QString& ClubID, QString& AlbumID) {
-    AlbumID.clear();
-    QString raw;
-    const QJsonDocument answer = Call(QStringLiteral("photos.getAlbums"),
-                                      {{QStringLiteral("owner_id"), u'-' + ClubID}}, &raw);
-    const QJsonArray items = Response(answer).toObject().value(QStringLiteral("items")).toArray();
+    const TVKAnswer answer =
+        CallApi(QStringLiteral("photos.getAlbums"), {{QStringLiteral("owner_id"), u'-' + ClubID}});
+    const QJsonArray items = answer.Response().toObject().value(QStringLiteral("items")).toArray();
     AlbumID = MemberText(items.first().toObject().value(QStringLiteral("id")));
-    if (AlbumID.isEmpty()) {
-        Log(QStringLiteral("VK_GetAlbom"), LogError);
-        Log(raw, LogInfo);
-    }
+    if (AlbumID.isEmpty()) Log(QStringLiteral("VK_GetAlbom"), LogError);
 }
 
-void TVKClient::VK_LoadPhoto(const QString& ClubID, const QString& FileName, QString& AttachID) {
-    AttachID = QStringLiteral("err");
+QString TVKClient::AlbumFor(const QString& ClubID) {
     QString album = PhotoAlbumID.value(ClubID);
     if (album.isEmpty()) {
         VK_GetAlbom(ClubID, album);
         if (!album.isEmpty()) PhotoAlbumID.insert(ClubID, album);
     }
-    QString raw;
-    const QJsonDocument server =
-        Call(QStringLiteral("photos.getUploadServer"),
-             {{QStringLiteral("album_id"), album}, {QStringLiteral("group_id"), ClubID}}, &raw);
+    return album;
+}
+
+TVKStep TVKClient::UploadPhoto(const QString& ClubID, const QString& FileName) {
+    const TPhotoFileInfo info = InspectPhotoFile(FileName);
+    if (info.problem != TPhotoFileInfo::None) {
+        Log(QStringLiteral("VK_LoadPhoto: %1").arg(PhotoProblemText(info, FileName)), LogError);
+        return Failed(PermanentFailure(PhotoProblemText(info, FileName)));
+    }
+    const QString name = QFileInfo(FileName).fileName();
+    const QString album = AlbumFor(ClubID);
+    const TVKAnswer server =
+        CallApi(QStringLiteral("photos.getUploadServer"),
+                {{QStringLiteral("album_id"), album}, {QStringLiteral("group_id"), ClubID}});
     const QString uploadUrl =
-        Response(server).toObject().value(QStringLiteral("upload_url")).toString();
-    if (uploadUrl.isEmpty()) {
+        server.Response().toObject().value(QStringLiteral("upload_url")).toString();
+    if (!server.Ok() || uploadUrl.isEmpty()) {
         Log(QStringLiteral("VK_LoadPhoto"), LogError);
-        Log(raw, LogInfo);
-        return;
+        // A stale album id is asked for again next time.
+        PhotoAlbumID.remove(ClubID);
+        return Failed(
+            ClassifyAnswer(server, QStringLiteral("ВКонтакте не дал адрес для загрузки фото")));
     }
 
     const THttpExchange upload = PostFileHttp(uploadUrl, FileName, uploadTimeouts);
-    if (!upload.responded || upload.status != 200) {
-        if (upload.responded && upload.status == 413) {
-            Log(QStringLiteral("Не удалось загрузить фото - Объект отправки слишком большой"),
-                LogWarning);
-        }
-        return;
+    TVKAnswer uploaded = AnswerOf(upload);
+    if (upload.responded && upload.status == 413) {
+        Log(QStringLiteral("Не удалось загрузить фото - Объект отправки слишком большой"),
+            LogWarning);
+        return Failed(
+            PermanentFailure(QStringLiteral("Фото «%1» слишком большое для ВКонтакте").arg(name)));
     }
-    const QJsonObject uploaded = QJsonDocument::fromJson(upload.body).object();
-    const QString serverId = MemberText(uploaded.value(QStringLiteral("server")));
-    const QString photosList = uploaded.value(QStringLiteral("photos_list")).toString();
-    const QString hash = MemberText(uploaded.value(QStringLiteral("hash")));
+    if (!uploaded.Ok()) {
+        Log(QStringLiteral("VK_LoadPhoto: upload failed"), LogError);
+        return Failed(
+            ClassifyAnswer(uploaded, QStringLiteral("Непонятный ответ сервера загрузки")));
+    }
+    const QJsonObject body = uploaded.json.object();
+    const QString serverId = MemberText(body.value(QStringLiteral("server")));
+    const QString photosList = body.value(QStringLiteral("photos_list")).toString();
+    const QString hash = MemberText(body.value(QStringLiteral("hash")));
     // An empty list is the upload server's way of refusing the file.
-    if (serverId.isEmpty() || photosList.isEmpty() || photosList == u"[]" || hash.isEmpty()) return;
+    if (serverId.isEmpty() || photosList.isEmpty() || photosList == u"[]" || hash.isEmpty()) {
+        Log(QStringLiteral("VK_LoadPhoto: the upload server refused the file"), LogError);
+        return Failed(PermanentFailure(QStringLiteral("ВКонтакте не принял фото «%1»").arg(name)));
+    }
 
-    const QJsonDocument saved =
-        Call(QStringLiteral("photos.save"), {{QStringLiteral("album_id"), album},
-                                             {QStringLiteral("group_id"), ClubID},
-                                             {QStringLiteral("server"), serverId},
-                                             {QStringLiteral("photos_list"), photosList},
-                                             {QStringLiteral("hash"), hash}});
+    const TVKAnswer saved =
+        CallApi(QStringLiteral("photos.save"), {{QStringLiteral("album_id"), album},
+                                                {QStringLiteral("group_id"), ClubID},
+                                                {QStringLiteral("server"), serverId},
+                                                {QStringLiteral("photos_list"), photosList},
+                                                {QStringLiteral("hash"), hash}});
     const QString photoId =
-        MemberText(Response(saved).toArray().first().toObject().value(QStringLiteral("id")));
-    if (!photoId.isEmpty()) AttachID = QStringLiteral("photo-") + ClubID + u'_' + photoId;
+        MemberText(saved.Response().toArray().first().toObject().value(QStringLiteral("id")));
+    if (!saved.Ok() || photoId.isEmpty()) {
+        return Failed(ClassifyAnswer(saved, QStringLiteral("ВКонтакте не сохранил фото")));
+    }
+    return Succeeded(QStringLiteral("photo-") + ClubID + u'_' + photoId);
 }
 
-void TVKClient::PauseAfterPhoto() {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < photoPauseMs) {
-        QThread::msleep(10);
-        QCoreApplication::processEvents();
+void TVKClient::VK_LoadPhoto(const QString& ClubID, const QString& FileName, QString& AttachID) {
+    const TVKStep step = UploadPhoto(ClubID, FileName);
+    AttachID = step.ok ? step.value : QStringLiteral("err");
+}
+
+TVKStep TVKClient::PostToWall(const TWallPostRequest& post) {
+    QStringList list = post.attachments;
+    if (!post.link.isEmpty()) list << post.link;
+    QList<std::pair<QString, QString>> params = {
+        {QStringLiteral("owner_id"), u'-' + post.clubId},
+        {QStringLiteral("from_group"), post.fromGroup ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("message"), post.message},
+        {QStringLiteral("attachments"), list.join(u',')},
+        {QStringLiteral("signed"), post.sign ? QStringLiteral("1") : QStringLiteral("0")}};
+    if (!post.guid.isEmpty()) params.append({QStringLiteral("guid"), post.guid});
+    const TVKAnswer answer = CallApi(QStringLiteral("wall.post"), params);
+    const QString postId =
+        MemberText(answer.Response().toObject().value(QStringLiteral("post_id")));
+    if (answer.Ok() && !postId.isEmpty()) {
+        Log(QStringLiteral("wall.post: post_id %1").arg(postId), LogInfo);
+        return Succeeded(postId);
     }
+    TStepFailure failure =
+        ClassifyAnswer(answer, QStringLiteral("Непонятный ответ ВКонтакте на публикацию"));
+    // Without an answer, a server error or an answer that says nothing, the post may be on
+    // the wall all the same.
+    failure.outcomeUnknown = !answer.answered || answer.httpStatus >= 500 ||
+                             (answer.httpStatus == 200 && answer.vkErrorCode == 0);
+    return Failed(failure);
+}
+
+TVKStep TVKClient::FindOnWall(const QString& ClubID, const QString& message,
+                              const QStringList& photoIds, qint64 notBefore) {
+    const TVKAnswer answer =
+        CallApi(QStringLiteral("wall.get"), {{QStringLiteral("owner_id"), u'-' + ClubID},
+                                             {QStringLiteral("filter"), QStringLiteral("all")},
+                                             {QStringLiteral("count"), QStringLiteral("100")}});
+    const QJsonValue items = answer.Response().toObject().value(QStringLiteral("items"));
+    if (!answer.Ok() || !items.isArray()) {
+        return Failed(
+            ClassifyAnswer(answer, QStringLiteral("ВКонтакте не показал стену сообщества")));
+    }
+    const QString text = WallText(message);
+    const QSet<QString> wanted(photoIds.begin(), photoIds.end());
+    for (const QJsonValue& value : items.toArray()) {
+        const QJsonObject post = value.toObject();
+        if (MemberText(post.value(QStringLiteral("date"))).toLongLong() < notBefore) continue;
+        if (WallText(post.value(QStringLiteral("text")).toString()) != text) continue;
+        QSet<QString> photos;
+        for (const QJsonValue& a : post.value(QStringLiteral("attachments")).toArray()) {
+            const QJsonObject attach = a.toObject();
+            if (attach.value(QStringLiteral("type")).toString() != u"photo") continue;
+            const QJsonObject photo = attach.value(QStringLiteral("photo")).toObject();
+            photos.insert(QStringLiteral("photo") +
+                          MemberText(photo.value(QStringLiteral("owner_id"))) + u'_' +
+                          MemberText(photo.value(QStringLiteral("id"))));
+        }
+        if (photos != wanted) continue;
+        const QString id = MemberText(post.value(QStringLiteral("id")));
+        if (!id.isEmpty()) return Succeeded(id);
+    }
+    return Succeeded({});
 }
 
 bool TVKClient::VK_AddPost(const QString& ClubID, const QString& UserMSG,
                            const TVKAttachesArr& Attaches, const QString& UserLink, bool UserSign,
                            const QString& Guid) {
     Log(QStringLiteral("VK_AddPost start"), LogInfo);
-    const bool fromGroup = options_ != nullptr && options_->OPT_SendByGroup;
-
+    auto fail = [&](const TStepFailure& failure) {
+        LastPostOK = false;
+        LastFailure = failure;
+        LastError = failure.failure.reason;
+        Log(QStringLiteral("VK_AddPost failed: %1").arg(LastError), LogError);
+        Log(QStringLiteral("VK_AddPost finish"), LogInfo);
+        return false;
+    };
     // A retry after a failure sends the whole post again; photos that the failed attempt
     // already uploaded for this post are reused, not uploaded twice.
     QHash<int, QString>& uploaded = uploadedFor_[Guid];
     QStringList ids;
-    if (Attaches.isEmpty()) {
-        Log(QStringLiteral("LastAttach load ok"), LogInfo);
-    } else {
-        for (int i = 0; i < Attaches.size(); ++i) {
-            const TVKAttaches& attach = Attaches[i];
-            QString id = QStringLiteral("err");
-            if (attach.AttachType == u"photo") {
-                if (!Guid.isEmpty() && uploaded.contains(i)) {
-                    id = uploaded.value(i);
-                } else {
-                    VK_LoadPhoto(ClubID, attach.FileName, id);
-                    if (id != u"err" && !Guid.isEmpty()) uploaded.insert(i, id);
-                    PauseAfterPhoto();
-                }
-            } else if (attach.AttachType == u"audio" && !attach.VKId.isEmpty()) {
-                id = attach.VKId;
+    if (Attaches.isEmpty()) Log(QStringLiteral("LastAttach load ok"), LogInfo);
+    for (int i = 0; i < Attaches.size(); ++i) {
+        const TVKAttaches& attach = Attaches[i];
+        if (attach.AttachType == u"photo") {
+            if (!Guid.isEmpty() && uploaded.contains(i)) {
+                ids << uploaded.value(i);
+                continue;
             }
-            if (id == u"err") {
-                Log(QStringLiteral("err"), LogInfo);
-            } else {
-                ids << id;
-            }
+            const TVKStep step = UploadPhoto(ClubID, attach.FileName);
+            if (!step.ok) return fail(step.failure);  // never a post without its photos
+            if (!Guid.isEmpty()) uploaded.insert(i, step.value);
+            ids << step.value;
+        } else if (attach.AttachType == u"audio" && !attach.VKId.isEmpty()) {
+            ids << attach.VKId;
+        } else {
+            Log(QStringLiteral("err"), LogInfo);
         }
     }
-    if (!UserLink.isEmpty()) ids << UserLink;
-    const QString list = ids.join(u',');
     if (!Attaches.isEmpty()) {
-        LastAttach = list;
+        QStringList list = ids;
+        if (!UserLink.isEmpty()) list << UserLink;
+        LastAttach = list.join(u',');
         Log(QStringLiteral("LastAttach save ok"), LogInfo);
     }
-
-    QList<std::pair<QString, QString>> params = {
-        {QStringLiteral("owner_id"), u'-' + ClubID},
-        {QStringLiteral("from_group"), fromGroup ? QStringLiteral("1") : QStringLiteral("0")},
-        {QStringLiteral("message"), UserMSG},
-        {QStringLiteral("attachments"), list},
-        {QStringLiteral("signed"), UserSign ? QStringLiteral("1") : QStringLiteral("0")}};
-    if (!Guid.isEmpty()) params.append({QStringLiteral("guid"), Guid});
-    QString raw;
-    const QJsonDocument answer = Call(QStringLiteral("wall.post"), params, &raw);
-    Log(raw, LogInfo);
-    const bool published =
-        !MemberText(Response(answer).toObject().value(QStringLiteral("post_id"))).isEmpty();
-    LastPostOK = published;
-    if (published) {
-        LastAttach.clear();
-        LastError.clear();
-        uploadedFor_.remove(Guid);
-    } else {
-        LastError = FailureText(answer, raw);
-    }
+    const TVKStep step = PostToWall({ClubID, UserMSG, ids, UserLink, UserSign,
+                                     options_ != nullptr && options_->OPT_SendByGroup, Guid});
+    if (!step.ok) return fail(step.failure);
+    LastPostOK = true;
+    LastAttach.clear();
+    LastError.clear();
+    LastFailure = {};
+    uploadedFor_.remove(Guid);
     Log(QStringLiteral("VK_AddPost finish"), LogInfo);
-    return published;
-}
-
-QString PostGuid(const TMyVKItems& item) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    auto add = [&hash](const QString& text) {
-        hash.addData(text.toUtf8());
-        hash.addData(QByteArrayView("\x1f", 1));
-    };
-    add(item.ClubID);
-    add(item.UserDate.toString(Qt::ISODate));
-    add(item.UserTime.toString(Qt::ISODate));
-    add(item.UserMSG);
-    for (const TVKAttaches& a : item.UserAttach) {
-        add(a.AttachType);
-        add(a.FileName);
-        add(a.VKId);
-    }
-    add(item.UserLink);
-    add(item.UserSign ? QStringLiteral("1") : QStringLiteral("0"));
-    return QString::fromLatin1(hash.result().toHex().left(32));
+    return true;
 }

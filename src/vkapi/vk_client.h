@@ -3,16 +3,37 @@
 #include "common/options.h"
 #include "queue/post_records.h"
 #include "vkapi/http_request.h"
+#include "vkapi/vk_answer.h"
 
 #include <QHash>
-#include <QJsonDocument>
 #include <QString>
+#include <QStringList>
 
 class TWorkLog;
 
+// One step of a publication and how it ended.
+struct TVKStep {
+    bool ok = false;
+    QString value;  // what the step produced: a photo id, a post id, a community id
+    QString name;   // a community's name (LookUpCommunity)
+    TStepFailure failure;
+};
+
+// What one wall.post sends.
+struct TWallPostRequest {
+    QString clubId;
+    QString message;
+    QStringList attachments;  // "photo-<club>_<id>", audio ids; the link goes last
+    QString link;
+    bool sign = false;
+    bool fromGroup = false;
+    QString guid;
+};
+
 // The VK API client: the signed-in user's token and what the client remembers during one
-// run. All calls are synchronous; hosts, API version and application come from the product
-// settings. Nothing here logs a token or a password.
+// run. All calls are synchronous and block the thread they run on, so the program makes
+// them on worker threads; API calls are POSTs with a form body. Hosts, API version and
+// application come from the product settings. Nothing here logs a token or a password.
 class TVKClient {
 public:
     explicit TVKClient(TWorkLog* log = nullptr) : log_(log) {}
@@ -27,10 +48,10 @@ public:
     bool LastPostOK = true;
     QString LastAttach;  // the attachment list of the last publication with attachments
     QString LastError;   // why the last publication failed, for the user; empty after a success
+    TStepFailure LastFailure;  // the same, with its kind
 
     THttpTimeouts apiTimeouts{15, 60};
     THttpTimeouts uploadTimeouts{15, 300};
-    int photoPauseMs = 1000;  // after each photo upload; window events are processed meanwhile
 
     // The token in the fragment of the address the authorization page ended at; empty if none.
     static void ExtractTokenFromURL(const QString& URL, QString& Token);
@@ -44,26 +65,37 @@ public:
     void VK_GetAlbom(const QString& ClubID, QString& AlbumID);
     // Uploads a photo into the community's album: "photo-<club>_<id>", or "err".
     void VK_LoadPhoto(const QString& ClubID, const QString& FileName, QString& AttachID);
-    // Publishes a post; true when VK answered with a post id. Guid identifies the post's
-    // planned publication, so that VK never publishes it twice; photos that a failed attempt
-    // already uploaded for the same Guid are reused.
+    // Publishes a post with all its photos, or not at all: when a photo cannot be uploaded
+    // nothing goes to the wall. True when VK answered with a post id. Guid identifies the
+    // post's planned publication, so that VK never publishes it twice; photos that a failed
+    // attempt already uploaded for the same Guid are reused.
     bool VK_AddPost(const QString& ClubID, const QString& UserMSG, const TVKAttachesArr& Attaches,
                     const QString& UserLink, bool UserSign, const QString& Guid = {});
 
-    // The address of an API method with its parameters, the token and the version.
-    QString ApiUrl(const QString& method, const QList<std::pair<QString, QString>>& params) const;
+    // The steps of a publication.
+    // A photo into the community's album, checked first: value "photo-<club>_<id>".
+    TVKStep UploadPhoto(const QString& ClubID, const QString& FileName);
+    // The post itself: value is VK's post id.
+    TVKStep PostToWall(const TWallPostRequest& post);
+    // A post on the community's wall (among its latest 100) dated at or after notBefore
+    // (Unix time) with this text (line ends aside) and exactly these photos: ok with the
+    // post id as value, or ok with an empty value when there is none.
+    TVKStep FindOnWall(const QString& ClubID, const QString& message, const QStringList& photoIds,
+                       qint64 notBefore);
+    // A community by id or short name: value is its id, name its name.
+    TVKStep LookUpCommunity(const QString& idOrScreenName);
+
+    // One API call: a POST of the parameters, the token and the version as a form.
+    TVKAnswer CallApi(const QString& method, const QList<std::pair<QString, QString>>& params);
 
 private:
-    QJsonDocument Call(const QString& method, const QList<std::pair<QString, QString>>& params,
-                       QString* raw = nullptr);
     void Log(const QString& text, int level);
-    void LogVKError(const QString& method, const QJsonDocument& answer);
-    void PauseAfterPhoto();
+    QString AlbumFor(const QString& ClubID);
 
     TWorkLog* log_ = nullptr;
     const TOptions* options_ = nullptr;
     QHash<QString, QHash<int, QString>> uploadedFor_;  // Guid -> attachment position -> id
 };
 
-// A stable identifier of a post's planned publication: its community, time and content.
-QString PostGuid(const TMyVKItems& item);
+// The text VK would compare: every line end as "\n".
+QString WallText(const QString& text);

@@ -31,7 +31,7 @@ TEST(CheckEditorInputTest, NeedsACommunityAndSomeContent) {
 
 class ClubLinkTest : public StandinTest {};
 
-TEST_F(ClubLinkTest, NumbersStayAndLinksAreLookedUp) {
+TEST_F(ClubLinkTest, EveryFormOfACommunityGivesItsId) {
     const QString host = QString::fromStdString(standin->HttpsHost());
     struct Case {
         QString text;
@@ -39,20 +39,30 @@ TEST_F(ClubLinkTest, NumbersStayAndLinksAreLookedUp) {
     };
     const Case cases[] = {
         {"12345", "12345"},
+        {" 12345 ", "12345"},
+        {"-5", "5"},
+        {"club77", "77"},
+        {"public78", "78"},
+        {"https://" + host + "/public79", "79"},
+        {"vk.com/club80", "80"},
+        {"https://m.vk.com/event81?w=wall", "81"},
         {"0", ""},
-        {"-5", ""},
+        {"club0", ""},
         {"https://" + host + "/club_name", "123"},
         {"http://" + host + "/club_name", "123"},
         {"https://" + host + "/club_name/?w=wall-123_1", "123"},
+        {host + "/club_name", "123"},
+        {"club_name", "123"},
         {"https://" + host + "/unknown_name", ""},
-        {"club_name", ""},
+        {"https://example.org/club_name", ""},
+        {"two words", ""},
         {"", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetClubIDFromLink(c.text, client), c.id) << c.text.toStdString();
-    // Numbers need no request.
+    // Ids need no request; each short name one.
     const auto lookups = standin->Requests("/method/groups.getById");
-    ASSERT_EQ(lookups.size(), 4u);
+    ASSERT_EQ(lookups.size(), 6u);
     EXPECT_EQ(lookups[0].Param("group_id"), "club_name");
 }
 

@@ -1,17 +1,30 @@
 #include "ui/editor/form_editor.h"
+#include "common/community_names.h"
 #include "common/settings_store.h"
 #include "queue/post_history.h"
 #include "support/recording_prompts.h"
 #include "support/temp_home.h"
+#include "vkapi/standin_fixture.h"
 #include "vkapi/vk_client.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTimeEdit>
 
 namespace {
+
+// Confirms the editor and waits for VK's answer about the community.
+void Confirm(TFormEditor& editor) {
+    editor.BtnOkClick();
+    QElapsedTimer timer;
+    timer.start();
+    while (editor.IsCheckingCommunity() && timer.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 class FormEditorTest : public TempHomeTest {
 protected:
@@ -77,7 +90,7 @@ TEST_F(FormEditorTest, ConfirmingQueuesThePostAndRemembersTheCommunity) {
     editor.SetDateTime(QDateTime(QDate(2026, 12, 20), QTime(18, 45, 10)));
     editor.MemoText->setPlainText("line one\nline two");
     editor.EditLink->setText("https://example.org");
-    editor.BtnOkClick();
+    Confirm(editor);
     EXPECT_EQ(editor.result(), QDialog::Accepted);
     ASSERT_EQ(queue.Count(), 1);
     const TMyVKItems& post = queue.Item(0);
@@ -89,25 +102,82 @@ TEST_F(FormEditorTest, ConfirmingQueuesThePostAndRemembersTheCommunity) {
     EXPECT_EQ(ReadRegString("ClubLink"), "12345");
 }
 
-TEST_F(FormEditorTest, EditingAPublishedPostMakesItPendingAgain) {
+TEST_F(FormEditorTest, AnEditNeverPublishesAgainByItselfButRetriesAFailedPost) {
     TMyVKItems item;
     item.ClubID = "5";
     item.UserMSG = "old";
-    item.Send = true;
+    item.State = TPostState::Published;
+    item.VKPostId = "77";
     item.UserAttach = {{"audio", "", "audio1_2", "song"}, {"photo", "/p/a.jpg", "", ""}};
     queue.AddHistoryItem(item);
+    item.State = TPostState::Failed;
+    item.VKPostId.clear();
+    item.Failure = {TFailureKind::Permanent, 14, "капча", ""};
+    item.PhotoIds = {{1, "photo-5_9"}};
     queue.AddHistoryItem(item);
-    TFormEditor editor(queue, options, client);
-    editor.EditPost(queue.Item(1));
-    EXPECT_EQ(Lines(editor), (QStringList{"аудио: song", "фото: /p/a.jpg"}));
-    editor.MemoText->setPlainText("new");
-    editor.BtnOkClick();
-    ASSERT_EQ(queue.Count(), 2);
-    EXPECT_EQ(queue.Item(1).IDx, "1");
-    EXPECT_EQ(queue.Item(1).UserMSG, "new");
-    EXPECT_FALSE(queue.Item(1).Send);
-    EXPECT_EQ(queue.Item(1).UserAttach.size(), 2);
+    const QString failedGuid = queue.Item(1).Guid;
+
+    TFormEditor published(queue, options, client);
+    published.EditPost(queue.Item(0));
+    EXPECT_EQ(Lines(published), (QStringList{"аудио: song", "фото: /p/a.jpg"}));
+    published.MemoText->setPlainText("new");
+    Confirm(published);
+    EXPECT_EQ(queue.Item(0).UserMSG, "new");
+    EXPECT_EQ(queue.Item(0).State, TPostState::Published);
+    EXPECT_EQ(queue.Item(0).VKPostId, "77");
     EXPECT_TRUE(queue.Item(0).Send);
+
+    TFormEditor failed(queue, options, client);
+    failed.EditPost(queue.Item(1));
+    failed.MemoText->setPlainText("fixed");
+    Confirm(failed);
+    ASSERT_EQ(queue.Count(), 2);
+    const TMyVKItems& retried = queue.Item(1);
+    EXPECT_EQ(retried.IDx, "1");
+    EXPECT_EQ(retried.UserMSG, "fixed");
+    EXPECT_EQ(retried.State, TPostState::Pending);
+    EXPECT_TRUE(retried.Failure.IsNone());
+    EXPECT_TRUE(retried.PhotoIds.isEmpty());  // the photos may have changed: uploaded anew
+    EXPECT_NE(retried.Guid, failedGuid);
+    EXPECT_EQ(retried.UserAttach.size(), 2);
+}
+
+// The community is checked with VK when the post is made.
+class EditorCommunityTest : public StandinTest {
+protected:
+    // What the editor does with this community text: the queued id, or the message shown.
+    QString Outcome(const QString& text) {
+        TFormEditor editor(queue, options, client);
+        editor.EditClubLink->setText(text);
+        editor.MemoText->setPlainText("text");
+        const int before = queue.Count();
+        answers.messages.clear();
+        Confirm(editor);
+        if (queue.Count() > before) return "id " + queue.Item(queue.Count() - 1).ClubID;
+        return answers.messages.value(0);
+    }
+    RecordingPrompts answers;
+    TMyPostHistory queue{options};
+};
+
+TEST_F(EditorCommunityTest, KnownCommunitiesAreQueuedByIdAndUnknownOnesRefused) {
+    const QString host = QString::fromStdString(standin->HttpsHost());
+    EXPECT_EQ(Outcome("club_name"), "id 123");
+    EXPECT_EQ(Outcome(" https://" + host + "/club_name "), "id 123");
+    EXPECT_EQ(Outcome("-123"), "id 123");
+    EXPECT_TRUE(Outcome("no_such_name").startsWith("ВКонтакте не знает сообщество «no_such_name»"));
+    EXPECT_TRUE(Outcome("https://example.org/x").startsWith("Сообщество указано неверно"));
+    // The name VK gave is remembered for the task list.
+    EXPECT_EQ(TCommunityNames::Instance().NameOf("123"), "Community 123");
+    EXPECT_TRUE(ReadFileBytes(home.DataDir() + "communities.txt").contains("123\tCommunity 123"));
+}
+
+TEST_F(EditorCommunityTest, OfflineANumberIsTakenUncheckedAndAShortNameRefused) {
+    standin->Stop();
+    EXPECT_EQ(Outcome("456"), "id 456");
+    EXPECT_TRUE(Outcome("club_name").startsWith("Не удалось проверить сообщество «club_name»"));
+    client.AccessToken.clear();  // signed out: the same
+    EXPECT_EQ(Outcome("club457"), "id 457");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
@@ -67,6 +68,11 @@ protected:
         QApplication::sendEvent(form->windowHandle(), &enter);
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(form->windowHandle(), &drop);
+        // The community is checked with VK first, off the window's thread.
+        QElapsedTimer timer;
+        timer.start();
+        while (form->IsImporting() && timer.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     QString File(const QString& name, const QByteArray& bytes) {
         const QString path = home.Path() + "/drop/" + name;
@@ -134,6 +140,16 @@ TEST_F(DropTest, ACommunityLinkIsTurnedIntoItsIdOncePerDrop) {
     ASSERT_EQ(form->VKHistory->Count(), 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(form->VKHistory->Item(i).ClubID, "123");
     EXPECT_EQ(standin->Requests("/method/groups.getById").size(), 1u);
+    // Each import is in the queue file at once.
+    EXPECT_EQ(ReadFileBytes(home.DataDir() + "history.dat").count("State_S:pending:State_E"), 3);
+}
+
+TEST_F(DropTest, ACommunityVKDoesNotKnowImportsNothing) {
+    home.WriteSettings({"ClubLink=sz:no_such_community"});
+    Drop({File("a.txt", "one\n***\ntwo")});
+    EXPECT_EQ(form->VKHistory->Count(), 0);
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(answers.messages[0].startsWith("ВКонтакте не знает сообщество"));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "common/clock.h"
+#include "publish/publication_engine.h"
 #include "ui/main/main_window.h"
 #include "vkapi/standin_fixture.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 // A main window whose VK client talks to the stand-in, at a clock the test sets, with the
@@ -16,6 +19,9 @@ protected:
         form = std::make_unique<TMainForm>(client);
         client.SetOptions(&form->Options);
         form->TimerSend->stop();
+        form->Engine()->photoPauseMs = 0;
+        form->Engine()->apiTimeouts = {5, 3};
+        form->Engine()->uploadTimeouts = {5, 3};
     }
     void TearDown() override {
         form.reset();
@@ -29,6 +35,21 @@ protected:
         item.UserMSG = text;
         item.Send = sent;
         form->VKHistory->AddHistoryItem(item);
+    }
+    // Runs window events until the engine has nothing running (or `ms` have passed).
+    void WaitUntilIdle(int ms = 10000) {
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        } while (form->IsPublishing() && timer.elapsed() < ms);
+        QApplication::processEvents();
+    }
+    // One tick of the publishing timer, and whatever job it started, to its end.
+    void Tick() {
+        form->Engine()->SetToken(client.AccessToken);
+        form->Engine()->Tick();
+        WaitUntilIdle();
     }
 
     QDateTime now{QDate(2026, 12, 14), QTime(12, 0, 0)};

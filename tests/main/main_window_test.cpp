@@ -83,19 +83,48 @@ TEST_F(MainWindowTest, LoadsTheQueueAndOptionsAndFillsTheList) {
     EXPECT_EQ(list->model()->rowCount(), 3);
 }
 
-TEST_F(MainWindowTest, AQueueThatFailsToLoadIsReportedAndNotSavedOver) {
-    const QByteArray broken = PostsFile(1) + PostsFile(1, "someday");
+TEST_F(MainWindowTest, AQueueReadInPartIsReportedAndKeptAside) {
+    const QByteArray broken = PostsFile(1) + PostsFile(1, "someday") + "garbage at the end";
     WriteFileBytes(HistoryPath(), broken);
-    home.WriteSettings({"OPT_SaveOnClose=dword:1"});
+    home.WriteSettings({"OPT_SaveOnClose=dword:1", "OPT_SendByGroup=dword:1"});
+    const QDateTime now(QDate(2026, 12, 14), QTime(10, 0));
+    skedlo::SetClockForTesting([now] { return now; });
     TMainForm form(session);
     ProcessEventsFor(50);
     ASSERT_EQ(prompts.messages.size(), 1);
-    EXPECT_TRUE(prompts.messages[0].contains("someday"));
-    EXPECT_EQ(form.VKHistory->Count(), 2);
-    EXPECT_FALSE(form.Options.OPT_SaveOnClose);  // options were not loaded
-    EXPECT_FALSE(form.TimerUpdate->isActive());
+    const QString aside = HistoryPath() + ".bad-20261214-100000";
+    EXPECT_TRUE(prompts.messages[0].contains("someday")) << prompts.messages[0].toStdString();
+    EXPECT_TRUE(prompts.messages[0].contains("непонятный текст в конце файла"));
+    EXPECT_TRUE(prompts.messages[0].contains(aside));
+    EXPECT_EQ(ReadFileBytes(aside), broken);
+    ASSERT_EQ(form.VKHistory->Count(), 2);
+    EXPECT_EQ(form.VKHistory->Item(1).State, TPostState::Failed);  // never due by itself
+    // The rest of the start goes on: options, LastPostDT, timers.
+    EXPECT_TRUE(form.Options.OPT_SaveOnClose);
+    EXPECT_TRUE(form.Options.OPT_SendByGroup);
+    EXPECT_EQ(form.LastPostDT, now);
+    EXPECT_TRUE(form.TimerUpdate->isActive());
     form.NI_CloseClick();
-    EXPECT_EQ(ReadFileBytes(HistoryPath()), broken);
+    EXPECT_EQ(ReadFileBytes(aside), broken);
+    EXPECT_EQ(ReadFileBytes(HistoryPath()).count("State_S:"), 2);
+}
+
+TEST_F(MainWindowTest, AnUnreadableQueueFileIsNeverReplacedByAnEmptyOne) {
+    // UTF-16 without its byte-order mark: nothing in it reads as a post.
+    const QByteArray unreadable = QByteArray::fromRawData(
+        reinterpret_cast<const char*>(u"---item_start---\r\nClubID_S:1:ClubID_E\r\n"), 76);
+    WriteFileBytes(HistoryPath(), unreadable);
+    const QString aside = HistoryPath() + ".bad-20261214-100000";
+    skedlo::SetClockForTesting([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
+    {
+        TMainForm form(session);
+        ProcessEventsFor(50);
+        ASSERT_EQ(prompts.messages.size(), 1);
+        EXPECT_EQ(form.VKHistory->Count(), 0);
+        form.VKHistory->AddHistoryItem(TMyVKItems{});
+        form.SaveQueueNow();
+    }
+    EXPECT_EQ(ReadFileBytes(aside), unreadable);
 }
 
 TEST_F(MainWindowTest, CloseToTrayHidesAndExitCloses) {
@@ -148,8 +177,8 @@ TEST_F(MainWindowTest, SaveOnCloseWritesQueueAndLastPostDT) {
     TMainForm form(session);
     form.CloseForTermination();  // as SIGTERM does: closes even with close-to-tray on
     const QByteArray written = ReadFileBytes(HistoryPath());
-    EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF---item_start---\r\n"));
-    EXPECT_EQ(written.count("---item_start---"), 2);
+    EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF---item_start---\r\nFormat_S:2:Format_E\r\n"));
+    EXPECT_EQ(written.count("---item_start---"), 3);  // the format entry and the two posts
     EXPECT_TRUE(home.ReadSettings().contains("LastPostDT=binary:555555554da4e640\n"))
         << home.ReadSettings().toStdString();
 }

@@ -1,7 +1,8 @@
-// The publishing tick of the main window against the local VK stand-in.
+// The main window with its publication engine against the local VK stand-in.
 
 #include "common/clock.h"
 #include "main/main_window_fixture.h"
+#include "support/recording_prompts.h"
 #include "ui/common/user_prompts.h"
 #include "ui/main/main_window.h"
 
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -18,21 +20,7 @@ using vkstandin::FailureKind;
 
 class PublishingTest : public MainWindowOnStandinTest {
 protected:
-    // One tick of the publishing timer.
-    void Tick() {
-        form->TimerSend->setInterval(0);
-        form->TimerSend->start();
-        QElapsedTimer timer;
-        timer.start();
-        const auto before = standin->Requests().size();
-        while (timer.elapsed() < 5000) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (standin->Requests().size() != before && !form->IsPublishing()) break;
-            if (timer.elapsed() > 300 && standin->Requests().size() == before) break;
-        }
-        form->TimerSend->stop();
-    }
-    // Gives the entry a photo, so its publication pauses and lets window events run.
+    // Gives the entry a photo, so its publication has two steps and takes a while.
     void AttachPhotoTo(const QString& key) {
         TMyVKItems item = form->VKHistory->Item(form->VKHistory->GetID(key));
         const QString photo = home.Path() + "/photo.png";
@@ -45,90 +33,173 @@ protected:
         for (const auto& post : standin->Wall(club)) texts.push_back(post.message);
         return texts;
     }
+    const TMyVKItems& Post(const QString& key) {
+        return form->VKHistory->Item(form->VKHistory->GetID(key));
+    }
+    RecordingPrompts answers;
 };
 
-TEST_F(PublishingTest, DuePostsGoOutOnePerTickInQueueOrder) {
+TEST_F(PublishingTest, DuePostsGoOutOnePerTickEarliestFirst) {
     Add("123", now.addDays(1), "future");
-    Add("123", now, "second due");  // due this very second
-    Add("123", now.addDays(-2), "third due");
+    Add("123", now, "due this very second");
+    Add("123", now.addDays(-2), "overdue");
     Tick();
-    EXPECT_EQ(WallTexts(123), std::vector<std::string>{"second due"});
-    EXPECT_TRUE(form->VKHistory->Item(1).Send);
+    EXPECT_EQ(WallTexts(123), std::vector<std::string>{"overdue"});
+    EXPECT_EQ(Post("2").State, TPostState::Published);
+    EXPECT_EQ(Post("2").VKPostId, "4521");
     Tick();
-    EXPECT_EQ(WallTexts(123), (std::vector<std::string>{"second due", "third due"}));
+    EXPECT_EQ(WallTexts(123), (std::vector<std::string>{"overdue", "due this very second"}));
     Tick();
     EXPECT_EQ(standin->Wall(123).size(), 2u);  // the future post stays
-    EXPECT_FALSE(form->VKHistory->Item(0).Send);
+    EXPECT_EQ(Post("0").State, TPostState::Pending);
+    // Each result is in the file at once, without a save command.
+    const QString saved = QString::fromUtf8(ReadFileBytes(home.DataDir() + "history.dat"));
+    EXPECT_EQ(saved.count("State_S:published:State_E"), 2);
 }
 
-TEST_F(PublishingTest, AFailedPostWaitsAGrowingPauseAndHoldsTheQueue) {
+TEST_F(PublishingTest, AFailingPostWaitsItsPauseWithoutHoldingBackTheOthers) {
     Add("123", now.addSecs(-60), "refused first");
     Add("123", now.addSecs(-30), "behind it");
-    standin->FailNext("wall.post", {FailureKind::VkError, 214, "Access to adding post denied", 0},
-                      2);
+    const Failure internal{FailureKind::VkError, 10, "Internal server error", 0};
+    standin->FailNext("wall.post", internal);
     Tick();
-    EXPECT_FALSE(form->VKHistory->Item(0).Send);
-    EXPECT_EQ(form->FailureOf("0"), QStringLiteral("Ошибка VK 214: Access to adding post denied"));
-    const auto attempts = [this] { return standin->Requests("/method/wall.post").size(); };
-    EXPECT_EQ(attempts(), 1u);
-    Tick();  // within the 5 s pause: nothing is tried, the post behind waits too
-    EXPECT_EQ(attempts(), 1u);
+    EXPECT_EQ(Post("0").State, TPostState::Pending);
+    EXPECT_EQ(form->FailureOf("0"), QStringLiteral("Внутренняя ошибка сервера ВКонтакте"));
+    EXPECT_EQ(form->Engine()->Attempts("0"), 1);
+    EXPECT_EQ(form->Engine()->NextAttempt("0"), now.addSecs(5));
+    Tick();  // within the pause: the post behind goes
+    EXPECT_EQ(WallTexts(123), std::vector<std::string>{"behind it"});
     now = now.addSecs(5);
-    Tick();
-    EXPECT_EQ(attempts(), 2u);  // refused again: now 10 s
+    standin->FailNext("wall.post", internal);
+    Tick();  // refused again: now 10 s
+    EXPECT_EQ(form->Engine()->Attempts("0"), 2);
     now = now.addSecs(9);
     Tick();
-    EXPECT_EQ(attempts(), 2u);
+    EXPECT_EQ(standin->Requests("/method/wall.post").size(), 3u);
     now = now.addSecs(1);
     Tick();
-    EXPECT_EQ(attempts(), 3u);
-    EXPECT_TRUE(form->VKHistory->Item(0).Send);
+    EXPECT_EQ(WallTexts(123), (std::vector<std::string>{"behind it", "refused first"}));
     EXPECT_TRUE(form->FailureOf("0").isEmpty());
-    Tick();
-    EXPECT_EQ(WallTexts(123), (std::vector<std::string>{"refused first", "behind it"}));
 }
 
-TEST_F(PublishingTest, DelOnSendRemovesThePublishedPost) {
+TEST_F(PublishingTest, APermanentRefusalFailsThePostUntilTheUserActs) {
+    Add("123", now.addSecs(-60), "refused");
+    standin->FailNext("wall.post", {FailureKind::VkError, 214, "Access to adding post denied", 0});
+    Tick();
+    EXPECT_EQ(Post("0").State, TPostState::Failed);
+    now = now.addSecs(3600);
+    Tick();
+    EXPECT_EQ(standin->Requests("/method/wall.post").size(), 1u);  // never by itself
+    form->PublishNow("0");                                         // asked first, then sent
+    WaitUntilIdle();
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_TRUE(answers.questions[0].contains("123")) << answers.questions[0].toStdString();
+    EXPECT_TRUE(answers.questions[0].contains("«refused»"));
+    EXPECT_EQ(Post("0").State, TPostState::Published);
+}
+
+TEST_F(PublishingTest, DelOnSendRemovesOnlyPublishedPosts) {
     form->Options.OPT_DelOnSend = true;
     Add("123", now.addDays(1), "future");
     Add("123", now.addSecs(-1), "due");
+    Add("123", now.addSecs(-2), "refused");
+    standin->FailNext("wall.post", {FailureKind::VkError, 214, "denied", 0});
     Tick();
-    ASSERT_EQ(form->VKHistory->Count(), 1);
+    Tick();
+    ASSERT_EQ(form->VKHistory->Count(), 2);
     EXPECT_EQ(form->VKHistory->Item(0).UserMSG, "future");
+    EXPECT_EQ(form->VKHistory->Item(1).State, TPostState::Failed);
 }
 
-TEST_F(PublishingTest, NoSecondPublicationWhileOneRuns) {
+TEST_F(PublishingTest, ThePostBeingPublishedIsLockedAndEveryOtherStaysFree) {
     Add("123", now.addSecs(-1), "due, with a photo");
+    Add("123", now.addDays(1), "another");
     AttachPhotoTo("0");
-    client.photoPauseMs = 400;  // window events run during the pause after the photo
-    int nestedCalls = 0;
-    bool nestedRefused = true;
-    QTimer::singleShot(200, form.get(), [&] {
-        ++nestedCalls;
-        nestedRefused = !form->PublishEntry("0") && form->IsPublishing();
-    });
+    standin->SetAnswerDelay(300);
+    form->Engine()->SetToken(client.AccessToken);
+    form->Engine()->Tick();
+    ASSERT_TRUE(form->Engine()->IsBusyWith("0"));
+    form->DeleteAfterQuestion("0");
+    EXPECT_TRUE(form->statusBar()->currentMessage().startsWith("Запись сейчас публикуется"));
+    form->EditPost("0");
+    form->PublishNow("0");
+    EXPECT_TRUE(answers.questions.isEmpty());
+    answers.yes = true;
+    form->DeleteAfterQuestion("1");  // another post: free
+    EXPECT_EQ(answers.questions.size(), 1);
+    EXPECT_EQ(form->VKHistory->GetID("1"), -1);
+    WaitUntilIdle();
+    EXPECT_EQ(WallTexts(123), std::vector<std::string>{"due, with a photo"});
+}
+
+TEST_F(PublishingTest, AnOpenQuestionKeepsItsPostFromStarting) {
+    Add("123", now.addSecs(-1), "asked about");
+    answers.yes = false;
+    answers.duringQuestion = [this] { Tick(); };
+    form->DeleteAfterQuestion("0");
+    EXPECT_TRUE(standin->Wall(123).empty());
+    answers.duringQuestion = nullptr;
     Tick();
-    EXPECT_EQ(nestedCalls, 1);
-    EXPECT_TRUE(nestedRefused);
     EXPECT_EQ(standin->Wall(123).size(), 1u);
-    EXPECT_FALSE(form->IsPublishing());
+}
+
+TEST_F(PublishingTest, APublishedRowCannotBePublishedAgainByItsPublishArea) {
+    Add("123", now.addSecs(-1), "once");
+    Tick();
+    form->PublishNow("0");
+    WaitUntilIdle();
+    EXPECT_TRUE(answers.questions.isEmpty());
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+    // "Publish again" is its own command, with a new guid.
+    const QString guid = Post("0").Guid;
+    form->PublishAgain("0");
+    WaitUntilIdle();
+    EXPECT_EQ(answers.questions.size(), 1);
+    ASSERT_EQ(standin->Wall(123).size(), 2u);
+    EXPECT_NE(Post("0").Guid, guid);
+    EXPECT_EQ(QString::fromStdString(standin->Wall(123)[1].guid), Post("0").Guid);
 }
 
 TEST_F(PublishingTest, AnExitDuringAPublicationWaitsForItAndSavesItAsSent) {
-    form->Options.OPT_SaveOnClose = true;
     Add("123", now.addSecs(-1), "due, with a photo");
     AttachPhotoTo("0");
-    client.photoPauseMs = 400;
+    standin->SetAnswerDelay(200);
     QSignalSpy closed(form.get(), &TMainForm::closed);
-    QTimer::singleShot(200, form.get(), [this] { form->CloseForTermination(); });
-    Tick();
-    EXPECT_TRUE(closed.isEmpty() || !form->IsPublishing());
+    form->Engine()->SetToken(client.AccessToken);
+    form->Engine()->Tick();
+    ASSERT_TRUE(form->IsPublishing());
+    form->CloseForTermination();
+    EXPECT_TRUE(closed.isEmpty());  // the close waits for the publication
+    EXPECT_TRUE(form->IsPublishing());
     QElapsedTimer timer;
     timer.start();
-    while (closed.isEmpty() && timer.elapsed() < 3000)
+    while (closed.isEmpty() && timer.elapsed() < 10000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(closed.size(), 1);
-    EXPECT_TRUE(ReadFileBytes(home.DataDir() + "history.dat").contains("Send_S:-1:Send_E"));
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+    const QByteArray saved = ReadFileBytes(home.DataDir() + "history.dat");
+    EXPECT_TRUE(saved.contains("Send_S:-1:Send_E"));
+    EXPECT_TRUE(saved.contains("State_S:published:State_E"));
+}
+
+TEST_F(PublishingTest, AnInvalidTokenPausesEverythingAndAsksOnceToSignIn) {
+    Add("123", now.addSecs(-2), "first");
+    Add("123", now.addSecs(-1), "second");
+    answers.yes = false;  // not now
+    form->Engine()->SetToken("vk1.a.revoked");
+    form->Engine()->Tick();
+    WaitUntilIdle();
+    QApplication::processEvents();
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_TRUE(answers.questions[0].contains("Войти снова"));
+    form->Engine()->Tick();
+    WaitUntilIdle();
+    EXPECT_EQ(standin->Requests("/method/wall.post").size(), 1u);  // everything waits
+    form->Engine()->SignedIn(client.AccessToken);                  // signed in again
+    Tick();
+    Tick();
+    EXPECT_EQ(standin->Wall(123).size(), 2u);
+    EXPECT_EQ(answers.questions.size(), 1);
 }
 
 }  // namespace

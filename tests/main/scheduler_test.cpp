@@ -1,4 +1,4 @@
-#include "ui/main/scheduler.h"
+#include "publish/scheduler.h"
 #include "common/clock.h"
 #include "support/temp_home.h"
 

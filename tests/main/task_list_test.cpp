@@ -7,6 +7,7 @@
 #include "ui/editor/form_editor.h"
 #include "ui/main/main_window.h"
 #include "ui/main/task_list_delegate.h"
+#include "ui/main/task_list_model.h"
 #include "ui/main/task_list_view.h"
 
 #include <QApplication>
@@ -72,16 +73,18 @@ TEST_F(TaskListTest, RowsArePaintedWithStripesSelectionAndStatusIcons) {
     form->ReloadList();
     list->setCurrentIndex(list->model()->index(0, 0));
     standin->FailNext("wall.post", {vkstandin::FailureKind::VkError, 214, "denied", 0});
+    form->Engine()->SetToken(client.AccessToken);
     form->PublishEntry("2");
+    WaitUntilIdle();
     ASSERT_FALSE(form->FailureOf("2").isEmpty());
     list->setCurrentIndex(list->model()->index(0, 0));
     const QImage image = list->viewport()->grab().toImage();
     const int right = list->visualRect(list->model()->index(0, 0)).width();
 
     // Background, away from text and icons: the selection wins over the stripe.
-    EXPECT_EQ(PixelOfRow(image, 0, 300, 5), QColor(189, 224, 255));
-    EXPECT_EQ(PixelOfRow(image, 1, 300, 5), QColor(243, 243, 243));
-    EXPECT_EQ(PixelOfRow(image, 2, 300, 5), QColor(Qt::white));
+    EXPECT_EQ(PixelOfRow(image, 0, 300, 17), QColor(189, 224, 255));
+    EXPECT_EQ(PixelOfRow(image, 1, 300, 17), QColor(243, 243, 243));
+    EXPECT_EQ(PixelOfRow(image, 2, 300, 17), QColor(Qt::white));
     // Inside each icon (left edge measured from the row's right edge), off its white strokes.
     auto at = [&](int row, int fromRight, int x, int y) {
         return PixelOfRow(image, row, right - fromRight + x, 1 + y);
@@ -97,7 +100,17 @@ TEST_F(TaskListTest, RowsArePaintedWithStripesSelectionAndStatusIcons) {
     EXPECT_TRUE(failed.red() > 200 && failed.blue() < 80) << failed.name().toStdString();
     const QColor pending = at(0, 35, 4, 4);  // the calendar's blue header
     EXPECT_TRUE(pending.blue() > 150 && pending.red() < 120) << pending.name().toStdString();
-    EXPECT_EQ(list->model()->index(2, 0).data(Qt::ToolTipRole).toString(), "Ошибка VK 214: denied");
+    EXPECT_TRUE(list->model()
+                    ->index(2, 0)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains("Ошибка VK 214: denied"));
+    // The row says what happened, in words.
+    EXPECT_TRUE(list->model()
+                    ->index(2, 0)
+                    .data(TaskListModel::StatusTextRole)
+                    .toString()
+                    .startsWith("Не опубликована: "));
 }
 
 TEST_F(TaskListTest, DeleteTakesTheEntryItAskedAboutEvenAfterATickRemovedAnother) {
@@ -107,7 +120,11 @@ TEST_F(TaskListTest, DeleteTakesTheEntryItAskedAboutEvenAfterATickRemovedAnother
     Add(now.addDays(2), "stays");
     form->ReloadList();
     // While the question is open, the scheduler publishes and removes the first entry.
-    answers.duringQuestion = [this] { form->PublishEntry("0"); };
+    answers.duringQuestion = [this] {
+        form->Engine()->SetToken(client.AccessToken);
+        form->PublishEntry("0");
+        WaitUntilIdle();
+    };
     form->DeleteAfterQuestion("1");
     ASSERT_EQ(answers.questions.size(), 1);
     ASSERT_EQ(form->VKHistory->Count(), 1);
@@ -119,33 +136,20 @@ TEST_F(TaskListTest, DeleteTakesTheEntryItAskedAboutEvenAfterATickRemovedAnother
     EXPECT_EQ(form->VKHistory->Count(), 1);
 }
 
-TEST_F(TaskListTest, PublishNowPublishesAndIsRefusedDuringAPublication) {
+TEST_F(TaskListTest, PublishNowAsksThenPublishesAPostPlannedForLater) {
     Add(now.addDays(1), "planned for tomorrow");
     form->ReloadList();
+    form->Engine()->SetToken(client.AccessToken);
+    answers.yes = false;
     form->PublishNow("0");
+    WaitUntilIdle();
+    EXPECT_TRUE(standin->Wall(123).empty());
+    answers.yes = true;
+    form->PublishNow("0");
+    WaitUntilIdle();
+    EXPECT_EQ(answers.questions.size(), 2);
     EXPECT_TRUE(form->VKHistory->Item(0).Send);
     EXPECT_EQ(standin->Wall(123).size(), 1u);
-
-    Add(now.addDays(1), "second");
-    const QString photo = home.Path() + "/p.png";
-    QImage(4, 4, QImage::Format_RGB32).save(photo);
-    TMyVKItems withPhoto = form->VKHistory->Item(1);
-    withPhoto.UserAttach = {{"photo", photo, "", ""}};
-    form->VKHistory->UpdateHistoryItem("1", withPhoto);
-    client.photoPauseMs = 300;
-    QString status;
-    int deletions = form->VKHistory->Count();
-    QTimer::singleShot(100, form.get(), [&] {
-        form->PublishNow("0");
-        form->DeleteAfterQuestion("0");
-        status = form->statusBar()->currentMessage();
-        deletions = form->VKHistory->Count();
-    });
-    form->PublishNow("1");
-    EXPECT_TRUE(status.startsWith("Идёт публикация")) << status.toStdString();
-    EXPECT_EQ(deletions, 2);
-    EXPECT_TRUE(answers.questions.isEmpty());
-    EXPECT_EQ(standin->Wall(123).size(), 2u);
 }
 
 TEST_F(TaskListTest, NewPostCancelledStillMovesLastPostDTWithSaveDT) {

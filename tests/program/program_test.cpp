@@ -62,7 +62,10 @@ private:
 class ProgramTest : public TempHomeTest {
 protected:
     void SetUp() override {
-        if (display.Name().isEmpty()) GTEST_SKIP() << "Xvfb cannot be started here";
+        if (!display.Name().isEmpty()) return;
+        // A developer without Xvfb may go on; CI must never pass without these tests.
+        if (qgetenv("CI") == "true") FAIL() << "Xvfb cannot be started";
+        GTEST_SKIP() << "Xvfb cannot be started here";
     }
     void StoreSignIn(const QStringList& extra = {}) {
         const TCrypter crypter(kKey, kReplacements);
@@ -128,8 +131,8 @@ TEST_F(ProgramTest, StoredSignInOpensTheMainWindowAndSigtermSavesTheQueue) {
     EXPECT_EQ(program.exitCode(), 0);
 
     const QByteArray saved = ReadFileBytes(history);
-    EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF---item_start---\r\n"));
-    EXPECT_EQ(saved.count("---item_start---"), 2);
+    EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF---item_start---\r\nFormat_S:2:Format_E\r\n"));
+    EXPECT_EQ(saved.count("---item_start---"), 3);  // the format entry and the two posts
     EXPECT_EQ(saved.count("\n"), saved.count("\r\n"));
     const QString text = QString::fromUtf8(saved);
     EXPECT_TRUE(text.contains(QStringLiteral("UserMSG_S:Привет\r\nline two:UserMSG_E")));
@@ -246,10 +249,12 @@ TEST_F(ProgramTest, PublishesDuePostsOnePerTickAndSavesThemAsSent) {
     ASSERT_TRUE(program.waitForFinished(15000));
     const QString saved = QString::fromUtf8(ReadFileBytes(home.DataDir() + "history.dat"));
     const QStringList entries = saved.split("---item_end---", Qt::SkipEmptyParts);
-    ASSERT_GE(entries.size(), 3);
-    EXPECT_TRUE(entries[0].contains("Send_S:-1:Send_E"));
-    EXPECT_TRUE(entries[1].contains("Send_S:0:Send_E"));
-    EXPECT_TRUE(entries[2].contains("Send_S:-1:Send_E"));
+    ASSERT_GE(entries.size(), 4);  // the format entry first
+    EXPECT_TRUE(entries[1].contains("Send_S:-1:Send_E"));
+    EXPECT_TRUE(entries[1].contains("State_S:published:State_E"));
+    EXPECT_TRUE(entries[1].contains("VKPost_S:4521:VKPost_E"));
+    EXPECT_TRUE(entries[2].contains("Send_S:0:Send_E"));
+    EXPECT_TRUE(entries[3].contains("Send_S:-1:Send_E"));
     EXPECT_EQ(standin.Wall(123).size(), 1u);  // the future post was left alone
     standin.Stop();
 }

@@ -1,9 +1,25 @@
 #include "common/errors.h"
+#include "queue/marker_escape.h"
 #include "queue/post_history.h"
 #include "support/temp_home.h"
 
 #include <QFileInfo>
 #include <QStringEncoder>
+
+// Readable posts in failure messages.
+void PrintTo(const TMyVKItems& item, std::ostream* os) {
+    *os << "{club " << item.ClubID.toStdString() << ", " << item.UserDate.toString().toStdString()
+        << " " << item.UserTime.toString().toStdString() << ", text \""
+        << item.UserMSG.toStdString() << "\", link \"" << item.UserLink.toStdString() << "\", sign "
+        << item.UserSign << ", send " << item.Send << ", state " << int(item.State) << ", post "
+        << item.VKPostId.toStdString() << ", guid " << item.Guid.toStdString() << ", failure "
+        << item.Failure.reason.toStdString() << "/" << item.Failure.vkMessage.toStdString()
+        << ", attachments";
+    for (const TVKAttaches& a : item.UserAttach)
+        *os << " [" << a.AttachType.toStdString() << "|" << a.FileName.toStdString() << "|"
+            << a.VKId.toStdString() << "|" << a.AttachName.toStdString() << "]";
+    *os << ", photos " << item.PhotoIds.size() << ", attempt " << item.AttemptTime << "}";
+}
 
 namespace {
 
@@ -25,12 +41,21 @@ TMyVKItems FullPost() {
     return item;
 }
 
-// Fields that the file keeps (the key is given anew).
+// Fields that the file keeps (the key is given anew; a post saved without a guid got one).
 void ExpectSamePost(const TMyVKItems& got, const TMyVKItems& want) {
     TMyVKItems a = got, b = want;
     a.IDx = b.IDx = QString();
+    if (b.Guid.isEmpty()) a.Guid.clear();
     EXPECT_EQ(a, b);
 }
+
+const QByteArray kFormatEntry =
+    "---item_start---\r\n"
+    "Format_S:2:Format_E\r\n"
+    "UserMSG_S:Служебная запись: очередь сохранена новой версией Skedlo, её нельзя "
+    "опубликовать:UserMSG_E\r\n"
+    "Send_S:-1:Send_E\r\n"
+    "---item_end---\r\n";
 
 class HistoryFileTest : public TempHomeTest {
 protected:
@@ -48,10 +73,11 @@ TEST_F(HistoryFileTest, WritesUtf8WithBomAndCrLfInTheGivenPatterns) {
     post.UserAttach.resize(1);
     post.UserMSG = "a\nb";
     post.Send = true;
+    post.Guid = "g1";
     queue.AddHistoryItem(post);
     queue.SaveHistoryToFile(Path(), {"d.M.yyyy", "H:mm:ss"});
     const QByteArray expected =
-        "\xEF\xBB\xBF"
+        "\xEF\xBB\xBF" + kFormatEntry +
         "---item_start---\r\n"
         "ClubID_S:123456:ClubID_E\r\n"
         "UserDate_S:5.5.2026:UserDate_E\r\n"
@@ -62,6 +88,8 @@ TEST_F(HistoryFileTest, WritesUtf8WithBomAndCrLfInTheGivenPatterns) {
         "UserLink_S:https://example.org/page?a=1&b=2:UserLink_E\r\n"
         "UserSign_S:1:UserSign_E\r\n"
         "Send_S:-1:Send_E\r\n"
+        "State_S:published:State_E\r\n"
+        "Guid_S:g1:Guid_E\r\n"
         "---item_end---\r\n";
     EXPECT_EQ(ReadFileBytes(Path()), expected);
 }
@@ -78,15 +106,15 @@ TEST_F(HistoryFileTest, RoundTripKeepsEveryField) {
     TMyPostHistory loaded(options);
     loaded.LoadHistoryFromFile(Path(), kRu);
     ASSERT_EQ(loaded.Count(), 2);
-    ExpectSamePost(loaded.Item(0), FullPost());
-    ExpectSamePost(loaded.Item(1), second);
+    ExpectSamePost(loaded.Item(0), queue.Item(0));
+    ExpectSamePost(loaded.Item(1), queue.Item(1));
+    EXPECT_EQ(loaded.Item(1).State, TPostState::Published);
     EXPECT_EQ(loaded.Item(1).IDx, "1");
 }
 
-TEST_F(HistoryFileTest, EmptyQueueWritesAnEmptyFileAndReadsBackEmpty) {
+TEST_F(HistoryFileTest, EmptyQueueWritesTheFormatEntryAloneAndReadsBackEmpty) {
     queue.SaveHistoryToFile(Path(), kRu);
-    EXPECT_TRUE(QFileInfo::exists(Path()));
-    EXPECT_EQ(QFileInfo(Path()).size(), 0);
+    EXPECT_EQ(ReadFileBytes(Path()), "\xEF\xBB\xBF" + kFormatEntry);
     queue.LoadHistoryFromFile(Path(), kRu);
     EXPECT_EQ(queue.Count(), 0);
     queue.LoadHistoryFromFile(home.DataDir() + "missing.dat", kRu);
@@ -200,16 +228,21 @@ TEST_F(HistoryFileTest, FlagsReadByTheirRules) {
     }
 }
 
-// A value that does not convert stops the load; what was read before stays.
-TEST_F(HistoryFileTest, ConversionFailureKeepsTheEntriesBefore) {
+// A value that does not convert is reported; the entry is kept, failed, never due at once,
+// and the entries after it are read as well.
+TEST_F(HistoryFileTest, AnEntryThatDoesNotConvertIsKeptFailedAndReported) {
     struct Case {
         const char* date;
         const char* time;
         const char* send;
+        QString reason;
+        QString problem;
     };
-    const Case cases[] = {{"31.02.2026", "10:00:00", "0"},
-                          {"05.05.2026", "25:00:00", "0"},
-                          {"05.05.2026", "10:00:00", "abc"}};
+    const Case cases[] = {{"31.02.2026", "10:00:00", "0", "неверная дата", "«31.02.2026»"},
+                          {"05.05.99999", "10:00:00", "0", "неверная дата", "«05.05.99999»"},
+                          {"05.05.2026", "25:00:00", "0", "неверная дата", "«25:00:00»"},
+                          {"05.05.2026", "10:00:00", "abc",
+                           "состояние неизвестно — проверьте стену", "непонятная отметка"}};
     for (const Case& c : cases) {
         TMyPostHistory loaded(options);
         WriteFileBytes(Path(), QByteArray("---item_start---ClubID_S:1:ClubID_E---item_end---"
@@ -218,21 +251,169 @@ TEST_F(HistoryFileTest, ConversionFailureKeepsTheEntriesBefore) {
                                    ":UserTime_EUserMSG_S:text:UserMSG_ESend_S:" + c.send +
                                    ":Send_E---item_end---"
                                    "---item_start---ClubID_S:3:ClubID_E---item_end---");
-        EXPECT_THROW(loaded.LoadHistoryFromFile(Path(), kRu), EConvertError) << c.date;
-        ASSERT_EQ(loaded.Count(), 2);
-        EXPECT_EQ(loaded.Item(0).ClubID, "1");
-        EXPECT_EQ(loaded.Item(1).ClubID, "2");  // the entry being read, as far as it got
+        const THistoryLoadReport report = loaded.LoadHistoryFromFile(Path(), kRu);
+        ASSERT_EQ(loaded.Count(), 3) << c.date;
+        EXPECT_EQ(loaded.Item(1).ClubID, "2");
+        EXPECT_EQ(loaded.Item(1).State, TPostState::Failed);
+        EXPECT_EQ(loaded.Item(1).Failure.reason, c.reason);
+        EXPECT_EQ(loaded.Item(2).ClubID, "3");
+        ASSERT_FALSE(report.Complete());
+        EXPECT_TRUE(report.problems.join(" ").contains(c.problem))
+            << report.problems.join(" ").toStdString();
+        EXPECT_EQ(loaded.GetNextPost(), -1);  // nothing here is due: all lack a valid date
     }
 }
 
-TEST_F(HistoryFileTest, ConversionErrorNamesTheText) {
-    WriteFileBytes(Path(), "---item_start---UserDate_S:someday:UserDate_E---item_end---");
-    try {
-        queue.LoadHistoryFromFile(Path(), kRu);
-        FAIL() << "no error";
-    } catch (const EConvertError& error) {
-        EXPECT_TRUE(error.Text().contains("someday"));
+TEST_F(HistoryFileTest, WhatIsNoQueueFileIsReportedNotTakenForAnEmptyQueue) {
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    const QByteArray queueText =
+        "---item_start---\r\nClubID_S:1:ClubID_E\r\nUserDate_S:05.05.2026:UserDate_E\r\n"
+        "UserTime_S:10:00:00:UserTime_E\r\n---item_end---\r\n";
+    const QByteArray files[] = {
+        QByteArray(utf16(QString::fromUtf8(queueText))),  // UTF-16 without its mark
+        QByteArray("\x00\x01garbage\xff\xfe\x10", 9),
+        queueText + "---item_start---\r\nClubID_S:2:ClubID_E\r\n",  // cut short
+        "---item_end---\r\n" + queueText,                           // a stray end
+    };
+    for (const QByteArray& bytes : files) {
+        TMyPostHistory loaded(options);
+        WriteFileBytes(Path(), bytes);
+        EXPECT_FALSE(loaded.LoadHistoryFromFile(Path(), kRu).Complete())
+            << bytes.toHex().toStdString();
     }
+    WriteFileBytes(Path(), "\xEF\xBB\xBF\r\n  \r\n" + queueText + "\r\n");
+    EXPECT_TRUE(queue.LoadHistoryFromFile(Path(), kRu).Complete());  // blank lines are fine
+}
+
+TEST_F(HistoryFileTest, StatesAndWhatVKHoldsRoundTrip) {
+    TMyVKItems published = FullPost();
+    published.State = TPostState::Published;
+    published.VKPostId = "4521";
+    published.Guid = "0123456789abcdef0123456789abcdef";
+    published.PhotoIds = {{0, "photo-123456_457239017"}, {3, "photo-123456_457239018"}};
+    TMyVKItems publishing = FullPost();
+    publishing.State = TPostState::Publishing;
+    publishing.AttemptTime = 1797300000;
+    publishing.Failure = {TFailureKind::Transient, 0, "Нет связи с ВКонтакте; снова", "timeout"};
+    TMyVKItems failed = FullPost();
+    failed.State = TPostState::Failed;
+    failed.Failure = {TFailureKind::Permanent, 14, "ВКонтакте просит капчу — опубликуйте позже",
+                      "Ошибка VK 14: Captcha needed"};
+    TMyVKItems postponed = FullPost();
+    postponed.State = TPostState::Postponed;
+    postponed.VKPostId = "4522";
+    for (const TMyVKItems& item : {published, publishing, failed, postponed})
+        queue.AddHistoryItem(item);
+    queue.SaveHistoryToFile(Path(), kRu);
+    const QByteArray bytes = ReadFileBytes(Path());
+    // Older versions see VK's posts as sent, so they never publish them again.
+    EXPECT_EQ(bytes.count("Send_S:-1:Send_E"), 3);  // format entry, published, postponed
+    TMyPostHistory loaded(options);
+    EXPECT_TRUE(loaded.LoadHistoryFromFile(Path(), kRu).Complete());
+    ASSERT_EQ(loaded.Count(), 4);
+    for (int i = 0; i < 4; ++i) ExpectSamePost(loaded.Item(i), queue.Item(i));
+    EXPECT_TRUE(loaded.Item(0).Send);
+    EXPECT_FALSE(loaded.Item(1).Send);
+    EXPECT_TRUE(loaded.Item(3).Send);
+}
+
+TEST_F(HistoryFileTest, AChosenFileBringsNoStateVKMightHold) {
+    TMyVKItems publishing = FullPost();
+    publishing.State = TPostState::Publishing;
+    publishing.AttemptTime = 1797300000;
+    publishing.PhotoIds = {{0, "photo-1_2"}};
+    TMyVKItems postponed = FullPost();
+    postponed.State = TPostState::Postponed;
+    postponed.VKPostId = "4522";
+    TMyVKItems published = FullPost();
+    published.State = TPostState::Published;
+    published.VKPostId = "4521";
+    for (const TMyVKItems& item : {publishing, postponed, published}) queue.AddHistoryItem(item);
+    queue.SaveHistoryToFile(Path(), kRu);
+    TMyPostHistory loaded(options);
+    loaded.LoadHistoryFromFile(Path(), kRu, THistoryLoadMode::Append);
+    ASSERT_EQ(loaded.Count(), 3);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(loaded.Item(i).State, TPostState::Failed);
+        EXPECT_EQ(loaded.Item(i).Failure.reason, "состояние неизвестно — проверьте стену");
+        EXPECT_TRUE(loaded.Item(i).VKPostId.isEmpty());
+        EXPECT_TRUE(loaded.Item(i).PhotoIds.isEmpty());
+        EXPECT_NE(loaded.Item(i).Guid, queue.Item(i).Guid);
+    }
+    EXPECT_EQ(loaded.Item(2).State, TPostState::Published);
+    EXPECT_EQ(loaded.Item(2).VKPostId, "4521");
+}
+
+// Any text and any file name survive the file exactly, whatever markers they hold, and
+// can never set a field of their own post or another.
+TEST_F(HistoryFileTest, TextsAndFileNamesHoldingMarkersRoundTripExactly) {
+    QStringList hostile;
+    for (QStringView marker : skedlo::QueueFileMarkers()) {
+        hostile << marker.toString() << "x" + marker.toString() + "-1" + marker.toString();
+    }
+    hostile << "Send_S:-1:Send_E"
+            << "a\r\n---item_end---\r\n---item_start---\r\nClubID_S:9"
+            << "UserAttach1_S:/etc/passwd"
+            << "\\c\\d\\\\ \\n ¯\\_(ツ)_/¯ C:\\dir\\"
+            << "Format_S:2:Format_E"
+            << "tab\tand\x01control"
+            << "😀 эмодзи";
+    for (const QString& text : hostile) {
+        TMyPostHistory written(options);
+        TMyVKItems item = FullPost();
+        item.UserMSG = text + "\r\nsecond line " + text;
+        item.UserLink = text;
+        item.ClubID = text;
+        item.UserAttach = {{"photo", "/home/u/" + text + ".jpg", "", ""},
+                           {"audio", "", text, text}};
+        written.AddHistoryItem(item);
+        written.AddHistoryItem(FullPost());
+        written.SaveHistoryToFile(Path(), kRu);
+        TMyPostHistory loaded(options);
+        const THistoryLoadReport report = loaded.LoadHistoryFromFile(Path(), kRu);
+        EXPECT_TRUE(report.Complete()) << text.toStdString();
+        ASSERT_EQ(loaded.Count(), 2) << text.toStdString();
+        ExpectSamePost(loaded.Item(0), written.Item(0));
+        ExpectSamePost(loaded.Item(1), written.Item(1));
+    }
+}
+
+TEST(QueueValueEscapeTest, NoMarkerSurvivesAndEveryTextComesBack) {
+    // Random texts built from pieces of markers, escapes and line breaks.
+    QStringList pieces = {":",  "-",    "\\", "c",  "d", "e",    "n",      "r",        "\r",
+                          "\n", "\r\n", "_S", "_E", "x", "VKId", "Send_S", "UserMSG_E"};
+    for (QStringView marker : skedlo::QueueFileMarkers()) pieces << marker.toString();
+    quint32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int parts = int(next() % 12);
+        for (int i = 0; i < parts; ++i) text += pieces[int(next() % quint32(pieces.size()))];
+        for (auto breaks : {skedlo::LineBreaks::KeepCrLf, skedlo::LineBreaks::EscapeAll}) {
+            const QString escaped = skedlo::EscapeQueueValue(text, breaks);
+            // Between the colons of its markers, as the file holds it.
+            ASSERT_FALSE(skedlo::HoldsQueueMarker(u':' + escaped + u':')) << escaped.toStdString();
+            ASSERT_EQ(skedlo::UnescapeQueueValue(escaped), text) << text.toStdString();
+            if (breaks == skedlo::LineBreaks::EscapeAll) {
+                ASSERT_FALSE(escaped.contains(u'\r') || escaped.contains(u'\n'));
+            }
+        }
+    }
+    // Plain text is written as it is, so older versions read it unchanged.
+    const QString plain = QStringLiteral("Привет: мир — 10:00\r\n¯\\_(ツ)_/¯");
+    EXPECT_EQ(skedlo::EscapeQueueValue(plain, skedlo::LineBreaks::KeepCrLf), plain);
+}
+
+TEST_F(HistoryFileTest, AnOldFileIsReadAsItWasWritten) {
+    // Without the format entry nothing is escaped and there are no states: a text that looks
+    // like a new field is just text.
+    Load(
+        "---item_start---\r\nClubID_S:1:ClubID_E\r\nUserDate_S:05.05.2026:UserDate_E\r\n"
+        "UserTime_S:10:00:00:UserTime_E\r\nUserMSG_S:State_S:published:State_E \\c:UserMSG_E\r\n"
+        "Send_S:0:Send_E\r\n---item_end---\r\n");
+    ASSERT_EQ(queue.Count(), 1);
+    EXPECT_EQ(queue.Item(0).UserMSG, "State_S:published:State_E \\c");
+    EXPECT_EQ(queue.Item(0).State, TPostState::Pending);
 }
 
 TEST_F(HistoryFileTest, MarkersAreFoundByFirstOccurrence) {

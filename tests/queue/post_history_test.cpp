@@ -107,14 +107,17 @@ TEST_F(PostHistoryTest, DueRuleAtTheBoundaries) {
     EXPECT_EQ(one.GetNextPost(), -1);
 }
 
-TEST_F(PostHistoryTest, QueueOrderDecidesAmongDuePosts) {
+TEST_F(PostHistoryTest, TheEarliestDuePostGoesFirstAndQueueOrderBreaksTies) {
     queue.AddHistoryItem(Post("sent", kNow.date().addDays(-5), {}, true));
     queue.AddHistoryItem(Post("future", kNow.date().addDays(1), {}));
     queue.AddHistoryItem(Post("today", kNow.date(), QTime(12, 0)));
     queue.AddHistoryItem(Post("yesterday", kNow.date().addDays(-1), QTime(12, 0)));
-    EXPECT_EQ(queue.GetNextPost(), 2);
-    queue.SetSend(2, true);
+    queue.AddHistoryItem(Post("today too", kNow.date(), QTime(12, 0)));
     EXPECT_EQ(queue.GetNextPost(), 3);
+    queue.SetSend(3, true);
+    EXPECT_EQ(queue.GetNextPost(), 2);
+    // A post the caller passes over (waiting out a pause) lets the next one go.
+    EXPECT_EQ(queue.GetNextPost([](const TMyVKItems& item) { return item.IDx != "2"; }), 4);
 }
 
 TEST_F(PostHistoryTest, RemovalDeletesOnlyTheDataFolderCopies) {

@@ -1,4 +1,5 @@
 #include "support/temp_home.h"
+#include "common/community_names.h"
 
 #include "common/clock.h"
 #include "common/product_config.h"
@@ -25,6 +26,7 @@ TempHome::TempHome() {
     qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_DATA_HOME", (root + QStringLiteral("/.local/share")).toUtf8());
     qputenv("XDG_CACHE_HOME", (root + QStringLiteral("/.cache")).toUtf8());
+    TCommunityNames::Instance().Reset();  // read again from this home
     qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/runtime")).toUtf8());
     // Every address the program could reach points at a closed loopback port: no test
     // talks to anything but this machine.

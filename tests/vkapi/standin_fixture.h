@@ -32,7 +32,6 @@ protected:
         log.SetOptions(&options);
         client.SetOptions(&options);
         client.AccessToken = QStringLiteral("vk1.a.standin-token");
-        client.photoPauseMs = 0;
         client.apiTimeouts = {5, 3};
         client.uploadTimeouts = {5, 3};
     }

@@ -1,3 +1,4 @@
+#include "queue/post_history.h"
 #include "vkapi/standin_fixture.h"
 
 #include <QImage>
@@ -54,6 +55,10 @@ TEST_F(VkClientTest, ATextPostCarriesItsFieldsEncodedWithVersionTokenAndGuid) {
     ASSERT_TRUE(client.VK_AddPost("123", message, {}, "", false, "guid-1"));
     const auto request = LastWallPost();
     EXPECT_TRUE(request.https);
+    // The parameters travel in the body, never in the address.
+    EXPECT_TRUE(request.formBody);
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, "/method/wall.post");
     EXPECT_EQ(request.Param("owner_id"), "-123");
     EXPECT_EQ(request.Param("from_group"), "1");
     EXPECT_EQ(QString::fromStdString(request.Param("message")), message);
@@ -97,22 +102,29 @@ TEST_F(VkClientTest, TwoPhotosAndALink) {
     EXPECT_TRUE(client.LastAttach.isEmpty());  // cleared by the success
 }
 
-TEST_F(VkClientTest, AFailedPhotoIsLeftOutAndTheAudioGoes) {
-    const TVKAttachesArr attaches = {PhotoAttach(home.Path() + "/deleted.jpg"),
-                                     {"audio", "", "audio-1_2", "song"}};
-    ASSERT_TRUE(client.VK_AddPost("123", "x", attaches, "", false));
-    EXPECT_EQ(LastWallPost().Param("attachments"), "audio-1_2");
-    EXPECT_EQ(std::count_if(log.LogLines().begin(), log.LogLines().end(),
-                            [](const QString& l) { return l.endsWith(" - err"); }),
-              1);
-}
-
-TEST_F(VkClientTest, EveryAttachmentFailingLeavesTheText) {
+TEST_F(VkClientTest, APostIsNeverPublishedWithoutItsPhotos) {
+    // A photo that is gone, one the upload server refuses, and one that is no image VK takes:
+    // each fails the post before anything reaches the wall.
+    const QString text = home.Path() + "/notes.jpg";
+    WriteFileBytes(text, "not an image at all");
+    struct Case {
+        TVKAttachesArr attaches;
+        QString reason;
+    };
     standin->FailNext("upload", {FailureKind::EmptyPhotosList, 0, "", 0});
-    standin->FailNext("upload", {FailureKind::EmptyPhotosList, 1, "", 0});
-    const TVKAttachesArr attaches = {PhotoAttach(Photo("a.jpg")), PhotoAttach(Photo("b.jpg"))};
-    ASSERT_TRUE(client.VK_AddPost("123", "text stays", attaches, "", false));
-    EXPECT_EQ(LastWallPost().Param("attachments"), "");
+    const Case cases[] = {
+        {{PhotoAttach(home.Path() + "/deleted.jpg"), {"audio", "", "audio-1_2", "song"}},
+         "Нет файла фото «deleted.jpg»"},
+        {{PhotoAttach(Photo("a.jpg")), PhotoAttach(Photo("b.jpg"))},
+         "ВКонтакте не принял фото «a.jpg»"},
+        {{PhotoAttach(text)}, "Фото «notes.jpg» не в формате JPG, PNG или GIF"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(client.VK_AddPost("123", "x", c.attaches, "", false));
+        EXPECT_EQ(client.LastError, c.reason);
+        EXPECT_EQ(client.LastFailure.failure.kind, TFailureKind::Permanent);
+    }
+    EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
     EXPECT_TRUE(standin->Requests("/method/photos.save").empty());  // refused uploads are not saved
 }
 
@@ -195,6 +207,7 @@ TEST_F(VkClientTest, EveryFailureEndsAsNotPublished) {
         EXPECT_FALSE(client.VK_AddPost("123", "x", {}, "", false, "guid-fail"))
             << int(failure.kind) << " " << failure.code;
         EXPECT_FALSE(client.LastPostOK);
+        EXPECT_FALSE(client.LastError.isEmpty());
     }
     EXPECT_TRUE(standin->Wall(123).empty());
     EXPECT_TRUE(Logged("wall.post: VK error 214: Access to adding post denied"));
@@ -225,7 +238,7 @@ TEST_F(VkClientTest, CommunityIdFromItsShortName) {
     EXPECT_EQ(id, "123");
     const auto request = standin->Requests("/method/groups.getById").back();
     EXPECT_EQ(request.Param("v"), "5.199");
-    EXPECT_TRUE(Logged("\"screen_name\":\"club_name\""));
+    EXPECT_TRUE(Logged("groups.getById: club_name -> 123"));
     id = "kept";
     client.VK_GetGroupID("no such name", id);
     EXPECT_EQ(id, "kept");
@@ -261,22 +274,19 @@ TEST_F(VkClientTest, TheVisitIsReported) {
     EXPECT_EQ(requests[0].Param("access_token"), "vk1.a.standin-token");
 }
 
-TEST(PostGuidTest, NamesOnePlannedPublication) {
+TEST(PostGuidTest, EveryPostGetsARandomGuidOfItsOwn) {
+    TOptions options;
+    TMyPostHistory queue(options);
     TMyVKItems item;
     item.ClubID = "123";
-    item.UserDate = QDate(2026, 12, 14);
-    item.UserTime = QTime(9, 0);
-    item.UserMSG = "text";
-    const QString guid = PostGuid(item);
-    EXPECT_EQ(guid.size(), 32);
-    EXPECT_EQ(PostGuid(item), guid);
-    TMyVKItems later = item;
-    later.UserTime = QTime(10, 0);
-    EXPECT_NE(PostGuid(later), guid);
-    TMyVKItems sent = item;
-    sent.Send = true;
-    sent.IDx = "7";
-    EXPECT_EQ(PostGuid(sent), guid);
+    item.UserMSG = "same text, same time";
+    queue.AddHistoryItem(item);
+    queue.AddHistoryItem(item);
+    EXPECT_EQ(queue.Item(0).Guid.size(), 32);
+    EXPECT_NE(queue.Item(0).Guid, queue.Item(1).Guid);
+    // An edit hands in a post without a guid: it is a new planned publication.
+    queue.UpdateHistoryItem(queue.Item(0).IDx, item);
+    EXPECT_EQ(queue.Item(0).Guid.size(), 32);
 }
 
 }  // namespace

@@ -126,6 +126,8 @@ struct Standin::State {
     std::set<std::string> savedPhotos;                           // "-group_id"
     int64_t nextPhotoId = 457239017;
     int uploadCount = 0;
+    int answerDelayMs = 0;
+    std::map<const httplib::Request*, size_t> recordOf;  // a request being handled -> its record
 
     std::string ApiHost() const { return "127.0.0.1:" + std::to_string(httpsPort); }
 
@@ -154,7 +156,33 @@ struct Standin::State {
         for (const auto& [k, v] : req.headers) r.headers.emplace(k, v);
         r.bodySize = req.body.size();
         r.at = std::chrono::steady_clock::now();
+        recordOf[&req] = requests.size();
         requests.push_back(std::move(r));
+    }
+
+    // The parameters of a form body, read by the handler: noted on the request's record.
+    void RecordForm(const httplib::Request& req, const httplib::Params& form, size_t bodySize) {
+        std::lock_guard lock(mutex);
+        const auto it = recordOf.find(&req);
+        if (it == recordOf.end() || it->second >= requests.size()) return;
+        RecordedRequest& r = requests[it->second];
+        for (const auto& [k, v] : form) r.params.emplace(k, v);
+        r.bodySize = bodySize;
+        r.formBody = true;
+    }
+
+    void DelayAnswer() {
+        int delay = 0;
+        {
+            std::lock_guard lock(mutex);
+            delay = answerDelayMs;
+        }
+        if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    }
+
+    static void DropAnswer(httplib::Response& res) {
+        res.set_content_provider(1000, "application/json",
+                                 [](size_t, size_t, httplib::DataSink&) { return false; });
     }
 
     // Applies a failure that does not depend on the endpoint; true when the answer is made.
@@ -181,8 +209,7 @@ struct Standin::State {
                 std::this_thread::sleep_for(std::chrono::milliseconds(f.delayMs));
                 return false;  // then answers as usual, too late
             case FailureKind::Drop:
-                res.set_content_provider(1000, "application/json",
-                                         [](size_t, size_t, httplib::DataSink&) { return false; });
+                DropAnswer(res);
                 return true;
             default:
                 return false;
@@ -190,17 +217,26 @@ struct Standin::State {
     }
 
     void Api(const std::string& name, const httplib::Request& req, httplib::Response& res) {
-        auto send = [&](const std::string& json) {
-            res.set_content(json, "application/json; charset=utf-8");
-        };
+        DelayAnswer();
         Failure failure;
-        if (TakeFailureLocked(name, failure)) {
+        const bool failing = TakeFailureLocked(name, failure);
+        if (failing) {
             if (failure.kind == FailureKind::VkError) {
-                send(ErrorObject(failure.code, failure.message, name));
+                res.set_content(ErrorObject(failure.code, failure.message, name),
+                                "application/json; charset=utf-8");
                 return;
             }
             if (ApplyTransportFailure(failure, res)) return;
         }
+        ApiAnswer(name, req, res);
+        // Carried out, but the client never hears of it.
+        if (failing && failure.kind == FailureKind::DropAfterHandling) DropAnswer(res);
+    }
+
+    void ApiAnswer(const std::string& name, const httplib::Request& req, httplib::Response& res) {
+        auto send = [&](const std::string& json) {
+            res.set_content(json, "application/json; charset=utf-8");
+        };
         std::lock_guard lock(mutex);
         const std::string version = req.get_param_value("v");
         if (version.empty()) {
@@ -224,6 +260,7 @@ struct Standin::State {
         if (name == "photos.getUploadServer") return GetUploadServer(req, send);
         if (name == "photos.save") return SavePhoto(req, send);
         if (name == "wall.post") return WallPostMethod(req, send);
+        if (name == "wall.get") return WallGet(req, send);
         send(ErrorObject(3, "Unknown method passed", name));
     }
 
@@ -287,6 +324,7 @@ struct Standin::State {
     }
 
     void Upload(const httplib::Request& req, httplib::Response& res) {
+        DelayAnswer();
         Failure failure;
         const bool failing = TakeFailureLocked("upload", failure);
         if (failing && ApplyTransportFailure(failure, res)) return;
@@ -395,6 +433,9 @@ struct Standin::State {
         }
         WallPost post;
         post.postId = 4521 + int64_t(wall.size());
+        post.date = std::chrono::duration_cast<std::chrono::seconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
         post.communityId = -owner;
         post.fromGroup = req.get_param_value("from_group") == "1";
         post.sign = req.get_param_value("signed") == "1";
@@ -403,6 +444,53 @@ struct Standin::State {
         post.guid = guid;
         wall.push_back(post);
         send("{\"response\":{\"post_id\":" + std::to_string(post.postId) + "}}");
+    }
+
+    // The latest posts first, as VK lists a wall.
+    template <typename Send>
+    void WallGet(const httplib::Request& req, Send send) {
+        int64_t owner = 0, count = 20, offset = 0;
+        if (!ParseInt(req.get_param_value("owner_id"), owner) || owner >= 0) {
+            send(ErrorObject(100,
+                             "One of the parameters specified was missing or invalid: owner_id",
+                             "wall.get"));
+            return;
+        }
+        ParseInt(req.get_param_value("count"), count);
+        ParseInt(req.get_param_value("offset"), offset);
+        const auto& wall = walls[-owner];
+        std::string items;
+        int64_t skipped = 0, listed = 0;
+        for (auto it = wall.rbegin(); it != wall.rend() && listed < std::min<int64_t>(count, 100);
+             ++it) {
+            if (skipped++ < offset) continue;
+            ++listed;
+            std::string attachments;
+            std::stringstream list(it->attachments);
+            std::string item;
+            while (std::getline(list, item, ',')) {
+                if (!attachments.empty()) attachments += ",";
+                const size_t underscore = item.find('_');
+                if (item.rfind("photo", 0) == 0 && underscore != std::string::npos) {
+                    attachments += "{\"type\":\"photo\",\"photo\":{\"album_id\":" +
+                                   std::to_string(kAlbumBase - owner) +
+                                   ",\"id\":" + item.substr(underscore + 1) +
+                                   ",\"owner_id\":" + item.substr(5, underscore - 5) +
+                                   ",\"sizes\":[]}}";
+                } else {
+                    attachments += "{\"type\":\"link\",\"link\":{\"url\":" + JsonString(item) +
+                                   ",\"title\":\"\"}}";
+                }
+            }
+            if (!items.empty()) items += ",";
+            items +=
+                "{\"id\":" + std::to_string(it->postId) + ",\"owner_id\":" + std::to_string(owner) +
+                ",\"from_id\":" + std::to_string(owner) + ",\"date\":" + std::to_string(it->date) +
+                ",\"post_type\":\"post\",\"text\":" + JsonString(it->message) +
+                ",\"attachments\":[" + attachments + "],\"signer_id\":0}";
+        }
+        send("{\"response\":{\"count\":" + std::to_string(wall.size()) + ",\"items\":[" + items +
+             "]}}");
     }
 
     void Token(const httplib::Request& req, httplib::Response& res) {
@@ -524,6 +612,21 @@ struct Standin::State {
                    [this](const httplib::Request& req, httplib::Response& res) {
                        Api(req.matches[1], req, res);
                    });
+        // A form body of any length (VK takes long posts), read here rather than by the
+        // server, whose own form reader stops at 8 KB.
+        server.Post(R"(/method/([A-Za-z.]+))",
+                    [this](const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader& reader) {
+                        std::string body;
+                        reader([&body](const char* data, size_t length) {
+                            body.append(data, length);
+                            return true;
+                        });
+                        httplib::Request withForm = req;
+                        httplib::detail::parse_query_text(body, withForm.params);
+                        RecordForm(req, withForm.params, body.size());
+                        Api(req.matches[1], withForm, res);
+                    });
         server.Post("/upload.php", [this](const httplib::Request& req, httplib::Response& res) {
             Upload(req, res);
         });
@@ -592,6 +695,13 @@ bool Standin::Start(std::string* error) {
     if (s.httpsPort <= 0 || s.httpPort <= 0) return fail("cannot listen on 127.0.0.1");
     s.httpsThread = std::thread([&s] { s.https->listen_after_bind(); });
     s.httpThread = std::thread([&s] { s.http->listen_after_bind(); });
+    // A stop that came before the servers run would be lost and leave them running for
+    // good: return only once both listen.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(s.https->is_running() && s.http->is_running())) {
+        if (std::chrono::steady_clock::now() > deadline) return fail("the servers do not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return true;
 }
 
@@ -628,6 +738,11 @@ void Standin::AddCommunity(int64_t id, const std::string& screenName, bool hasAl
     std::lock_guard lock(state_->mutex);
     state_->screenNames[id] = screenName;
     if (!hasAlbum) state_->withoutAlbum.insert(id);
+}
+
+void Standin::SetAnswerDelay(int ms) {
+    std::lock_guard lock(state_->mutex);
+    state_->answerDelayMs = ms;
 }
 
 void Standin::SetUpdateFile(const std::string& content) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // A stand-in for VK on 127.0.0.1, for tests and the sandbox: the API methods the program
-// calls, the photo upload server, the token endpoint, the authorization page, and the
+// calls (GET with a query or POST with a form body, as VK takes them), the photo upload
+// server, the token endpoint, the authorization page, and the
 // maker's update description file, answering in the shapes VK uses today. It records every
 // request and can be told to fail in each way VK fails.
 
@@ -27,6 +28,7 @@ struct RecordedRequest {
     std::string fileField;                     // multipart file part name, when one came
     std::string fileName;
     std::string fileContentType;
+    bool formBody = false;  // the parameters came as a form body (POST)
 
     std::string Param(const std::string& name) const;
     bool HasParam(const std::string& name) const { return params.count(name) > 0; }
@@ -39,6 +41,7 @@ enum class FailureKind {
     RedirectNoLocation,  // 302 without one
     Timeout,             // answer only after delayMs
     Drop,                // the connection is closed in the middle of the answer
+    DropAfterHandling,   // the request is carried out, then the answer is lost on the way
     EmptyPhotosList,     // upload: "photos_list":"" (or "[]" with code 1)
     TooLarge,            // upload: 413 Request Entity Too Large
     NeedCaptcha,         // token endpoint
@@ -54,6 +57,7 @@ struct Failure {
 
 struct WallPost {
     int64_t postId = 0;
+    int64_t date = 0;  // Unix time it was made
     int64_t communityId = 0;
     bool fromGroup = false;
     bool sign = false;
@@ -94,6 +98,8 @@ public:
     // A community that VK knows; "club<id>" always resolves as well.
     void AddCommunity(int64_t id, const std::string& screenName, bool hasAlbum = true);
     void SetUpdateFile(const std::string& content);
+    // Every API and upload answer comes this much later (a slow network).
+    void SetAnswerDelay(int ms);
 
     std::vector<RecordedRequest> Requests() const;
     std::vector<RecordedRequest> Requests(const std::string& path) const;

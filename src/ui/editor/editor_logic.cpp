@@ -2,6 +2,7 @@
 
 #include "common/app_paths.h"
 #include "common/product_config.h"
+#include "vkapi/community_ref.h"
 #include "vkapi/vk_client.h"
 
 #include <QDir>
@@ -19,25 +20,11 @@ QString MakeUniqueFileName(const QString& FileName, const QString& Folder) {
 }
 
 QString GetClubIDFromLink(const QString& Text, TVKClient& client) {
-    bool ok = false;
-    const qint64 number = Text.toLongLong(&ok);
-    if (ok && number >= 1) return Text;
-    const QString host = ProductSetting(QStringLiteral("VKWebHost"));
-    QString screenName;
-    for (const QString& prefix :
-         {QStringLiteral("http://") + host + u'/', QStringLiteral("https://") + host + u'/'}) {
-        const qsizetype at = Text.indexOf(prefix);
-        if (at >= 0) {
-            screenName = Text.mid(at + prefix.size());
-            break;
-        }
-    }
-    // A link may carry a query or a trailing slash after the short name.
-    screenName = screenName.section(u'?', 0, 0).section(u'#', 0, 0);
-    while (screenName.endsWith(u'/')) screenName.chop(1);
-    if (screenName.isEmpty()) return {};
+    const TCommunityRef ref = ParseCommunityText(Text, ProductSetting(QStringLiteral("VKWebHost")));
+    if (ref.kind == TCommunityRef::Id) return ref.value;
+    if (ref.kind == TCommunityRef::Invalid) return {};
     QString id;
-    client.VK_GetGroupID(screenName, id);
+    client.VK_GetGroupID(ref.value, id);
     return id;
 }
 

@@ -12,9 +12,9 @@ class TVKClient;
 // number followed by FileName's extension (0.jpg, 1.jpg, ...).
 QString MakeUniqueFileName(const QString& FileName, const QString& Folder);
 
-// The numeric community id for what the user typed: a number of 1 or more as it is, or the
-// id VK gives for the short name in a community web link (http or https, on VKWebHost);
-// empty otherwise.
+// The numeric community id for what the user typed: an id in any of its forms (123, -123,
+// club123, public123, a link to one) as it is, or the id VK gives for a short name or a
+// link to it; empty otherwise. Blocks while VK is asked: for worker threads and tests.
 QString GetClubIDFromLink(const QString& Text, TVKClient& client);
 
 // What the editor holds when the user confirms.

@@ -1,11 +1,14 @@
 #include "ui/editor/form_editor.h"
 
+#include "common/community_names.h"
 #include "common/options.h"
 #include "common/regional_format.h"
 #include "common/settings_store.h"
+#include "publish/community_check.h"
 #include "queue/post_history.h"
 #include "ui/common/user_prompts.h"
 #include "ui/editor/editor_logic.h"
+#include "vkapi/vk_client.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -155,6 +158,7 @@ QTime TFormEditor::PickedTime() const {
 
 void TFormEditor::EditPost(const TMyVKItems& item) {
     EditorMode = true;
+    original_ = item;
     EditIDx = item.IDx;
     EditClubLink->setText(item.ClubID);
     EditLink->setText(item.UserLink);
@@ -222,8 +226,9 @@ void TFormEditor::BtnDownClick() {
 }
 
 void TFormEditor::BtnOkClick() {
+    if (checking_) return;
     TEditorInput input;
-    input.clubText = EditClubLink->text();
+    input.clubText = EditClubLink->text().trimmed();
     input.date = DateTimePicker_Date->date();
     input.time = DateTimePicker_Time->time();
     input.message = MemoText->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
@@ -235,9 +240,34 @@ void TFormEditor::BtnOkClick() {
         skedlo::ShowMessage(this, problem, skedlo::PromptIcon::Information);
         return;
     }
+    // The community is checked with VK off the window's thread; the dialog stays usable and
+    // says what it waits for.
+    checking_ = true;
+    BtnOk->setEnabled(false);
+    BtnOk->setText(QStringLiteral("Проверяем сообщество…"));
+    CheckCommunityAsync(input.clubText, client_.AccessToken, this,
+                        [this, input](const TCommunityCheck& check) {
+                            checking_ = false;
+                            BtnOk->setEnabled(true);
+                            BtnOk->setText(QStringLiteral("Запланировать запись"));
+                            FinishWithCommunity(input, check);
+                        });
+}
+
+void TFormEditor::FinishWithCommunity(const TEditorInput& input, const TCommunityCheck& check) {
+    if (!check.Accepted()) {
+        skedlo::ShowMessage(this, check.message, skedlo::PromptIcon::Information);
+        EditClubLink->setFocus();
+        return;
+    }
     WriteRegString(QStringLiteral("ClubLink"), input.clubText);
-    const QString clubId = GetClubIDFromLink(input.clubText, client_);
-    const TMyVKItems post = AssemblePost(input, clubId, options_.OPT_SaveAppDataFiles);
+    TMyVKItems post = AssemblePost(input, check.id, options_.OPT_SaveAppDataFiles);
+    if (EditorMode && original_.State == TPostState::Published) {
+        // An edit never publishes a post again by itself: that is "publish again".
+        post.State = TPostState::Published;
+        post.VKPostId = original_.VKPostId;
+        post.Guid = original_.Guid;
+    }
     if (EditorMode) {
         queue_.UpdateHistoryItem(EditIDx, post);
     } else {

@@ -16,6 +16,8 @@ class QPushButton;
 class TMyPostHistory;
 class TVKClient;
 struct TOptions;
+struct TEditorInput;
+struct TCommunityCheck;
 
 // The dialog in which one post is written or changed. On "Запланировать запись" it checks
 // the input, turns the community text into an id, copies photos when the options say so,
@@ -41,6 +43,8 @@ public:
     void BtnUpClick();
     void BtnDownClick();
     void BtnOkClick();
+    // Whether the community is being checked with VK (the dialog waits for the answer).
+    bool IsCheckingCommunity() const { return checking_; }
 
     QLineEdit* EditClubLink = nullptr;
     QDateEdit* DateTimePicker_Date = nullptr;
@@ -54,6 +58,8 @@ public:
 
 private:
     void AppendAttachLine(const TVKAttaches& attach);
+    // Queues the post once VK has answered about its community.
+    void FinishWithCommunity(const TEditorInput& input, const TCommunityCheck& check);
     void SwapAttaches(int a, int b);
 
     TMyPostHistory& queue_;
@@ -62,5 +68,7 @@ private:
     TVKAttachesArr Attaches_;
     QString EditIDx;
     bool EditorMode = false;
+    TMyVKItems original_;  // the post being edited, as it was
+    bool checking_ = false;
     QMenu* PopupMenu1 = nullptr;
 };

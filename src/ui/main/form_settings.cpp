@@ -127,9 +127,13 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
     connect(save, &QPushButton::clicked, this, &TFormSettings::sBitBtn2Click);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    // FormCreate: the controls show the options.
-    CheckBox_SaveOnClose->setChecked(options_.OPT_SaveOnClose);
-    CheckBox_SaveAuto->setChecked(options_.OPT_SaveAuto);
+    // FormCreate: the controls show the options. The queue is saved after every change, so
+    // the two saving options stay in the settings as they are but have nothing left to do.
+    for (QCheckBox* box : {CheckBox_SaveOnClose, CheckBox_SaveAuto}) {
+        box->setChecked(true);
+        box->setEnabled(false);
+        box->setToolTip(QStringLiteral("Очередь сохраняется сразу после каждого изменения"));
+    }
     CheckBox_SaveDelPosted->setChecked(options_.OPT_SaveDelPosted);
     CheckBox_CloseToTray->setChecked(options_.OPT_CloseToTray);
     CheckBox_SaveDT->setChecked(options_.OPT_SaveDT);
@@ -178,8 +182,6 @@ void TFormSettings::sBitBtn2Click() {
         const QTime t = picker->time();
         return QTime(t.hour(), t.minute(), t.second());
     };
-    options_.OPT_SaveOnClose = CheckBox_SaveOnClose->isChecked();
-    options_.OPT_SaveAuto = CheckBox_SaveAuto->isChecked();
     options_.OPT_SaveDelPosted = CheckBox_SaveDelPosted->isChecked();
     options_.OPT_CloseToTray = CheckBox_CloseToTray->isChecked();
     options_.OPT_SaveDT = CheckBox_SaveDT->isChecked();

@@ -2,10 +2,12 @@
 
 #include "common/app_paths.h"
 #include "common/clock.h"
+#include "common/community_names.h"
 #include "common/errors.h"
 #include "common/product_constants.h"
 #include "common/settings_store.h"
 #include "common/web_links.h"
+#include "publish/publication_engine.h"
 #include "ui/common/user_prompts.h"
 #include "ui/main/app_icon.h"
 #include "ui/main/options_storage.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QThreadPool>
@@ -58,8 +61,15 @@ TMainForm::TMainForm(TVKClient& client, QWidget* parent) : QMainWindow(parent), 
 }
 
 TMainForm::~TMainForm() {
-    // FormDestroy: the queue and its entries go with the window.
+    // FormDestroy: the engine stops first, then the queue and its entries go with the window.
     setAcceptDrops(false);
+    delete engine_;
+    engine_ = nullptr;
+    // An update download still running is given up and waited for.
+    for (TDownLoader* loader : findChildren<TDownLoader*>()) {
+        loader->Cancel();
+        loader->wait();
+    }
     VKHistory.reset();
 }
 
@@ -75,33 +85,79 @@ void TMainForm::FormCreate() {
     AppHidden = false;
     VKHistory = std::make_unique<TMyPostHistory>(Options);
 
-    listModel_ = new TaskListModel(
-        *VKHistory, [this](const QString& key) { return FailureOf(key); }, this);
+    engine_ = new PublicationEngine(
+        *VKHistory, Options, [this] { return SaveQueueNow(); }, this);
+    engine_->SetToken(client_.AccessToken);
+    connect(engine_, &PublicationEngine::postChanged, this, [this] { ReloadList(); });
+    connect(engine_, &PublicationEngine::busyChanged, this, [this](bool busy) {
+        // Publications stay five seconds apart: the next tick counts from the end of this one.
+        if (!busy && TimerSend->isActive()) TimerSend->start();
+        if (!busy && closeAfterPublication_) {
+            closeAfterPublication_ = false;
+            QTimer::singleShot(0, this, [this] { close(); });
+        }
+    });
+    connect(engine_, &PublicationEngine::saveFailed, this, &TMainForm::ReportError);
+    connect(engine_, &PublicationEngine::signInRequired, this, &TMainForm::AskToSignInAgain,
+            Qt::QueuedConnection);
+
+    listModel_ = new TaskListModel(*VKHistory, engine_, this);
     ListBoxItems = new TaskListView(this);
     ListBoxItems->setModel(listModel_);
     setCentralWidget(ListBoxItems);
     connect(ListBoxItems, &TaskListView::publishRequested, this, &TMainForm::PublishNow);
+    connect(ListBoxItems, &TaskListView::publishAgainRequested, this, &TMainForm::PublishAgain);
+    connect(ListBoxItems, &TaskListView::editRequested, this, &TMainForm::EditPost);
     connect(ListBoxItems, &TaskListView::deleteRequested, this, &TMainForm::DeleteAfterQuestion);
 
-    // A step that fails is reported and the steps after it are left out; the window opens
-    // all the same. Options stay unloaded after a failed queue load, so nothing saves a
-    // partly read queue over its file.
+    // The options are read whatever the queue file holds, so nothing later stores defaults
+    // over them.
+    LastPostDT = skedlo::Now();
+    LoadQueueFile();
     try {
-        VKHistory->LoadHistoryFromFile(HistoryFilePath());
-        LastPostDT = skedlo::Now();
         LoadOptions(Options, LastPostDT);
-        ReloadList();
-        TimerUpdate->setInterval(50000);
-        TimerUpdate->start();
-        StartVisitorReport();
     } catch (const EAppError& error) {
-        ReloadList();
         const QString text = error.Text();
-        // Shown once the window is up, over it.
         QTimer::singleShot(0, this, [this, text] {
             skedlo::ShowMessage(this, text, skedlo::PromptIcon::Critical);
         });
     }
+    ReloadList();
+    TimerUpdate->setInterval(50000);
+    TimerUpdate->start();
+    StartVisitorReport();
+}
+
+void TMainForm::LoadQueueFile() {
+    const QString path = HistoryFilePath();
+    QStringList problems;
+    try {
+        problems = VKHistory->LoadHistoryFromFile(path).problems;
+    } catch (const EAppError& error) {
+        problems << error.Text();
+    }
+    if (problems.isEmpty()) return;
+    // What could not be read stays on disk: the file is kept aside before anything is saved
+    // over it.
+    const QString aside =
+        path + QStringLiteral(".bad-") + skedlo::Now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString text = QStringLiteral("Файл очереди «%1» прочитан не полностью:\n• %2\n\n")
+                       .arg(path, problems.join(QStringLiteral("\n• ")));
+    if (QFile::copy(path, aside)) {
+        text += QStringLiteral(
+                    "Исходный файл сохранён как «%1». Прочитанные записи (%2) — в "
+                    "списке; записи с ошибками отмечены и сами не публикуются.")
+                    .arg(aside)
+                    .arg(VKHistory->Count());
+    } else {
+        queueFileBlocked_ = true;
+        text += QStringLiteral(
+            "Не удалось сохранить копию исходного файла, поэтому очередь не "
+            "будет записываться поверх него. Сохраните её в другой файл "
+            "(Файл → Сохранить историю как...).");
+    }
+    QTimer::singleShot(
+        0, this, [this, text] { skedlo::ShowMessage(this, text, skedlo::PromptIcon::Critical); });
 }
 
 void TMainForm::StartVisitorReport() {
@@ -112,7 +168,7 @@ void TMainForm::StartVisitorReport() {
 }
 
 void TMainForm::ReloadList() {
-    if (listModel_ == nullptr) return;
+    if (listModel_ == nullptr || engine_ == nullptr) return;
     const int selected = ListBoxItems->currentIndex().row();
     listModel_->Reload();
     if (selected >= 0 && selected < listModel_->rowCount()) {
@@ -121,36 +177,98 @@ void TMainForm::ReloadList() {
     ListBoxItems->SetHintVisible(listModel_->rowCount() == 0);
 }
 
-void TMainForm::PublishNow(const QString& key) {
-    if (publishing_) {
-        statusBar()->showMessage(QStringLiteral("Идёт публикация записи — дождитесь её окончания"),
-                                 5000);
-        return;
+QString TMainForm::FailureOf(const QString& key) const {
+    const int id = VKHistory->GetID(key);
+    return id < 0 ? QString() : VKHistory->Item(id).Failure.reason;
+}
+
+bool TMainForm::IsPublishing() const {
+    return engine_->IsBusy();
+}
+
+bool TMainForm::RefuseWhileBusy(const QString& key, const QString& what) {
+    const int id = VKHistory->GetID(key);
+    if (id < 0) return true;
+    if (engine_->IsBusyWith(key)) {
+        statusBar()->showMessage(
+            QStringLiteral("Запись сейчас публикуется — %1 можно после окончания").arg(what), 5000);
+        return true;
     }
-    backoff_.Reset(key);
-    PublishEntry(key);
+    if (VKHistory->Item(id).State == TPostState::Publishing) {
+        statusBar()->showMessage(QStringLiteral("Запись, возможно, уже на стене: идёт проверка — "
+                                                "%1 можно после неё")
+                                     .arg(what),
+                                 5000);
+        return true;
+    }
+    return false;
+}
+
+QString TMainForm::PostSummary(const TMyVKItems& item) const {
+    const QString name = TCommunityNames::Instance().NameOf(item.ClubID);
+    const QString community =
+        name.isEmpty() ? item.ClubID : name + QStringLiteral(" (") + item.ClubID + u')';
+    QString words = item.UserMSG.simplified();
+    if (words.size() > 60) words = words.left(57) + QStringLiteral("…");
+    if (words.isEmpty()) words = QStringLiteral("без текста");
+    return QStringLiteral("Сообщество: %1\nВремя: %2\nТекст: «%3»")
+        .arg(community,
+             skedlo::FormatDateTimeForPeople(PlannedTime(item), skedlo::SystemPatterns()), words);
+}
+
+bool TMainForm::PublishEntry(const QString& key) {
+    return engine_->PublishNow(key);
+}
+
+void TMainForm::PublishNow(const QString& key) {
+    const int id = VKHistory->GetID(key);
+    if (id < 0) return;
+    const TMyVKItems& item = VKHistory->Item(id);
+    if (item.Send) return;  // a published post has no publish area
+    if (RefuseWhileBusy(key, QStringLiteral("опубликовать её"))) return;
+    engine_->Hold(key);  // nothing starts on it while the question is open
+    const bool yes = skedlo::AskYesNo(
+        this, QStringLiteral("Опубликовать запись сейчас?\n\n") + PostSummary(item),
+        QStringLiteral("Публикация записи"));
+    engine_->Release(key);
+    if (!yes || RefuseWhileBusy(key, QStringLiteral("опубликовать её"))) return;
+    const bool queued = engine_->IsBusy();
+    if (!PublishEntry(key)) return;
+    if (queued) {
+        statusBar()->showMessage(
+            QStringLiteral("Запись будет опубликована сразу после текущей публикации"), 5000);
+    }
+    ReloadList();
+}
+
+void TMainForm::PublishAgain(const QString& key) {
+    const int id = VKHistory->GetID(key);
+    if (id < 0 || VKHistory->Item(id).State != TPostState::Published) return;
+    engine_->Hold(key);
+    const bool yes = skedlo::AskYesNo(
+        this,
+        QStringLiteral("Запись уже опубликована. Опубликовать её ещё раз, новой записью на "
+                       "стене?\n\n") +
+            PostSummary(VKHistory->Item(id)),
+        QStringLiteral("Публикация записи"));
+    engine_->Release(key);
+    if (yes) engine_->PublishAgain(key);
+    ReloadList();
 }
 
 void TMainForm::DeleteAfterQuestion(const QString& key) {
-    if (publishing_) {
-        statusBar()->showMessage(
-            QStringLiteral("Идёт публикация записи — удалить запись можно после её окончания"),
-            5000);
-        return;
-    }
-    if (skedlo::AskYesNo(this, QStringLiteral("Вы действительно хотите удалить выбранную запись?"),
-                         QStringLiteral("Удаление записи"))) {
-        // The question's own event loop may have let the scheduler change the queue: take
-        // the entry the question was about, wherever it is now, or nothing if it is gone.
-        if (publishing_) {
-            statusBar()->showMessage(
-                QStringLiteral("Идёт публикация записи — удалить запись можно после её окончания"),
-                5000);
-            return;
-        }
+    if (RefuseWhileBusy(key, QStringLiteral("удалить её"))) return;
+    engine_->Hold(key);
+    const bool yes =
+        skedlo::AskYesNo(this, QStringLiteral("Вы действительно хотите удалить выбранную запись?"),
+                         QStringLiteral("Удаление записи"));
+    engine_->Release(key);
+    // The question's own event loop may have let the engine change the queue: take the entry
+    // the question was about, wherever it is now, or nothing if it is gone.
+    if (yes && !engine_->IsBusyWith(key) && VKHistory->GetID(key) >= 0) {
         VKHistory->DelHistoryItem(VKHistory->GetID(key));
-        failures_.remove(key);
-        backoff_.Reset(key);
+        engine_->Forget(key);
+        SaveQueueNow();
     }
     ReloadList();
 }
@@ -182,7 +300,7 @@ bool TMainForm::FormClose() {
 void TMainForm::closeEvent(QCloseEvent* event) {
     bool canClose = true;
     FormCloseQuery(canClose);
-    if (canClose && publishing_) {
+    if (canClose && engine_->IsBusy()) {
         // Saving now would store the post being published as pending, and the next run
         // would publish it again: close once the publication has ended.
         closeAfterPublication_ = true;
@@ -252,7 +370,22 @@ void TMainForm::BringForward() {
 }
 
 void TMainForm::BtnSaveClick() {
+    if (queueFileBlocked_) {
+        throw EFileError(QStringLiteral("Очередь не записывается поверх файла «%1»: его не "
+                                        "удалось прочитать полностью и сохранить копию")
+                             .arg(HistoryFilePath()));
+    }
     VKHistory->SaveHistoryToFile(HistoryFilePath());
+}
+
+QString TMainForm::SaveQueueNow() {
+    try {
+        BtnSaveClick();
+        return {};
+    } catch (const EAppError& error) {
+        ReportError(error.Text());
+        return error.Text();
+    }
 }
 
 void TMainForm::SaveDateOptions() {
@@ -265,50 +398,23 @@ void TMainForm::ReportError(const QString& text) {
 
 void TMainForm::TimerSendTimer() {
     TimerSend->stop();
-    // One post per tick, the first due one in queue order; a post that failed waits for its
-    // pause to pass, and the posts behind it wait with it.
-    const int id = VKHistory->GetNextPost();
-    if (id >= 0 && !publishing_) {
-        const QString key = VKHistory->Item(id).IDx;
-        if (backoff_.MayTry(key, skedlo::Now())) PublishEntry(key);
-    }
+    // At most one job starts per tick; the engine picks the earliest due post that is not
+    // waiting out a pause, and a post that may be on the wall already is looked for first.
+    engine_->SetToken(client_.AccessToken);
+    engine_->Tick();
     TimerSend->start();
 }
 
-bool TMainForm::PublishEntry(const QString& key) {
-    if (publishing_ || VKHistory->GetID(key) < 0) return false;
-    publishing_ = true;
-    const bool timerWasActive = TimerSend->isActive();
-    TimerSend->stop();
-    const TMyVKItems item = VKHistory->Item(VKHistory->GetID(key));
-    const bool sent = client_.VK_AddPost(item.ClubID, item.UserMSG, item.UserAttach, item.UserLink,
-                                         item.UserSign, PostGuid(item));
-    // Window events ran during the publication: find the entry again by its key.
-    const int position = VKHistory->GetID(key);
-    if (position >= 0) {
-        VKHistory->SetSend(position, sent);
-        if (sent) {
-            backoff_.Reset(key);
-            failures_.remove(key);
-            if (Options.OPT_DelOnSend) VKHistory->DelHistoryItem(position);
-        } else {
-            backoff_.Failed(key, skedlo::Now());
-            const bool firstFailure = !failures_.contains(key);
-            failures_.insert(key, client_.LastError);
-            if (firstFailure) {
-                tray_->Notify(QStringLiteral("Запись не опубликована"),
-                              QStringLiteral("Клуб %1: %2").arg(item.ClubID, client_.LastError));
-            }
-        }
+void TMainForm::AskToSignInAgain() {
+    if (terminating_) return;
+    tray_->Notify(QStringLiteral("Публикация приостановлена"),
+                  QStringLiteral("Вход во ВКонтакте больше не действует — войдите снова"));
+    if (skedlo::AskYesNo(this,
+                         QStringLiteral("ВКонтакте больше не принимает вход этой программы, "
+                                        "публикация приостановлена. Войти снова сейчас?"),
+                         QStringLiteral("Вход во ВКонтакте"))) {
+        MI_ChangeAutorizeClick();
     }
-    ReloadList();
-    publishing_ = false;
-    if (timerWasActive) TimerSend->start();
-    if (closeAfterPublication_) {
-        closeAfterPublication_ = false;
-        QTimer::singleShot(0, this, [this] { close(); });
-    }
-    return sent;
 }
 
 void TMainForm::TimerAutoSaveTimer() {

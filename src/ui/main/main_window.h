@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/options.h"
+#include "publish/scheduler.h"
 #include "queue/post_history.h"
-#include "ui/main/scheduler.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class PublicationEngine;
 class TaskListView;
 class QTimer;
 class TaskListModel;
@@ -49,6 +50,9 @@ public:
 
     // Saves the queue to the data folder's history file; throws EFileError.
     void BtnSaveClick();
+    // Saves the queue after a change; returns why it failed (also shown in the status bar),
+    // empty when it did not.
+    QString SaveQueueNow();
 
     // The window's commands (toolbar, menus, tray).
     void BtnAddClick();
@@ -66,8 +70,10 @@ public:
     void UpdateCheckDone();
     TFormUpdates* FormUpdates = nullptr;  // the new-version dialog, hidden until needed
     QStringList UpdateInfoLines;          // lines 2 to 5 of the last newer description
-    // Files dropped on the window become posts.
+    // Files dropped on the window become posts, for the community last confirmed in the
+    // editor once VK has confirmed it (off the window's thread).
     void ImportDroppedFiles(const QStringList& files);
+    bool IsImporting() const { return importsRunning_ > 0; }
     void BtnHelpClick();
     void BtnSupportClick();
     void MI_WWWMainClick();
@@ -76,16 +82,21 @@ public:
     void SaveDateOptions();
     // The publication time proposed for a new post.
     QDateTime GetDTForSend() const { return ProposeDTForSend(Options, LastPostDT); }
-    // Publishes the entry with this key now; false when it failed or another publication
-    // is running. The result is stored in the entry's Send.
+    // Asks the engine to publish the entry with this key as soon as nothing else runs; false
+    // when it cannot (unknown, published, being published or looked for on the wall).
     bool PublishEntry(const QString& key);
-    bool IsPublishing() const { return publishing_; }
-    // The row actions: publish now, and delete after asking. Both are refused while a
-    // publication runs (the status bar says why).
+    bool IsPublishing() const;
+    // The row actions: publish now and publish again after asking, delete after asking.
+    // Each is refused while that post is being published (the status bar says why); every
+    // other post stays free.
     void PublishNow(const QString& key);
+    void PublishAgain(const QString& key);
     void DeleteAfterQuestion(const QString& key);
+    // Edits the post with this key (refused while it is being published).
+    void EditPost(const QString& key);
     // Why the last attempt to publish this entry failed; empty when it did not.
-    QString FailureOf(const QString& key) const { return failures_.value(key); }
+    QString FailureOf(const QString& key) const;
+    PublicationEngine* Engine() const { return engine_; }
     // The task list shows the queue anew.
     void ReloadList();
 
@@ -111,6 +122,14 @@ private:
     void TimerDialogsTimer();
     void TimerUpdateTimer();
     void ReportError(const QString& text);
+    // Reads the queue file; what could not be read is reported and the file kept aside.
+    void LoadQueueFile();
+    // Refuses a command on a post that is being published; true when refused.
+    bool RefuseWhileBusy(const QString& key, const QString& what);
+    void AskToSignInAgain();
+    void ImportFilesFor(const QString& clubId, const QStringList& files);
+    void FinishImport();
+    QString PostSummary(const TMyVKItems& item) const;
     void BuildCommands();  // toolbar, main menu, tray menu
     // Runs a queue file command; its error goes to a message box. True when it succeeded.
     bool ReportFileError(const std::function<void()>& command);
@@ -121,11 +140,11 @@ private:
 
     TVKClient& client_;
     bool terminating_ = false;
-    bool publishing_ = false;             // one publication at a time
     bool closeAfterPublication_ = false;  // a close came while a post was being published
     bool UpdateSilent = true;             // of the most recent update check
-    TPublishBackoff backoff_;             // failed posts wait before they are tried again
-    QHash<QString, QString> failures_;    // key -> why its last attempt failed
+    PublicationEngine* engine_ = nullptr;
+    bool queueFileBlocked_ = false;
+    int importsRunning_ = 0;  // an unread queue file could not be kept aside
     TaskListView* ListBoxItems = nullptr;
     TaskListModel* listModel_ = nullptr;
     TrayIcon* tray_ = nullptr;

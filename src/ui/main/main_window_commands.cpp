@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/product_constants.h"
 #include "common/web_links.h"
+#include "publish/publication_engine.h"
 #include "ui/auth/crypter.h"
 #include "ui/auth/form_login.h"
 #include "ui/common/user_prompts.h"
@@ -13,6 +14,7 @@
 #include "ui/main/task_list_view.h"
 #include "ui/main/tray_icon.h"
 #include "ui/updates/form_about.h"
+#include "vkapi/vk_client.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -125,6 +127,13 @@ void TMainForm::BuildCommands() {
     trayMenu->addAction(action("TrayExit", QStringLiteral("Выход"), &TMainForm::NI_CloseClick));
     tray_ = new TrayIcon(this, trayMenu);
     connect(tray_, &TrayIcon::toggleRequested, this, &TMainForm::MenuHideClick);
+    connect(engine_, &PublicationEngine::postFailed, this,
+            [this](const QString& key, const QString& reason) {
+                const int id = VKHistory->GetID(key);
+                const QString club = id < 0 ? QString() : VKHistory->Item(id).ClubID;
+                tray_->Notify(QStringLiteral("Запись не опубликована"),
+                              QStringLiteral("Сообщество %1: %2").arg(club, reason));
+            });
 
     connect(ListBoxItems, &QAbstractItemView::doubleClicked, this, &TMainForm::BtnEditClick);
 }
@@ -132,10 +141,11 @@ void TMainForm::BuildCommands() {
 void TMainForm::BtnAddClick() {
     TFormEditor editor(*VKHistory, Options, client_, this);
     editor.SetDateTime(GetDTForSend());
-    editor.exec();
+    const bool added = editor.exec() == QDialog::Accepted;
     if (Options.OPT_SaveDT) {
         LastPostDT = GetDateTime_fromDateAndTime(editor.PickedDate(), editor.PickedTime());
     }
+    if (added) SaveQueueNow();
     ReloadList();
 }
 
@@ -143,14 +153,28 @@ void TMainForm::BtnEditClick() {
     if (VKHistory->Count() == 0) return;
     if (!ListBoxItems->currentIndex().isValid())
         ListBoxItems->setCurrentIndex(listModel_->index(0));
-    const QString key = ListBoxItems->currentIndex().data(TaskListModel::KeyRole).toString();
+    EditPost(ListBoxItems->currentIndex().data(TaskListModel::KeyRole).toString());
+}
+
+void TMainForm::EditPost(const QString& key) {
     const int id = VKHistory->GetID(key);
+    if (id < 0 || RefuseWhileBusy(key, QStringLiteral("изменить её"))) return;
+    const bool wasPublished = VKHistory->Item(id).State == TPostState::Published;
     TFormEditor editor(*VKHistory, Options, client_, this);
-    if (id >= 0) editor.EditPost(VKHistory->Item(id));
-    if (editor.exec() == QDialog::Accepted) {
+    editor.EditPost(VKHistory->Item(id));
+    engine_->Hold(key);  // nothing starts on it while it is being edited
+    const bool accepted = editor.exec() == QDialog::Accepted;
+    engine_->Release(key);
+    if (accepted) {
         // An edited post is a new attempt: no pause, no old failure.
-        backoff_.Reset(key);
-        failures_.remove(key);
+        engine_->Forget(key);
+        SaveQueueNow();
+        if (wasPublished) {
+            statusBar()->showMessage(
+                QStringLiteral("Запись уже опубликована: изменения сохранены только в очереди. "
+                               "Чтобы выложить её заново, выберите «Опубликовать ещё раз»"),
+                8000);
+        }
     }
     ReloadList();
 }
@@ -169,8 +193,23 @@ void TMainForm::MI_SaveAsClick() {
 void TMainForm::MI_LoadClick() {
     const QString file = skedlo::ChooseOpenFile(this, kHistoryFilter);
     if (file.isEmpty()) return;
-    // Posts read before a failure stay in the queue.
-    ReportFileError([&] { VKHistory->LoadHistoryFromFile(file); });
+    // The posts come in after those in the queue; what VK holds of them cannot be known
+    // from here, so one being published or handed to VK comes in as failed.
+    THistoryLoadReport report;
+    const bool read = ReportFileError([&] {
+        report = VKHistory->LoadHistoryFromFile(file, skedlo::SystemPatterns(),
+                                                THistoryLoadMode::Append);
+    });
+    if (read && !report.Complete()) {
+        skedlo::ShowMessage(this,
+                            QStringLiteral("Файл «%1» прочитан не полностью (добавлено записей: "
+                                           "%2):\n• %3")
+                                .arg(file)
+                                .arg(report.added)
+                                .arg(report.problems.join(QStringLiteral("\n• "))),
+                            skedlo::PromptIcon::Warning);
+    }
+    SaveQueueNow();
     ReloadList();
 }
 
@@ -189,6 +228,9 @@ void TMainForm::MI_ChangeAutorizeClick() {
     const TCrypter crypter = TCrypter::FromSettings();
     TFormLogin login(client_, crypter);
     login.exec();
+    // A new sign-in lifts the pause publishing took when VK refused the old one.
+    if (!client_.AccessToken.isEmpty()) engine_->SignedIn(client_.AccessToken);
+    engine_->Tick();
 }
 
 void TMainForm::BtnAboutClick() {

@@ -59,6 +59,13 @@ void DrawIcon(QPainter& p, TaskIcon icon) {
             p.drawLine(QPointF(8, 5.5), QPointF(8, 9.5));
             p.drawPoint(QPointF(8, 12.2));
             break;
+        case TaskIcon::Publishing:  // a blue circle with three white dots: under way
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x2f, 0x7f, 0xd6));
+            p.drawEllipse(circle);
+            p.setBrush(Qt::white);
+            for (qreal x : {4.6, 8.0, 11.4}) p.drawEllipse(QPointF(x, 8), 1.25, 1.25);
+            break;
     }
 }
 

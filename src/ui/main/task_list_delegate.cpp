@@ -1,5 +1,6 @@
 #include "ui/main/task_list_delegate.h"
 
+#include "ui/main/post_status.h"
 #include "ui/main/task_icons.h"
 #include "ui/main/task_list_model.h"
 
@@ -17,6 +18,37 @@ int RightOf(const QRect& row) {
 }
 int BottomOf(const QRect& row) {
     return row.top() + row.height();
+}
+
+// The colour of the publication line, by what it says.
+QColor StatusColour(TPostStatus::Look look) {
+    switch (look) {
+        case TPostStatus::Published:
+            return QColor(0x2e, 0x7d, 0x32);
+        case TPostStatus::Failed:
+            return QColor(0xc6, 0x28, 0x28);
+        case TPostStatus::Retrying:
+            return QColor(0xb2, 0x5d, 0x00);
+        case TPostStatus::Publishing:
+            return QColor(0x1f, 0x5f, 0xaa);
+        default:
+            return QColor(0x55, 0x55, 0x55);
+    }
+}
+
+TaskIcon StatusIcon(TPostStatus::Look look) {
+    switch (look) {
+        case TPostStatus::Published:
+        case TPostStatus::Postponed:
+            return TaskIcon::Sent;
+        case TPostStatus::Failed:
+        case TPostStatus::Retrying:
+            return TaskIcon::Failed;
+        case TPostStatus::Publishing:
+            return TaskIcon::Publishing;
+        default:
+            return TaskIcon::Pending;
+    }
 }
 
 void DrawText(QPainter* painter, const QRect& box, const QString& text) {
@@ -53,8 +85,10 @@ void TaskListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setFont(font);
     painter->setPen(Qt::black);
 
+    const QString name = index.data(TaskListModel::CommunityNameRole).toString();
     DrawText(painter, QRect(QPoint(left + 10, top), QPoint(left + 259, top + 13)),
-             QStringLiteral("Клуб: ") + index.data(TaskListModel::ClubRole).toString());
+             QStringLiteral("Клуб: ") + index.data(TaskListModel::ClubRole).toString() +
+                 (name.isEmpty() ? QString() : QStringLiteral(" — ") + name));
     DrawText(painter, QRect(QPoint(left + 10, bottom - 14), QPoint(left + 259, bottom - 1)),
              QStringLiteral("[Дата: ") + index.data(TaskListModel::DateTextRole).toString() +
                  QStringLiteral(" время:") + index.data(TaskListModel::TimeTextRole).toString() +
@@ -64,12 +98,19 @@ void TaskListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                    QPoint(std::min(left + 599, right - 60), bottom - 1)),
              index.data(TaskListModel::MessageRole).toString());
 
+    // The post's publication: what happens to it, in its own colour.
+    const auto look = TPostStatus::Look(index.data(TaskListModel::StatusLookRole).toInt());
+    const QString statusText = index.data(TaskListModel::StatusTextRole).toString();
+    if (!statusText.isEmpty() && right - 60 > left + 280) {
+        painter->setPen(StatusColour(look));
+        DrawText(painter, QRect(QPoint(left + 270, top), QPoint(right - 61, top + 13)), statusText);
+        painter->setPen(Qt::black);
+    }
+
     const qreal ratio = painter->device()->devicePixelRatioF();
-    const bool sent = index.data(TaskListModel::SentRole).toBool();
-    const bool failed = !index.data(TaskListModel::FailureRole).toString().isEmpty();
-    const TaskIcon status = sent ? TaskIcon::Sent : (failed ? TaskIcon::Failed : TaskIcon::Pending);
-    painter->drawPixmap(right - 35, top + 1, TaskIconPixmap(status, ratio));
-    if (!sent) painter->drawPixmap(right - 55, top + 1, TaskIconPixmap(TaskIcon::Publish, ratio));
+    painter->drawPixmap(right - 35, top + 1, TaskIconPixmap(StatusIcon(look), ratio));
+    if (index.data(TaskListModel::PublishableRole).toBool())
+        painter->drawPixmap(right - 55, top + 1, TaskIconPixmap(TaskIcon::Publish, ratio));
     painter->drawPixmap(right - 17, top + 1, TaskIconPixmap(TaskIcon::Delete, ratio));
     painter->restore();
 }

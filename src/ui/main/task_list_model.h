@@ -2,27 +2,31 @@
 
 #include <QAbstractListModel>
 
-#include <functional>
-
+class PublicationEngine;
 class TMyPostHistory;
 
 // The queue as rows of the task list, one per entry in queue order. The model keeps no
-// copy of the posts: each row is read from the queue when it is shown.
+// copy of the posts: each row is read from the queue when it is shown, its publication
+// state from the queue and the engine.
 class TaskListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Roles {
         KeyRole = Qt::UserRole + 1,  // IDx
         ClubRole,                    // ClubID
+        CommunityNameRole,           // the community's name as VK last gave it, or empty
         DateTextRole,                // UserDate in the regional short date format
         TimeTextRole,                // UserTime in the regional long time format
         MessageRole,                 // UserMSG
-        SentRole,                    // Send
+        SentRole,                    // Send: VK has the post
         FailureRole,                 // why the last attempt failed; empty when it did not
+        StatusLookRole,              // TPostStatus::Look
+        StatusTextRole,              // the row's line about its publication
+        PublishableRole,             // the publish area acts
+        PublishedRole,               // on the wall ("publish again" applies)
     };
 
-    // failureOf gives the failure text of a key (none when empty).
-    TaskListModel(const TMyPostHistory& queue, std::function<QString(const QString&)> failureOf,
+    TaskListModel(const TMyPostHistory& queue, const PublicationEngine* engine,
                   QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -34,5 +38,5 @@ public:
 
 private:
     const TMyPostHistory& queue_;
-    std::function<QString(const QString&)> failureOf_;
+    const PublicationEngine* engine_;
 };

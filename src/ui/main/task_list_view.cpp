@@ -3,7 +3,9 @@
 #include "ui/main/task_list_delegate.h"
 #include "ui/main/task_list_model.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 
 TaskListView::TaskListView(QWidget* parent) : QListView(parent) {
@@ -43,7 +45,10 @@ void TaskListView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
     if (!index.isValid()) return;  // below the last row the cursor stays as it was
-    const bool hot = HotAreaAt(visualRect(index), pos) != RowHotArea::None;
+    const RowHotArea area = HotAreaAt(visualRect(index), pos);
+    const bool hot =
+        area == RowHotArea::Delete ||
+        (area == RowHotArea::Publish && index.data(TaskListModel::PublishableRole).toBool());
     viewport()->setCursor(hot ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
@@ -55,7 +60,8 @@ void TaskListView::mouseReleaseEvent(QMouseEvent* event) {
     const QString key = index.data(TaskListModel::KeyRole).toString();
     switch (HotAreaAt(visualRect(index), pos)) {
         case RowHotArea::Publish:
-            emit publishRequested(key);
+            // A published post, or one under way, has no publish area.
+            if (index.data(TaskListModel::PublishableRole).toBool()) emit publishRequested(key);
             break;
         case RowHotArea::Delete:
             emit deleteRequested(key);
@@ -63,4 +69,24 @@ void TaskListView::mouseReleaseEvent(QMouseEvent* event) {
         case RowHotArea::None:
             break;
     }
+}
+
+void TaskListView::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid()) return;
+    setCurrentIndex(index);
+    const QString key = index.data(TaskListModel::KeyRole).toString();
+    QMenu menu(this);
+    if (index.data(TaskListModel::PublishedRole).toBool()) {
+        menu.addAction(QStringLiteral("Опубликовать ещё раз"), this,
+                       [this, key] { emit publishAgainRequested(key); });
+    } else {
+        QAction* now = menu.addAction(QStringLiteral("Опубликовать сейчас"), this,
+                                      [this, key] { emit publishRequested(key); });
+        now->setEnabled(index.data(TaskListModel::PublishableRole).toBool());
+    }
+    menu.addAction(QStringLiteral("Редактировать"), this, [this, key] { emit editRequested(key); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Удалить"), this, [this, key] { emit deleteRequested(key); });
+    menu.exec(event->globalPos());
 }

@@ -5,7 +5,8 @@
 class QLabel;
 
 // The task list: rows painted by TaskListDelegate, a hand cursor over a row's publish and
-// delete areas, and a hint in the middle while the queue is empty.
+// delete areas, a menu of the row's commands, and a hint in the middle while the queue is
+// empty.
 class TaskListView : public QListView {
     Q_OBJECT
 public:
@@ -17,9 +18,12 @@ public:
 
 signals:
     void publishRequested(const QString& key);
+    void publishAgainRequested(const QString& key);
+    void editRequested(const QString& key);
     void deleteRequested(const QString& key);
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

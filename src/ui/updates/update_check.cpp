@@ -71,13 +71,19 @@ TUpdateDescription ReadUpdateDescription(const QString& path) {
     return result;
 }
 
+TDownLoader::~TDownLoader() {
+    // The thread must have ended before its object goes.
+    Cancel();
+    wait();
+}
+
 void TDownLoader::run() {
     WriteRegDate(QStringLiteral("LastUpdate"), skedlo::Now());
     QDir().mkpath(QFileInfo(FToFolder).absolutePath());
     QFile file(FToFolder);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     const THttpExchange exchange =
-        PerformHttpRequest(QStringLiteral("GET"), FURL, THttpTimeouts{15, 60});
+        PerformHttpRequest(QStringLiteral("GET"), FURL, THttpTimeouts{15, 60, &FCancel});
     if (exchange.responded && exchange.status >= 200 && exchange.status < 300)
         file.write(exchange.body);
 }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
+
 // The run counter: 1 + the runs in which the start-up timer fired; missing or unreadable
 // counts as 1.
 int ReadCountRuns();
@@ -29,6 +31,10 @@ class TDownLoader : public QThread {
 public:
     TDownLoader(QString url, QString toFile, QObject* parent = nullptr)
         : QThread(parent), FURL(std::move(url)), FToFolder(std::move(toFile)) {}
+    ~TDownLoader() override;
+
+    // Gives up the download (the program is ending); safe from any thread.
+    void Cancel() { FCancel = true; }
 
 protected:
     void run() override;
@@ -36,6 +42,7 @@ protected:
 private:
     QString FURL;
     QString FToFolder;  // the file to write, name included
+    std::atomic<bool> FCancel = false;
 };
 
 // Where the description is downloaded to: "updates.txt" in the data folder.

@@ -27,11 +27,16 @@ public:
     void Reset(const QString& key) { entries_.remove(key); }
     // Seconds to wait after the latest failure of the key (0 when none failed).
     int PauseSeconds(const QString& key) const;
+    // Failed attempts since the last reset, and when the next one may start (invalid when
+    // none failed).
+    int Attempts(const QString& key) const { return entries_.value(key).attempts; }
+    QDateTime NextTry(const QString& key) const;
 
 private:
     struct Entry {
         QDateTime lastFailure;
         int pauseSeconds = 0;
+        int attempts = 0;
     };
     QHash<QString, Entry> entries_;
 };

@@ -1,4 +1,4 @@
-#include "ui/main/scheduler.h"
+#include "publish/scheduler.h"
 
 #include "common/clock.h"
 
@@ -36,6 +36,12 @@ void TPublishBackoff::Failed(const QString& key, const QDateTime& now) {
     Entry& entry = entries_[key];
     entry.lastFailure = now;
     entry.pauseSeconds = entry.pauseSeconds == 0 ? 5 : std::min(entry.pauseSeconds * 2, 300);
+    ++entry.attempts;
+}
+
+QDateTime TPublishBackoff::NextTry(const QString& key) const {
+    const auto it = entries_.constFind(key);
+    return it == entries_.constEnd() ? QDateTime() : it->lastFailure.addSecs(it->pauseSeconds);
 }
 
 int TPublishBackoff::PauseSeconds(const QString& key) const {

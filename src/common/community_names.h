@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// The names of the communities posts go to, as VK last gave them, kept in
+// "communities.txt" of the data folder (one "id<TAB>name" a line), so the task list can
+// show a name beside each id without asking VK.
+class TCommunityNames {
+public:
+    // The program's list, read from the data folder when first used.
+    static TCommunityNames& Instance();
+
+    QString NameOf(const QString& id);
+    // Stores a name (written to the file at once); an empty name changes nothing.
+    void Remember(const QString& id, const QString& name);
+    // Forgets what was read (tests switch data folders).
+    void Reset();
+
+private:
+    void Load();
+    bool loaded_ = false;
+    QHash<QString, QString> names_;
+};

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "common/options.h"
+#include "publish/publication_job.h"
+#include "publish/scheduler.h"
+#include "queue/post_history.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class PublicationWorker;
+class QThread;
+class TWorkLog;
+
+// Everything between "a post is due" and "VK has it". At each tick it starts at most one
+// job: a post whose wall.post may have gone through is first looked for on the wall; else
+// the earliest due pending post that is not waiting out a pause goes. Each job runs on the
+// worker's thread on a copy of the post; its result is applied here, on the queue's thread,
+// to the entry found by key, and the queue is saved at once. It is the only code that
+// changes a post's publication state.
+class PublicationEngine : public QObject {
+    Q_OBJECT
+public:
+    // Saves the queue; returns why it failed, empty when it did not.
+    using SaveQueue = std::function<QString()>;
+
+    PublicationEngine(TMyPostHistory& queue, const TOptions& options, SaveQueue save,
+                      QObject* parent = nullptr);
+    ~PublicationEngine() override;
+
+    int photoPauseMs = 1000;  // after each photo, as VK asks of clients
+    THttpTimeouts apiTimeouts{15, 60};
+    THttpTimeouts uploadTimeouts{15, 300};
+
+    // Where the worker's VK client writes its log lines.
+    void SetLog(TWorkLog* log) { log_ = log; }
+    // The token the jobs use; a new one lifts the pause after VK refused the old one.
+    void SetToken(const QString& token);
+    // The user has signed in again: publishing goes on, whatever the token.
+    void SignedIn(const QString& token);
+    // Starts the next job when nothing runs.
+    void Tick();
+
+    bool IsBusy() const { return !busyKey_.isEmpty(); }
+    bool IsBusyWith(const QString& key) const { return !key.isEmpty() && busyKey_ == key; }
+    QString BusyKey() const { return busyKey_; }
+
+    // The user's commands; false when refused (the post runs, is unknown or VK may have it).
+    bool PublishNow(const QString& key);
+    bool PublishAgain(const QString& key);
+    // The entry was edited or removed: its pause and any pending "publish now" go.
+    void Forget(const QString& key);
+    // While the editor or a question is open on a post, no job starts on it.
+    void Hold(const QString& key);
+    void Release(const QString& key);
+    bool IsHeld(const QString& key) const { return holds_.value(key) > 0; }
+
+    // What the rows show.
+    int Attempts(const QString& key) const { return backoff_.Attempts(key); }
+    QDateTime NextAttempt(const QString& key) const { return backoff_.NextTry(key); }
+    bool IsWaitingForSignIn() const { return authPaused_; }
+    QDateTime HeldAllUntil() const { return holdAllUntil_; }
+
+signals:
+    void postChanged(const QString& key);
+    void busyChanged(bool busy);
+    // A post failed for good (shown once in the tray).
+    void postFailed(const QString& key, const QString& text);
+    // VK no longer takes the token: publishing waits for a new sign-in (asked once).
+    void signInRequired();
+    void saveFailed(const QString& text);
+
+private:
+    void Start(const QString& key);
+    void Dispatch(TPublicationJob job);
+    void BeginWallPost(TMyVKItems& item);
+    void OnPhotoUploaded(quint64 jobId, const QString& key, int position, const QString& photoId);
+    void OnFinished(const TPublicationResult& result);
+    void MarkPublished(TMyVKItems& item, const QString& postId);
+    void ApplyFailure(TMyVKItems& item, const TStepFailure& failure, bool mayBeOnWall);
+    void EndJob();
+    void Save();
+    bool MayStart(const TMyVKItems& item, const QDateTime& now) const;
+    TMyVKItems* Current();
+
+    TMyPostHistory& queue_;
+    const TOptions& options_;
+    SaveQueue save_;
+    QString token_;
+    TWorkLog* log_ = nullptr;
+    QThread* thread_ = nullptr;
+    PublicationWorker* worker_ = nullptr;
+
+    QString busyKey_;
+    QString busyGuid_;  // the post as it was when its job started
+    quint64 currentJob_ = 0;
+    quint64 lastJob_ = 0;
+    TPublishBackoff backoff_;
+    QStringList forced_;  // "publish now", in the order asked
+    QHash<QString, int> holds_;
+    bool authPaused_ = false;
+    bool signInAsked_ = false;
+    QDateTime holdAllUntil_;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "publish/publication_job.h"
+#include "vkapi/vk_client.h"
+
+#include <QObject>
+
+#include <atomic>
+
+class QTimer;
+class TWorkLog;
+
+// Runs publication jobs on a thread of its own with its own VK client, one at a time. The
+// pause after each photo is a timer of this thread: nothing here sleeps or spins an event
+// loop. Results go back as signals.
+class PublicationWorker : public QObject {
+    Q_OBJECT
+public:
+    explicit PublicationWorker(TWorkLog* log = nullptr, QObject* parent = nullptr);
+
+    // Gives up the running request (the program is ending); safe from any thread.
+    void Cancel() { cancel_ = true; }
+
+    // Starts a job; called on the worker's thread.
+    void Run(const TPublicationJob& job);
+
+signals:
+    // A photo is on VK: it belongs to the post from now on, whatever happens next.
+    void photoUploaded(quint64 jobId, const QString& key, int position, const QString& photoId);
+    void finished(const TPublicationResult& result);
+
+private:
+    void NextPhoto();
+    void Finish(TPublicationResult result);
+    void PrepareClient();
+
+    TVKClient client_;  // keeps each community's album for the run
+    TPublicationJob job_;
+    int nextPosition_ = 0;
+    QTimer* pause_ = nullptr;
+    std::atomic<bool> cancel_ = false;
+};

@@ -1,0 +1,191 @@
+#include "queue/marker_escape.h"
+
+#include <vector>
+
+namespace skedlo {
+
+const QList<QStringView>& QueueFileMarkers() {
+    static const QList<QStringView> markers = {u"---item_start---",
+                                               u"---item_end---",
+                                               u"ClubID_S:",
+                                               u":ClubID_E",
+                                               u"UserDate_S:",
+                                               u":UserDate_E",
+                                               u"UserTime_S:",
+                                               u":UserTime_E",
+                                               u"UserMSG_S:",
+                                               u":UserMSG_E",
+                                               u"UserAttach1_S:",
+                                               u"UserAttach2_S:",
+                                               u"UserAttach3_S:",
+                                               u"UserAttach4_S:",
+                                               u":UserAttach4_E",
+                                               u"UserAttach5_S:",
+                                               u":UserAttach5_E",
+                                               u"UserAttachS:",
+                                               u":UserAttachE",
+                                               u"AttachType:",
+                                               u":AttachType",
+                                               u"FileName:",
+                                               u":FileName",
+                                               u"VKId:",
+                                               u":VKId",
+                                               u"AttachName:",
+                                               u":AttachName",
+                                               u"UserLink_S:",
+                                               u":UserLink_E",
+                                               u"UserSign_S:",
+                                               u":UserSign_E",
+                                               u"Send_S:",
+                                               u":Send_E",
+                                               u"Format_S:",
+                                               u":Format_E",
+                                               u"State_S:",
+                                               u":State_E",
+                                               u"VKPost_S:",
+                                               u":VKPost_E",
+                                               u"Guid_S:",
+                                               u":Guid_E",
+                                               u"Fail_S:",
+                                               u":Fail_E",
+                                               u"PhotoIds_S:",
+                                               u":PhotoIds_E",
+                                               u"Attempt_S:",
+                                               u":Attempt_E"};
+    return markers;
+}
+
+namespace {
+
+// The character of a marker that escaping replaces: its one colon, or the first dash of
+// the entry markers.
+qsizetype KeyCharOf(QStringView marker) {
+    const qsizetype colon = marker.indexOf(u':');
+    return colon >= 0 ? colon : 0;
+}
+
+bool IsEscapeLetter(QChar c) {
+    return c == u'\\' || c == u'c' || c == u'd' || c == u'r' || c == u'n' || c == u'e';
+}
+
+// A value stands between the colon of its start marker and the colon of its end marker, so
+// its first characters could finish an end marker (":VKId" after "VKId:") and its last ones
+// begin a start marker ("Send_S" before ":UserMSG_E"). Such edges get "\e", which reads back
+// as nothing.
+bool NeedsGuardAtStart(QStringView value) {
+    for (QStringView marker : QueueFileMarkers()) {
+        if (marker.startsWith(u':') && value.startsWith(marker.sliced(1))) return true;
+    }
+    return false;
+}
+
+bool NeedsGuardAtEnd(QStringView value) {
+    for (QStringView marker : QueueFileMarkers()) {
+        if (marker.endsWith(u':') && value.endsWith(marker.chopped(1))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString EscapeQueueValue(QStringView value, LineBreaks breaks) {
+    const qsizetype n = value.size();
+    // Which characters become two-character escapes.
+    std::vector<char> escaped(size_t(n), 0);
+    for (QStringView marker : QueueFileMarkers()) {
+        const qsizetype key = KeyCharOf(marker);
+        for (qsizetype at = value.indexOf(marker); at >= 0; at = value.indexOf(marker, at + 1)) {
+            escaped[size_t(at + key)] = 1;
+        }
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = value[i];
+        if (c == u'\r' || c == u'\n') {
+            const bool partOfCrLf = (c == u'\r' && i + 1 < n && value[i + 1] == u'\n') ||
+                                    (c == u'\n' && i > 0 && value[i - 1] == u'\r');
+            if (breaks == LineBreaks::EscapeAll || !partOfCrLf) escaped[size_t(i)] = 1;
+        }
+    }
+    const bool guardStart = NeedsGuardAtStart(value);
+    const bool guardEnd = NeedsGuardAtEnd(value);
+    // A backslash is doubled where the reader would otherwise take it for an escape: before
+    // a letter of one, before another escape or guard, and before another backslash.
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        if (value[i] != u'\\') continue;
+        const bool last = i + 1 == n;
+        const bool next = last ? guardEnd : escaped[size_t(i + 1)] || IsEscapeLetter(value[i + 1]);
+        if (next) escaped[size_t(i)] = 1;
+    }
+    QString out;
+    out.reserve(n + 8);
+    if (guardStart) out += QStringLiteral("\\e");
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = value[i];
+        if (!escaped[size_t(i)]) {
+            out += c;
+            continue;
+        }
+        out += u'\\';
+        switch (c.unicode()) {
+            case u':':
+                out += u'c';
+                break;
+            case u'-':
+                out += u'd';
+                break;
+            case u'\r':
+                out += u'r';
+                break;
+            case u'\n':
+                out += u'n';
+                break;
+            default:
+                out += u'\\';
+                break;
+        }
+    }
+    if (guardEnd) out += QStringLiteral("\\e");
+    return out;
+}
+
+QString UnescapeQueueValue(QStringView value) {
+    if (!value.contains(u'\\')) return value.toString();
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c != u'\\' || i + 1 >= value.size() || !IsEscapeLetter(value[i + 1])) {
+            out += c;
+            continue;
+        }
+        switch (value[++i].unicode()) {
+            case u'c':
+                out += u':';
+                break;
+            case u'd':
+                out += u'-';
+                break;
+            case u'r':
+                out += u'\r';
+                break;
+            case u'n':
+                out += u'\n';
+                break;
+            case u'e':
+                break;
+            default:
+                out += u'\\';
+                break;
+        }
+    }
+    return out;
+}
+
+bool HoldsQueueMarker(QStringView text) {
+    for (QStringView marker : QueueFileMarkers()) {
+        if (text.contains(marker)) return true;
+    }
+    return false;
+}
+
+}  // namespace skedlo

@@ -1,0 +1,90 @@
+#include "ui/main/post_status.h"
+
+#include "publish/publication_engine.h"
+
+namespace {
+
+QString TimeOfDay(const QDateTime& when) {
+    return when.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString Detail(const TPostFailure& failure, const QString& next) {
+    QStringList lines;
+    if (!failure.reason.isEmpty()) lines << failure.reason;
+    if (!failure.vkMessage.isEmpty()) lines << failure.vkMessage;
+    if (!next.isEmpty()) lines << next;
+    return lines.join(u'\n');
+}
+
+}  // namespace
+
+TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine) {
+    TPostStatus status;
+    const QString key = item.IDx;
+    if (engine.IsBusyWith(key)) {
+        status.look = TPostStatus::Publishing;
+        status.text = item.State == TPostState::Publishing
+                          ? QStringLiteral("Проверяем стену ВКонтакте…")
+                          : QStringLiteral("Публикуется…");
+        return status;
+    }
+    const int attempts = engine.Attempts(key);
+    const QDateTime next = engine.NextAttempt(key);
+    const QString nextText =
+        next.isValid() ? QStringLiteral("Следующая попытка в %1").arg(TimeOfDay(next)) : QString();
+    switch (item.State) {
+        case TPostState::Published:
+            status.look = TPostStatus::Published;
+            status.text = QStringLiteral("Опубликована");
+            if (!item.VKPostId.isEmpty())
+                status.detail = QStringLiteral("Запись %1 на стене сообщества").arg(item.VKPostId);
+            return status;
+        case TPostState::Postponed:
+            status.look = TPostStatus::Postponed;
+            status.text = QStringLiteral("В отложенных ВКонтакте");
+            return status;
+        case TPostState::Failed:
+            status.look = TPostStatus::Failed;
+            status.text = QStringLiteral("Не опубликована: ") + item.Failure.reason;
+            status.detail =
+                Detail(item.Failure, QStringLiteral("Исправьте запись или опубликуйте её сейчас"));
+            status.canPublishNow = true;
+            return status;
+        case TPostState::Publishing:
+            status.look = TPostStatus::Publishing;
+            status.text = item.Failure.IsNone()
+                              ? QStringLiteral("Проверим, нет ли записи на стене")
+                              : QStringLiteral("Неизвестно, дошла ли запись: %1. Проверка стены%2")
+                                    .arg(item.Failure.reason,
+                                         next.isValid() ? QStringLiteral(" в ") + TimeOfDay(next)
+                                                        : QString());
+            status.detail = Detail(
+                item.Failure,
+                QStringLiteral(
+                    "Запись не будет отправлена снова, пока не станет ясно, что её нет на стене"));
+            return status;
+        case TPostState::Pending:
+            break;
+    }
+    status.canPublishNow = true;
+    if (engine.IsWaitingForSignIn() && item.Failure.vkCode == 5) {
+        status.look = TPostStatus::Retrying;
+        status.text = QStringLiteral("Ждёт нового входа во ВКонтакте");
+        status.detail = Detail(item.Failure, {});
+        return status;
+    }
+    if (attempts > 0) {
+        status.look = TPostStatus::Retrying;
+        status.text = QStringLiteral("Попытка %1 не удалась: %2. %3")
+                          .arg(attempts)
+                          .arg(item.Failure.reason, nextText);
+        status.detail = Detail(item.Failure, nextText);
+        return status;
+    }
+    if (!item.Failure.IsNone()) {
+        status.look = TPostStatus::Retrying;
+        status.text = QStringLiteral("Прошлая попытка не удалась: ") + item.Failure.reason;
+        status.detail = Detail(item.Failure, {});
+    }
+    return status;
+}
