@@ -149,20 +149,30 @@ bool TVKClient::VK_AuthByPassword() {
 }
 
 void TVKClient::VK_GetAlbom(const QString& ClubID, QString& AlbumID) {
-    const TVKAnswer answer =
-        CallApi(QStringLiteral("photos.getAlbums"), {{QStringLiteral("owner_id"), u'-' + ClubID}});
-    const QJsonArray items = answer.Response().toObject().value(QStringLiteral("items")).toArray();
-    AlbumID = MemberText(items.first().toObject().value(QStringLiteral("id")));
-    if (AlbumID.isEmpty()) Log(QStringLiteral("VK_GetAlbom"), LogError);
+    QString album;
+    TStepFailure failure;
+    AlbumID = AlbumFor(ClubID, album, failure) ? album : QString();
 }
 
-QString TVKClient::AlbumFor(const QString& ClubID) {
-    QString album = PhotoAlbumID.value(ClubID);
-    if (album.isEmpty()) {
-        VK_GetAlbom(ClubID, album);
-        if (!album.isEmpty()) PhotoAlbumID.insert(ClubID, album);
+bool TVKClient::AlbumFor(const QString& ClubID, QString& album, TStepFailure& failure) {
+    album = PhotoAlbumID.value(ClubID);
+    if (!album.isEmpty()) return true;
+    const TVKAnswer answer =
+        CallApi(QStringLiteral("photos.getAlbums"), {{QStringLiteral("owner_id"), u'-' + ClubID}});
+    if (!answer.Ok()) {
+        Log(QStringLiteral("VK_GetAlbom"), LogError);
+        failure = ClassifyAnswer(answer, QStringLiteral("ВКонтакте не показал альбомы сообщества"));
+        return false;
     }
-    return album;
+    const QJsonArray items = answer.Response().toObject().value(QStringLiteral("items")).toArray();
+    album = MemberText(items.first().toObject().value(QStringLiteral("id")));
+    // Without an album the upload goes on without one, as VK may still take it.
+    if (album.isEmpty()) {
+        Log(QStringLiteral("VK_GetAlbom"), LogError);
+    } else {
+        PhotoAlbumID.insert(ClubID, album);
+    }
+    return true;
 }
 
 TVKStep TVKClient::UploadPhoto(const QString& ClubID, const QString& FileName) {
@@ -172,7 +182,9 @@ TVKStep TVKClient::UploadPhoto(const QString& ClubID, const QString& FileName) {
         return Failed(PermanentFailure(PhotoProblemText(info, FileName)));
     }
     const QString name = QFileInfo(FileName).fileName();
-    const QString album = AlbumFor(ClubID);
+    QString album;
+    TStepFailure albumFailure;
+    if (!AlbumFor(ClubID, album, albumFailure)) return Failed(albumFailure);
     const TVKAnswer server =
         CallApi(QStringLiteral("photos.getUploadServer"),
                 {{QStringLiteral("album_id"), album}, {QStringLiteral("group_id"), ClubID}});

@@ -90,7 +90,8 @@ public:
 
 private:
     void Log(const QString& text, int level);
-    QString AlbumFor(const QString& ClubID);
+    // The community's album, asked for once per run; a failed answer fails the step.
+    bool AlbumFor(const QString& ClubID, QString& album, TStepFailure& failure);
 
     TWorkLog* log_ = nullptr;
     const TOptions* options_ = nullptr;

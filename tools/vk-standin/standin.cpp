@@ -127,6 +127,7 @@ struct Standin::State {
     int64_t nextPhotoId = 457239017;
     int uploadCount = 0;
     int answerDelayMs = 0;
+    int64_t fixedTime = 0;
     std::map<const httplib::Request*, size_t> recordOf;  // a request being handled -> its record
 
     std::string ApiHost() const { return "127.0.0.1:" + std::to_string(httpsPort); }
@@ -136,7 +137,7 @@ struct Standin::State {
         if (it == failures.end() || it->second.empty()) return false;
         failure = it->second.front();
         it->second.erase(it->second.begin());
-        return true;
+        return failure.kind != FailureKind::None;
     }
 
     // Failures are taken under the lock and acted on outside it, so a slow answer does not
@@ -181,6 +182,7 @@ struct Standin::State {
     }
 
     static void DropAnswer(httplib::Response& res) {
+        res.body.clear();  // a body would be sent instead of the failing provider
         res.set_content_provider(1000, "application/json",
                                  [](size_t, size_t, httplib::DataSink&) { return false; });
     }
@@ -327,6 +329,11 @@ struct Standin::State {
         DelayAnswer();
         Failure failure;
         const bool failing = TakeFailureLocked("upload", failure);
+        if (failing && failure.kind == FailureKind::VkError) {
+            res.set_content(ErrorObject(failure.code, failure.message, "photos.upload"),
+                            "application/json; charset=utf-8");
+            return;
+        }
         if (failing && ApplyTransportFailure(failure, res)) return;
         std::lock_guard lock(mutex);
         // The body is read only now: note its file part on the recorded request.
@@ -433,9 +440,10 @@ struct Standin::State {
         }
         WallPost post;
         post.postId = 4521 + int64_t(wall.size());
-        post.date = std::chrono::duration_cast<std::chrono::seconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+        post.date = fixedTime != 0 ? fixedTime
+                                   : std::chrono::duration_cast<std::chrono::seconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count();
         post.communityId = -owner;
         post.fromGroup = req.get_param_value("from_group") == "1";
         post.sign = req.get_param_value("signed") == "1";
@@ -743,6 +751,11 @@ void Standin::AddCommunity(int64_t id, const std::string& screenName, bool hasAl
 void Standin::SetAnswerDelay(int ms) {
     std::lock_guard lock(state_->mutex);
     state_->answerDelayMs = ms;
+}
+
+void Standin::SetTime(int64_t unixSeconds) {
+    std::lock_guard lock(state_->mutex);
+    state_->fixedTime = unixSeconds;
 }
 
 void Standin::SetUpdateFile(const std::string& content) {

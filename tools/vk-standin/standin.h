@@ -35,6 +35,7 @@ struct RecordedRequest {
 };
 
 enum class FailureKind {
+    None,                // this call goes through: FailNext can so fail a later call
     VkError,             // HTTP 200 with {"error":{"error_code":code,"error_msg":message}}
     HttpStatus,          // that status with a short body
     Redirect,            // 302 with a Location header
@@ -100,6 +101,8 @@ public:
     void SetUpdateFile(const std::string& content);
     // Every API and upload answer comes this much later (a slow network).
     void SetAnswerDelay(int ms);
+    // The time new posts are dated with (Unix time); 0: the system clock.
+    void SetTime(int64_t unixSeconds);
 
     std::vector<RecordedRequest> Requests() const;
     std::vector<RecordedRequest> Requests(const std::string& path) const;

@@ -1,0 +1,188 @@
+// The publication engine's rules, against the stand-in: what happens at a restart, which
+// failures wait for whom, and what is checked before anything is uploaded.
+
+#include "publish/engine_fixture.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+using vkstandin::Failure;
+using vkstandin::FailureKind;
+
+// A post the program was publishing when it was stopped.
+class RestartTest : public EngineTest {
+protected:
+    QString AddPublishing(const QString& text) {
+        const QString key = AddPost("123", text);
+        TMyVKItems* item = queue->Find(key);
+        item->State = TPostState::Publishing;
+        item->AttemptTime = now.toSecsSinceEpoch() - 5;
+        Save();
+        return key;
+    }
+};
+
+TEST_F(RestartTest, APostFoundPublishingThatVKHasIsMarkedPublishedNotSentAgain) {
+    const QString key = AddPublishing("Уже на стене\r\nвторая строка");
+    // VK got the wall.post before the program stopped (its line ends come back as "\n").
+    ASSERT_TRUE(
+        client
+            .PostToWall(
+                {"123", "Уже на стене\nвторая строка", {}, "", false, false, "an older guid"})
+            .ok);
+    standin->ClearRequests();
+    Restart();
+    RunTick();
+    EXPECT_EQ(standin->Requests("/method/wall.get").size(), 1u);
+    EXPECT_EQ(standin->Requests("/method/wall.get")[0].Param("filter"), "all");
+    EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
+    EXPECT_EQ(Post(queue->Item(0).IDx).State, TPostState::Published);
+    EXPECT_EQ(queue->Item(0).VKPostId, "4521");
+    EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(QueueFile())).contains("VKPost_S:4521:VKPost_E"));
+    (void)key;
+}
+
+TEST_F(RestartTest, APostNotOnTheWallIsSentAgainWithItsGuid) {
+    AddPublishing("Не дошёл");
+    // A post with the same text from long before the attempt is another one.
+    standin->SetTime(now.toSecsSinceEpoch() - 3600);
+    ASSERT_TRUE(client.PostToWall({"123", "Не дошёл", {}, "", false, false, "old"}).ok);
+    standin->SetTime(now.toSecsSinceEpoch());
+    const QString guid = queue->Item(0).Guid;
+    Restart();
+    RunTick();
+    const auto posts = standin->Requests("/method/wall.post");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(QString::fromStdString(posts[1].Param("guid")), guid);
+    EXPECT_EQ(queue->Item(0).State, TPostState::Published);
+    EXPECT_EQ(queue->Item(0).VKPostId, "4522");
+}
+
+TEST_F(RestartTest, UntilVKHasAnsweredThePostIsNeverSent) {
+    AddPublishing("Неизвестно");
+    Restart();
+    engine->SetToken({});  // signed out: nothing is asked, nothing sent
+    RunTick();
+    EXPECT_TRUE(standin->Requests().empty());
+    engine->SetToken(client.AccessToken);
+    standin->FailNext("wall.get", {FailureKind::Drop, 0, "", 0});
+    RunTick();
+    EXPECT_EQ(queue->Item(0).State, TPostState::Publishing);
+    EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
+    Advance(10);
+    RunTick();
+    EXPECT_EQ(queue->Item(0).State, TPostState::Published);
+    EXPECT_EQ(standin->Requests("/method/wall.post").size(), 1u);
+}
+
+TEST_F(RestartTest, PhotosAlreadyUploadedAreUsedAgainAfterARestart) {
+    const QString key = AddPost("123", "Три фото", 3);
+    // The second photo's upload server fails: the first photo is on VK already.
+    standin->FailNext("photos.getUploadServer", {FailureKind::None, 0, "", 0});
+    standin->FailNext("photos.getUploadServer", {FailureKind::HttpStatus, 503, "", 0});
+    RunTick();
+    EXPECT_EQ(Post(key).PhotoIds.size(), 1);
+    EXPECT_EQ(standin->UploadCount(), 1);
+    Restart();
+    ASSERT_EQ(queue->Item(0).PhotoIds.size(), 1);  // kept in the file
+    RunTick();
+    EXPECT_EQ(standin->UploadCount(), 3);  // nothing uploaded twice
+    ASSERT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_EQ(QString::fromStdString(standin->Wall(123)[0].attachments).count("photo-123_"), 3);
+}
+
+class EngineRulesTest : public EngineTest {};
+
+TEST_F(EngineRulesTest, WhatVKWouldRefuseFailsThePostBeforeAnyUpload) {
+    QImage(4, 4, QImage::Format_RGB32).save(home.Path() + "/p.bmp", "BMP");
+    // A PNG whose header says 10,000 × 5,000 pixels.
+    QByteArray huge("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x27\x10\0\0\x13\x88\x08\x02\0\0\0", 33);
+    WriteFileBytes(home.Path() + "/huge.png", huge);
+    struct Case {
+        QString club;
+        QString file;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"123", home.Path() + "/gone.jpg", "Нет файла фото «gone.jpg»"},
+        {"123", home.Path() + "/p.bmp", "Фото «p.bmp» не в формате JPG, PNG или GIF"},
+        {"123", home.Path() + "/huge.png",
+         "Фото «huge.png» слишком велико: 10000×5000 точек (ширина и высота вместе — не больше "
+         "14 000)"},
+        {"", "", "Не указано сообщество"},
+        {"club_name", "", "Сообщество указано неверно"},
+    };
+    QSignalSpy failed(engine.get(), &PublicationEngine::postFailed);
+    for (const Case& c : cases) {
+        TMyVKItems item;
+        item.ClubID = c.club;
+        item.UserDate = now.date().addDays(-1);
+        item.UserMSG = "text";
+        if (!c.file.isEmpty()) item.UserAttach = {{"photo", c.file, "", ""}};
+        const QString key = queue->AddHistoryItem(item);
+        RunTick();
+        EXPECT_EQ(Post(key).State, TPostState::Failed) << c.reason.toStdString();
+        EXPECT_EQ(Post(key).Failure.reason, c.reason);
+    }
+    EXPECT_EQ(failed.size(), 5);  // one notice each
+    EXPECT_TRUE(standin->Requests("/upload.php").empty());
+    EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
+}
+
+TEST_F(EngineRulesTest, FloodControlHoldsEveryPublicationForThePause) {
+    const QString a = AddPost("123", "first", 0, -60);
+    const QString b = AddPost("456", "second", 0, -30);
+    standin->FailNext("wall.post", {FailureKind::VkError, 9, "Flood control", 0});
+    RunTick();
+    EXPECT_EQ(Post(a).State, TPostState::Pending);
+    RunTick();  // within the pause: the account is held, the other post waits too
+    EXPECT_TRUE(standin->Wall(456).empty());
+    Advance(5);
+    RunTick();
+    RunTick();
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_EQ(standin->Wall(456).size(), 1u);
+    (void)b;
+}
+
+TEST_F(EngineRulesTest, ACaptchaFailsThePostWithAPlainReason) {
+    const QString key = AddPost("123", "text");
+    standin->FailNext("wall.post", {FailureKind::VkError, 14, "Captcha needed", 0});
+    RunTick();
+    EXPECT_EQ(Post(key).State, TPostState::Failed);
+    EXPECT_EQ(Post(key).Failure.reason, "ВКонтакте просит капчу — опубликуйте позже");
+    EXPECT_EQ(Post(key).Failure.vkMessage, "Ошибка VK 14: Captcha needed");
+    Advance(3600);
+    RunTick();
+    EXPECT_EQ(standin->Requests("/method/wall.post").size(), 1u);
+    EXPECT_TRUE(engine->PublishNow(key));  // the user's word
+    RunTick();
+    EXPECT_EQ(Post(key).State, TPostState::Published);
+}
+
+TEST_F(EngineRulesTest, AHeldPostWaitsWhileTheOthersGo) {
+    const QString held = AddPost("123", "being edited", 0, -60);
+    AddPost("456", "free", 0, -30);
+    engine->Hold(held);
+    RunTick();
+    RunTick();
+    EXPECT_TRUE(standin->Wall(123).empty());
+    EXPECT_EQ(standin->Wall(456).size(), 1u);
+    engine->Release(held);
+    RunTick();
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+}
+
+TEST_F(EngineRulesTest, ALongCyrillicPostGoesInTheFormBody) {
+    QString text;
+    while (text.size() < 15000) text += QStringLiteral("Длинный русский текст записи. ");
+    const QString key = AddPost("123", text);
+    RunTick();
+    EXPECT_EQ(Post(key).State, TPostState::Published);
+    ASSERT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_EQ(QString::fromStdString(standin->Wall(123)[0].message), text);
+    EXPECT_EQ(standin->Requests("/method/wall.post")[0].target, "/method/wall.post");
+}
+
+}  // namespace
