@@ -259,6 +259,62 @@ TEST_F(ProgramTest, PublishesDuePostsOnePerTickAndSavesThemAsSent) {
     standin.Stop();
 }
 
+// Killed while VK was carrying out its wall.post, the program learns at the next start that
+// the post is on the wall and never sends it a second time.
+TEST_F(ProgramTest, AKillDuringAPublicationNeverPublishesTwice) {
+    vkstandin::Standin::Config config;
+    config.folder = home.Path().toStdString();
+    vkstandin::Standin standin(config);
+    std::string error;
+    ASSERT_TRUE(standin.Start(&error)) << error;
+    const QString host = QString::fromStdString(standin.HttpsHost());
+    const TCrypter crypter(kKey, kReplacements);
+    home.WriteSettings({"CrypterKey=sz:" + kKey, "CrypterReplacements=sz:" + kReplacements,
+                        "SaveToken=dword:1", "Token=sz:" + crypter.EncPass("vk1.a.standin-token"),
+                        "VKApiHost=sz:" + host, "VKOAuthHost=sz:" + host, "VKWebHost=sz:" + host,
+                        "MakerMainHost=sz:127.0.0.1:9", "MakerFreeHost=sz:127.0.0.1:9",
+                        "TrustedCertFile=sz:" + QString::fromStdString(standin.CertFile()),
+                        "CountRuns=dword:5"});
+    const QString history = home.DataDir() + "history.dat";
+    WriteFileBytes(history,
+                   "---item_start---\r\nClubID_S:123:ClubID_E\r\nUserDate_S:01.12.2026:UserDate_E\r\n"
+                   "UserTime_S:10:00:00:UserTime_E\r\nUserMSG_S:Один раз\r\nи только один:UserMSG_E\r\n"
+                   "UserLink_S::UserLink_E\r\nUserSign_S:0:UserSign_E\r\nSend_S:0:Send_E\r\n"
+                   "---item_end---\r\n");
+    // VK takes its time: the answer comes four seconds after the request.
+    standin.FailNext("wall.post", {vkstandin::FailureKind::Timeout, 0, "", 4000});
+
+    QProcess first;
+    Start(first);
+    QElapsedTimer timer;
+    timer.start();
+    while (standin.Requests("/method/wall.post").empty() && timer.elapsed() < 30000)
+        QThread::msleep(50);
+    ASSERT_EQ(standin.Requests("/method/wall.post").size(), 1u);
+    QThread::msleep(300);
+    first.kill();  // SIGKILL: nothing is saved at the end
+    ASSERT_TRUE(first.waitForFinished(5000));
+    // The file said "publishing" before the request went out.
+    EXPECT_TRUE(ReadFileBytes(history).contains("State_S:publishing:State_E"));
+    while (standin.Wall(123).empty() && timer.elapsed() < 30000) QThread::msleep(50);
+    ASSERT_EQ(standin.Wall(123).size(), 1u);  // VK carried it out all the same
+
+    QProcess second;
+    Start(second);
+    while (!ReadFileBytes(history).contains("State_S:published:State_E") &&
+           timer.elapsed() < 60000)
+        QThread::msleep(100);
+    second.terminate();
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(standin.Wall(123).size(), 1u);
+    EXPECT_EQ(standin.Requests("/method/wall.post").size(), 1u);
+    EXPECT_EQ(standin.Requests("/method/wall.get").size(), 1u);
+    const QByteArray saved = ReadFileBytes(history);
+    EXPECT_TRUE(saved.contains("State_S:published:State_E"));
+    EXPECT_TRUE(saved.contains("VKPost_S:" + QByteArray::number(standin.Wall(123)[0].postId)));
+    standin.Stop();
+}
+
 TEST_F(ProgramTest, WithoutAStoredSignInTheSignInWindowComesFirst) {
     StoreSignIn({"SaveToken=dword:0", "OPT_SaveOnClose=dword:1"});
     QProcess program;
