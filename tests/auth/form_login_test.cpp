@@ -4,13 +4,25 @@
 #include "ui/auth/crypter.h"
 #include "vkapi/standin_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
 namespace {
+
+// The reserve sign-in, to VK's answer (it is asked off the window's thread).
+void ReserveSignIn(TFormLogin& login) {
+    login.BtnAuthClick();
+    login.BtnAuthClick();  // a second click while VK is asked starts nothing
+    QElapsedTimer timer;
+    timer.start();
+    while (login.IsSigningIn() && timer.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 class FormLoginTest : public StandinTest {
 protected:
@@ -72,7 +84,7 @@ TEST_F(FormLoginTest, ReserveSignInTrimsForVKAndKeepsWhatWasTyped) {
     login.EditPassword->setText("secret ");
     login.CheckBoxSavePass->setChecked(true);
     login.CheckBoxSaveToken->setChecked(true);
-    login.BtnAuthClick();
+    ReserveSignIn(login);
     EXPECT_EQ(login.result(), TFormLogin::SignedIn);
     EXPECT_TRUE(client.AccessToken.startsWith("vk1.a.issued-"));
     EXPECT_EQ(standin->Requests("/token").back().Param("username"), "user@example.org");
@@ -80,6 +92,7 @@ TEST_F(FormLoginTest, ReserveSignInTrimsForVKAndKeepsWhatWasTyped) {
     EXPECT_EQ(crypter.DecPass(ReadRegString("pass")), "secret ");
     EXPECT_TRUE(ReadRegBool("SavePass"));
     EXPECT_FALSE(home.ReadSettings().contains("Token="));  // the reserve sign-in stores no token
+    EXPECT_EQ(standin->Requests("/token").size(), 1u);
 }
 
 TEST_F(FormLoginTest, AWrongPasswordShowsTheMessageAndWritesNothing) {
@@ -89,7 +102,7 @@ TEST_F(FormLoginTest, AWrongPasswordShowsTheMessageAndWritesNothing) {
     login.EditPassword->setText("wrong");
     login.CheckBoxSavePass->setChecked(false);
     const QString before = home.ReadSettings();
-    login.BtnAuthClick();
+    ReserveSignIn(login);
     EXPECT_NE(login.result(), TFormLogin::SignedIn);
     EXPECT_EQ(answers.messages, QStringList{kFailure});
     EXPECT_EQ(home.ReadSettings(), before);

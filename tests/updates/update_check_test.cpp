@@ -149,6 +149,20 @@ TEST_F(UpdateCheckTest, TheDownloadSetsLastUpdateAndAnErrorLeavesAnEmptyFile) {
     EXPECT_TRUE(answers.messages.isEmpty());  // an empty file: nothing, even when asked for
 }
 
+TEST_F(UpdateCheckTest, AnExitDuringTheDownloadEndsCleanlyAndAtOnce) {
+    standin->FailNext("updates", {vkstandin::FailureKind::Timeout, 0, "", 3000});
+    form->StartUpdateCheck(true);
+    QElapsedTimer timer;
+    timer.start();
+    while (standin->Requests("/appupd/skedloupd.txt").empty() && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(form->findChildren<TDownLoader*>().isEmpty());  // still downloading
+    timer.restart();
+    form->NI_CloseClick();
+    form.reset();  // the window goes while the download runs: no abort
+    EXPECT_LT(timer.elapsed(), 2000);
+}
+
 TEST(AboutDialogTest, ShowsNameVersionAndAuthor) {
     TempHome home;
     WriteFileBytes(home.Path() + "/p.conf",

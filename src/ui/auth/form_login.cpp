@@ -12,11 +12,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -187,15 +189,35 @@ void TFormLogin::ShowFailure() {
 }
 
 void TFormLogin::BtnAuthClick() {
+    if (signingIn_) return;
+    signingIn_ = true;
+    BtnAuth->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     client_.UserLogin = EditLogin->text().trimmed();
     client_.UserPassword = EditPassword->text().trimmed();
-    const bool ok = client_.VK_AuthByPassword();
+    // A client of its own on a pool thread; only the token comes back.
+    TVKClient asker;
+    asker.UserLogin = client_.UserLogin;
+    asker.UserPassword = client_.UserPassword;
+    asker.apiTimeouts = client_.apiTimeouts;
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        FinishReserveSignIn(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(
+        [asker]() mutable { return asker.VK_AuthByPassword() ? asker.AccessToken : QString(); }));
+}
+
+void TFormLogin::FinishReserveSignIn(const QString& token) {
+    signingIn_ = false;
+    BtnAuth->setEnabled(true);
     QApplication::restoreOverrideCursor();
-    if (!ok) {
+    if (token.trimmed().isEmpty()) {
         ShowFailure();
         return;
     }
+    client_.AccessToken = token;
     WriteRegString(QStringLiteral("login"), EditLogin->text());
     if (CheckBoxSavePass->isChecked()) {
         WriteRegString(QStringLiteral("pass"), crypter_.EncPass(EditPassword->text()));

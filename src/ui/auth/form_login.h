@@ -27,9 +27,12 @@ public:
     TFormLogin(TVKClient& client, const TCrypter& crypter, BrowserAttempt browser = {},
                QWidget* parent = nullptr);
 
-    void BtnAuthClick();    // reserve sign-in
+    // The reserve sign-in: VK is asked off the window's thread; the dialog closes once VK
+    // has given a token.
+    void BtnAuthClick();
     void BtnAuthVKClick();  // browser sign-in
     bool ReserveShown() const;
+    bool IsSigningIn() const { return signingIn_; }
 
     QLineEdit* EditLogin = nullptr;
     QLineEdit* EditPassword = nullptr;
@@ -45,9 +48,11 @@ private:
     void EditPasswordChange();
     void ShowReserve();
     void ShowFailure();
+    void FinishReserveSignIn(const QString& token);
 
     TVKClient& client_;
     const TCrypter& crypter_;
     BrowserAttempt browser_;
     QList<QWidget*> reserveControls_;
+    bool signingIn_ = false;
 };
