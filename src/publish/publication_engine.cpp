@@ -291,13 +291,17 @@ bool PublicationEngine::PublishNow(const QString& key) {
     if (item->State != TPostState::Pending && item->State != TPostState::Failed) return false;
     item->State = TPostState::Pending;
     item->Failure = {};
+    GoNext(key);
+    return true;
+}
+
+void PublicationEngine::GoNext(const QString& key) {
     backoff_.Reset(key);
     forced_.removeAll(key);
     forced_.append(key);
     Save();
     emit postChanged(key);
     Tick();
-    return true;
 }
 
 bool PublicationEngine::PublishAgain(const QString& key) {
@@ -309,12 +313,7 @@ bool PublicationEngine::PublishAgain(const QString& key) {
     item->Guid = NewPostGuid();  // a new publication, which VK must not take for the old one
     item->Failure = {};
     item->AttemptTime = 0;
-    backoff_.Reset(key);
-    forced_.removeAll(key);
-    forced_.append(key);
-    Save();
-    emit postChanged(key);
-    Tick();
+    GoNext(key);
     return true;
 }
 

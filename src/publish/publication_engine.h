@@ -76,6 +76,8 @@ signals:
 
 private:
     void Start(const QString& key);
+    // The user asked for this post: it goes as soon as nothing else runs, without a pause.
+    void GoNext(const QString& key);
     void Dispatch(TPublicationJob job);
     void BeginWallPost(TMyVKItems& item);
     void OnPhotoUploaded(quint64 jobId, const QString& key, int position, const QString& photoId);

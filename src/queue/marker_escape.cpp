@@ -1,57 +1,27 @@
 #include "queue/marker_escape.h"
 
+#include <utility>
 #include <vector>
 
 namespace skedlo {
 
 const QList<QStringView>& QueueFileMarkers() {
-    static const QList<QStringView> markers = {u"---item_start---",
-                                               u"---item_end---",
-                                               u"ClubID_S:",
-                                               u":ClubID_E",
-                                               u"UserDate_S:",
-                                               u":UserDate_E",
-                                               u"UserTime_S:",
-                                               u":UserTime_E",
-                                               u"UserMSG_S:",
-                                               u":UserMSG_E",
-                                               u"UserAttach1_S:",
-                                               u"UserAttach2_S:",
-                                               u"UserAttach3_S:",
-                                               u"UserAttach4_S:",
-                                               u":UserAttach4_E",
-                                               u"UserAttach5_S:",
-                                               u":UserAttach5_E",
-                                               u"UserAttachS:",
-                                               u":UserAttachE",
-                                               u"AttachType:",
-                                               u":AttachType",
-                                               u"FileName:",
-                                               u":FileName",
-                                               u"VKId:",
-                                               u":VKId",
-                                               u"AttachName:",
-                                               u":AttachName",
-                                               u"UserLink_S:",
-                                               u":UserLink_E",
-                                               u"UserSign_S:",
-                                               u":UserSign_E",
-                                               u"Send_S:",
-                                               u":Send_E",
-                                               u"Format_S:",
-                                               u":Format_E",
-                                               u"State_S:",
-                                               u":State_E",
-                                               u"VKPost_S:",
-                                               u":VKPost_E",
-                                               u"Guid_S:",
-                                               u":Guid_E",
-                                               u"Fail_S:",
-                                               u":Fail_E",
-                                               u"PhotoIds_S:",
-                                               u":PhotoIds_E",
-                                               u"Attempt_S:",
-                                               u":Attempt_E"};
+    // clang-format off
+    static const QList<QStringView> markers = {
+        u"---item_start---", u"---item_end---",
+        u"ClubID_S:",      u":ClubID_E",      u"UserDate_S:",    u":UserDate_E",
+        u"UserTime_S:",    u":UserTime_E",    u"UserMSG_S:",     u":UserMSG_E",
+        u"UserAttach1_S:", u"UserAttach2_S:", u"UserAttach3_S:", u"UserAttach4_S:",
+        u":UserAttach4_E", u"UserAttach5_S:", u":UserAttach5_E", u"UserAttachS:",
+        u":UserAttachE",   u"AttachType:",    u":AttachType",    u"FileName:",
+        u":FileName",      u"VKId:",          u":VKId",          u"AttachName:",
+        u":AttachName",    u"UserLink_S:",    u":UserLink_E",    u"UserSign_S:",
+        u":UserSign_E",    u"Send_S:",        u":Send_E",        u"Format_S:",
+        u":Format_E",      u"State_S:",       u":State_E",       u"VKPost_S:",
+        u":VKPost_E",      u"Guid_S:",        u":Guid_E",        u"Fail_S:",
+        u":Fail_E",        u"PhotoIds_S:",    u":PhotoIds_E",    u"Attempt_S:",
+        u":Attempt_E"};
+    // clang-format on
     return markers;
 }
 
@@ -64,8 +34,26 @@ qsizetype KeyCharOf(QStringView marker) {
     return colon >= 0 ? colon : 0;
 }
 
+// Each escaped character and the letter that stands for it after a backslash.
+constexpr std::pair<char16_t, char16_t> kEscapes[] = {
+    {u':', u'c'}, {u'-', u'd'}, {u'\r', u'r'}, {u'\n', u'n'}, {u'\\', u'\\'}};
+
+QChar EscapeLetterFor(QChar c) {
+    for (auto [character, letter] : kEscapes) {
+        if (c == character) return letter;
+    }
+    return c;
+}
+
+QChar CharacterFor(QChar letter) {
+    for (auto [character, escape] : kEscapes) {
+        if (letter == escape) return character;
+    }
+    return letter;
+}
+
 bool IsEscapeLetter(QChar c) {
-    return c == u'\\' || c == u'c' || c == u'd' || c == u'r' || c == u'n' || c == u'e';
+    return c == u'e' || CharacterFor(c) != c || c == u'\\';
 }
 
 // A value stands between the colon of its start marker and the colon of its end marker, so
@@ -126,23 +114,7 @@ QString EscapeQueueValue(QStringView value, LineBreaks breaks) {
             continue;
         }
         out += u'\\';
-        switch (c.unicode()) {
-            case u':':
-                out += u'c';
-                break;
-            case u'-':
-                out += u'd';
-                break;
-            case u'\r':
-                out += u'r';
-                break;
-            case u'\n':
-                out += u'n';
-                break;
-            default:
-                out += u'\\';
-                break;
-        }
+        out += EscapeLetterFor(c);
     }
     if (guardEnd) out += QStringLiteral("\\e");
     return out;
@@ -158,25 +130,8 @@ QString UnescapeQueueValue(QStringView value) {
             out += c;
             continue;
         }
-        switch (value[++i].unicode()) {
-            case u'c':
-                out += u':';
-                break;
-            case u'd':
-                out += u'-';
-                break;
-            case u'r':
-                out += u'\r';
-                break;
-            case u'n':
-                out += u'\n';
-                break;
-            case u'e':
-                break;
-            default:
-                out += u'\\';
-                break;
-        }
+        const QChar letter = value[++i];
+        if (letter != u'e') out += CharacterFor(letter);  // "\\e" stands for nothing
     }
     return out;
 }

@@ -83,4 +83,20 @@ TEST_F(FormSettingsTest, SaveStoresEveryControlAndCloseNothing) {
     EXPECT_TRUE(file.contains("LastPostDT=binary:"));
 }
 
+TEST_F(FormSettingsTest, TheSavingOptionsShowTheQueueIsAlwaysSavedAndKeepTheirValues) {
+    options.OPT_SaveOnClose = false;
+    options.OPT_SaveAuto = true;
+    TFormSettings dialog(options, lastPostDT);
+    for (QCheckBox* box : {dialog.CheckBox_SaveOnClose, dialog.CheckBox_SaveAuto}) {
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_EQ(box->toolTip(), "Очередь сохраняется сразу после каждого изменения");
+    }
+    dialog.sBitBtn2Click();
+    EXPECT_FALSE(options.OPT_SaveOnClose);
+    EXPECT_TRUE(options.OPT_SaveAuto);
+    EXPECT_TRUE(home.ReadSettings().contains("OPT_SaveOnClose=dword:0\n"));
+    EXPECT_TRUE(home.ReadSettings().contains("OPT_SaveAuto=dword:1\n"));
+}
+
 }  // namespace

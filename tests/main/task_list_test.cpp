@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -150,6 +151,24 @@ TEST_F(TaskListTest, PublishNowAsksThenPublishesAPostPlannedForLater) {
     EXPECT_EQ(answers.questions.size(), 2);
     EXPECT_TRUE(form->VKHistory->Item(0).Send);
     EXPECT_EQ(standin->Wall(123).size(), 1u);
+}
+
+TEST_F(TaskListTest, APublishedRowHasNoPublishAreaToClick) {
+    Add(now.addDays(-1), "published", true);
+    Add(now.addDays(1), "waiting");
+    form->ReloadList();
+    QApplication::processEvents();
+    auto clickPublishArea = [this](int row) {
+        const QRect r = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(r.left() + r.width() - 46, r.top() + 10));
+    };
+    answers.yes = false;
+    clickPublishArea(0);
+    EXPECT_TRUE(answers.questions.isEmpty());
+    clickPublishArea(1);
+    EXPECT_EQ(answers.questions.size(), 1);  // "publish now?" for the waiting one
+    EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
 }
 
 TEST_F(TaskListTest, NewPostCancelledStillMovesLastPostDTWithSaveDT) {

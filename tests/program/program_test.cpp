@@ -100,7 +100,31 @@ protected:
         return false;
     }
 
+    // A VK stand-in on 127.0.0.1 for the program, stopped with the test.
+    vkstandin::Standin& StartStandin() {
+        vkstandin::Standin::Config config;
+        config.folder = home.Path().toStdString();
+        standin_ = std::make_unique<vkstandin::Standin>(config);
+        std::string error;
+        EXPECT_TRUE(standin_->Start(&error)) << error;
+        return *standin_;
+    }
+    // A stored sign-in that the stand-in takes, and every VK host pointing at it.
+    void StoreStandinSignIn(const vkstandin::Standin& standin, const QStringList& extra = {}) {
+        const QString host = QString::fromStdString(standin.HttpsHost());
+        const TCrypter crypter(kKey, kReplacements);
+        home.WriteSettings(
+            QStringList{"CrypterKey=sz:" + kKey, "CrypterReplacements=sz:" + kReplacements,
+                        "SaveToken=dword:1", "Token=sz:" + crypter.EncPass("vk1.a.standin-token"),
+                        "VKApiHost=sz:" + host, "VKOAuthHost=sz:" + host, "VKWebHost=sz:" + host,
+                        "MakerMainHost=sz:127.0.0.1:9", "MakerFreeHost=sz:127.0.0.1:9",
+                        "TrustedCertFile=sz:" + QString::fromStdString(standin.CertFile()),
+                        "CountRuns=dword:5"} +
+            extra);
+    }
+
     XvfbDisplay display;
+    std::unique_ptr<vkstandin::Standin> standin_;
     const QString title = QStringLiteral("Список заданий на отложенный постинг");
 };
 
@@ -180,19 +204,8 @@ TEST_F(ProgramTest, AnInstalledProgramFindsItsProductConfiguration) {
 // The program at work: due posts are published one per tick in queue order on a VK
 // stand-in over TLS, a future post is left alone, and SIGTERM saves what was sent.
 TEST_F(ProgramTest, PublishesDuePostsOnePerTickAndSavesThemAsSent) {
-    vkstandin::Standin::Config config;
-    config.folder = home.Path().toStdString();
-    vkstandin::Standin standin(config);
-    std::string error;
-    ASSERT_TRUE(standin.Start(&error)) << error;
-    const QString host = QString::fromStdString(standin.HttpsHost());
-    const TCrypter crypter(kKey, kReplacements);
-    home.WriteSettings({"CrypterKey=sz:" + kKey, "CrypterReplacements=sz:" + kReplacements,
-                        "SaveToken=dword:1", "Token=sz:" + crypter.EncPass("vk1.a.standin-token"),
-                        "VKApiHost=sz:" + host, "VKOAuthHost=sz:" + host, "VKWebHost=sz:" + host,
-                        "MakerMainHost=sz:127.0.0.1:9", "MakerFreeHost=sz:127.0.0.1:9",
-                        "TrustedCertFile=sz:" + QString::fromStdString(standin.CertFile()),
-                        "OPT_SaveOnClose=dword:1", "OPT_SendByGroup=dword:1", "CountRuns=dword:5"});
+    vkstandin::Standin& standin = StartStandin();
+    StoreStandinSignIn(standin, {"OPT_SaveOnClose=dword:1", "OPT_SendByGroup=dword:1"});
     QStringList photos;
     for (const char* name : {"one.jpg", "two.png"}) {
         QImage image(64, 48, QImage::Format_RGB32);
@@ -262,25 +275,15 @@ TEST_F(ProgramTest, PublishesDuePostsOnePerTickAndSavesThemAsSent) {
 // Killed while VK was carrying out its wall.post, the program learns at the next start that
 // the post is on the wall and never sends it a second time.
 TEST_F(ProgramTest, AKillDuringAPublicationNeverPublishesTwice) {
-    vkstandin::Standin::Config config;
-    config.folder = home.Path().toStdString();
-    vkstandin::Standin standin(config);
-    std::string error;
-    ASSERT_TRUE(standin.Start(&error)) << error;
-    const QString host = QString::fromStdString(standin.HttpsHost());
-    const TCrypter crypter(kKey, kReplacements);
-    home.WriteSettings({"CrypterKey=sz:" + kKey, "CrypterReplacements=sz:" + kReplacements,
-                        "SaveToken=dword:1", "Token=sz:" + crypter.EncPass("vk1.a.standin-token"),
-                        "VKApiHost=sz:" + host, "VKOAuthHost=sz:" + host, "VKWebHost=sz:" + host,
-                        "MakerMainHost=sz:127.0.0.1:9", "MakerFreeHost=sz:127.0.0.1:9",
-                        "TrustedCertFile=sz:" + QString::fromStdString(standin.CertFile()),
-                        "CountRuns=dword:5"});
+    vkstandin::Standin& standin = StartStandin();
+    StoreStandinSignIn(standin);
     const QString history = home.DataDir() + "history.dat";
-    WriteFileBytes(history,
-                   "---item_start---\r\nClubID_S:123:ClubID_E\r\nUserDate_S:01.12.2026:UserDate_E\r\n"
-                   "UserTime_S:10:00:00:UserTime_E\r\nUserMSG_S:Один раз\r\nи только один:UserMSG_E\r\n"
-                   "UserLink_S::UserLink_E\r\nUserSign_S:0:UserSign_E\r\nSend_S:0:Send_E\r\n"
-                   "---item_end---\r\n");
+    WriteFileBytes(
+        history,
+        "---item_start---\r\nClubID_S:123:ClubID_E\r\nUserDate_S:01.12.2026:UserDate_E\r\n"
+        "UserTime_S:10:00:00:UserTime_E\r\nUserMSG_S:Один раз\r\nи только один:UserMSG_E\r\n"
+        "UserLink_S::UserLink_E\r\nUserSign_S:0:UserSign_E\r\nSend_S:0:Send_E\r\n"
+        "---item_end---\r\n");
     // VK takes its time: the answer comes four seconds after the request.
     standin.FailNext("wall.post", {vkstandin::FailureKind::Timeout, 0, "", 4000});
 
@@ -301,8 +304,7 @@ TEST_F(ProgramTest, AKillDuringAPublicationNeverPublishesTwice) {
 
     QProcess second;
     Start(second);
-    while (!ReadFileBytes(history).contains("State_S:published:State_E") &&
-           timer.elapsed() < 60000)
+    while (!ReadFileBytes(history).contains("State_S:published:State_E") && timer.elapsed() < 60000)
         QThread::msleep(100);
     second.terminate();
     ASSERT_TRUE(second.waitForFinished(15000));
