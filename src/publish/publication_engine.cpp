@@ -139,6 +139,7 @@ void PublicationEngine::Dispatch(TPublicationJob job) {
     }
     job.id = ++lastJob_;
     currentJob_ = job.id;
+    currentKind_ = job.kind;
     job.token = token_;
     job.fromGroup = options_.OPT_SendByGroup;
     job.photoPauseMs = photoPauseMs;

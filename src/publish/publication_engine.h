@@ -48,6 +48,8 @@ public:
     bool IsBusy() const { return !busyKey_.isEmpty(); }
     bool IsBusyWith(const QString& key) const { return !key.isEmpty() && busyKey_ == key; }
     QString BusyKey() const { return busyKey_; }
+    // The running job looks on the wall for a post that may be there already.
+    bool IsLookingUp() const { return IsBusy() && currentKind_ == TPublicationJob::Lookup; }
 
     // The user's commands; false when refused (the post runs, is unknown or VK may have it).
     bool PublishNow(const QString& key);
@@ -100,6 +102,7 @@ private:
     QString busyKey_;
     QString busyGuid_;  // the post as it was when its job started
     quint64 currentJob_ = 0;
+    TPublicationJob::Kind currentKind_ = TPublicationJob::Photos;
     quint64 lastJob_ = 0;
     TPublishBackoff backoff_;
     QStringList forced_;  // "publish now", in the order asked

@@ -29,7 +29,11 @@ void PrintHelp() {
         "  --token T         an access token accepted from the start\n"
         "  --login L, --password P   the account of the token endpoint\n"
         "  --update-file FILE  the update description served at /appupd/skedloupd.txt\n\n"
-        "The walls page is https://127.0.0.1:<port>/walls. Stop with Ctrl+C or SIGTERM.\n");
+        "The walls page is https://127.0.0.1:<port>/walls. Faults on request (either port):\n"
+        "  "
+        "/control/fail?endpoint=wall.post&kind=vk|http|timeout|drop|lost&code=10&times=1&ms=3000\n"
+        "  /control/delay?ms=2000   (every API and upload answer that much later)\n"
+        "Stop with Ctrl+C or SIGTERM.\n");
 }
 
 }  // namespace

@@ -659,6 +659,40 @@ struct Standin::State {
             std::lock_guard lock(mutex);
             res.set_content(WallsPage(), "text/html; charset=utf-8");
         });
+        // Faults on request, for trying the program by hand: /control/fail?endpoint=wall.post
+        // &kind=vk|http|timeout|drop|lost&code=10&times=1&ms=3000, /control/delay?ms=2000.
+        server.Get("/control/fail", [this](const httplib::Request& req, httplib::Response& res) {
+            static const std::map<std::string, FailureKind> kinds = {
+                {"vk", FailureKind::VkError},
+                {"http", FailureKind::HttpStatus},
+                {"timeout", FailureKind::Timeout},
+                {"drop", FailureKind::Drop},
+                {"lost", FailureKind::DropAfterHandling}};
+            const auto kind = kinds.find(req.get_param_value("kind"));
+            int64_t code = 0, times = 1, ms = 0;
+            ParseInt(req.get_param_value("code"), code);
+            ParseInt(req.get_param_value("times"), times);
+            ParseInt(req.get_param_value("ms"), ms);
+            const std::string endpoint = req.get_param_value("endpoint");
+            if (kind == kinds.end() || endpoint.empty()) {
+                res.status = 400;
+                res.set_content("endpoint and kind (vk, http, timeout, drop, lost) are needed\n",
+                                "text/plain");
+                return;
+            }
+            std::lock_guard lock(mutex);
+            for (int64_t i = 0; i < times; ++i)
+                failures[endpoint].push_back(
+                    {kind->second, int(code), "Fault asked for by hand", int(ms)});
+            res.set_content("ok\n", "text/plain");
+        });
+        server.Get("/control/delay", [this](const httplib::Request& req, httplib::Response& res) {
+            int64_t ms = 0;
+            ParseInt(req.get_param_value("ms"), ms);
+            std::lock_guard lock(mutex);
+            answerDelayMs = int(ms);
+            res.set_content("ok\n", "text/plain");
+        });
         server.set_read_timeout(30);
         server.set_write_timeout(30);
     }

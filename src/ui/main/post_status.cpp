@@ -23,9 +23,8 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
     const QString key = item.IDx;
     if (engine.IsBusyWith(key)) {
         status.look = TPostStatus::Publishing;
-        status.text = item.State == TPostState::Publishing
-                          ? QStringLiteral("Проверяем стену ВКонтакте…")
-                          : QStringLiteral("Публикуется…");
+        status.text = engine.IsLookingUp() ? QStringLiteral("Проверяем стену ВКонтакте…")
+                                           : QStringLiteral("Публикуется…");
         return status;
     }
     const int attempts = engine.Attempts(key);
