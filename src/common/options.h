@@ -19,4 +19,5 @@ struct TOptions {
     bool OPT_UseDays = false;             // proposed times stay within the publishing day
     bool OPT_Msg_DragDropFinish = false;  // a message follows a drag-and-drop import
     bool OPT_SaveLog = false;             // the work log is kept and written at exit
+    bool OPT_VKPostponed = false;         // posts are handed to VK's own postponed posts
 };

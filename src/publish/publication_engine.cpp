@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "publish/publication_worker.h"
 
+#include <QCryptographicHash>
 #include <QThread>
 
 namespace {
@@ -16,12 +17,51 @@ bool IsCommunityId(const QString& club) {
 
 bool HasPhotosToUpload(const TMyVKItems& item) {
     for (int i = 0; i < item.UserAttach.size(); ++i) {
-        if (item.UserAttach[i].AttachType == u"photo" && !item.PhotoIds.contains(i)) return true;
+        const TVKAttaches& a = item.UserAttach[i];
+        // A photo only VK has (changed there) carries its id and no file.
+        if (a.AttachType == u"photo" && !item.PhotoIds.contains(i) && !a.FileName.isEmpty())
+            return true;
     }
     return false;
 }
 
+qint64 UnixTimeOf(const TMyVKItems& item) {
+    return PlannedTime(item).toSecsSinceEpoch();
+}
+
+// What VK holds of a postponed post, to notice a change made in VK's own interface.
+QString Fingerprint(const QString& text, QStringList photos, qint64 date) {
+    photos.sort();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(WallText(text).toUtf8());
+    hash.addData(QByteArrayView("\x1f", 1));
+    hash.addData(photos.join(u',').toUtf8());
+    hash.addData(QByteArrayView("\x1f", 1));
+    hash.addData(QByteArray::number(date));
+    return QString::fromLatin1(hash.result().toHex().left(20));
+}
+
+QStringList PhotosOf(const TMyVKItems& item) {
+    QStringList photos;
+    for (int i = 0; i < item.UserAttach.size(); ++i) {
+        const TVKAttaches& a = item.UserAttach[i];
+        if (a.AttachType != u"photo") continue;
+        photos << (a.FileName.isEmpty() && !a.VKId.isEmpty() ? a.VKId : item.PhotoIds.value(i));
+    }
+    return photos;
+}
+
+QString LocalFingerprint(const TMyVKItems& item) {
+    return Fingerprint(item.UserMSG, PhotosOf(item), UnixTimeOf(item));
+}
+
 }  // namespace
+
+bool PublicationEngine::QualifiesForHandOff(const TMyVKItems& item) const {
+    return options_.OPT_VKPostponed && item.State == TPostState::Pending &&
+           item.HandOff != THandOff::Refused &&
+           UnixTimeOf(item) >= skedlo::Now().toSecsSinceEpoch() + kHandOffLeadSeconds;
+}
 
 PublicationEngine::PublicationEngine(TMyPostHistory& queue, const TOptions& options, SaveQueue save,
                                      QObject* parent)
@@ -69,7 +109,11 @@ void PublicationEngine::Tick() {
     // "Publish now" first, in the order asked.
     while (!forced_.isEmpty()) {
         const TMyVKItems* item = queue_.Find(forced_.first());
-        if (item == nullptr || item->State != TPostState::Pending) {
+        const bool startable =
+            item != nullptr &&
+            (item->State == TPostState::Pending ||
+             (item->State == TPostState::Postponed && forcedNow_.contains(item->IDx)));
+        if (!startable) {
             forced_.removeFirst();
             continue;
         }
@@ -89,7 +133,53 @@ void PublicationEngine::Tick() {
     const int due = queue_.GetNextPost([&](const TMyVKItems& item) { return MayStart(item, now); });
     if (best < 0 || (due >= 0 && PlannedTime(queue_.Item(due)) < PlannedTime(queue_.Item(best))))
         best = due;
-    if (best >= 0) Start(queue_.Item(best).IDx);
+    if (best >= 0) return Start(queue_.Item(best).IDx);
+    // VK's postponed posts: removals and edits the user asked for, then hand-offs, then a
+    // look at what VK did with the posts it holds.
+    for (int i = 0; i < queue_.Count(); ++i) {
+        const TMyVKItems& item = queue_.Item(i);
+        if (!MayStart(item, now)) continue;
+        const bool asked =
+            deleteAsked_.contains(item.IDx) || takeBack_.contains(item.IDx) ||
+            (item.State == TPostState::Postponed && item.HandOff == THandOff::Edited);
+        if (asked) return Start(item.IDx);
+    }
+    int handOff = -1;
+    for (int i = 0; i < queue_.Count(); ++i) {
+        const TMyVKItems& item = queue_.Item(i);
+        if (!QualifiesForHandOff(item) || !MayStart(item, now)) continue;
+        if (handOff < 0 || PlannedTime(item) < PlannedTime(queue_.Item(handOff))) handOff = i;
+    }
+    if (handOff >= 0) return Start(queue_.Item(handOff).IDx);
+    QSet<QString> clubs;
+    for (const TMyVKItems& item : queue_.Items()) {
+        if (item.State != TPostState::Postponed) continue;
+        clubs.insert(item.ClubID);
+        // Just after a post's time, VK should have published it: look then too.
+        const QDateTime after = PlannedTime(item).addSecs(30);
+        QDateTime& next = nextReconcile_[item.ClubID];
+        if (after <= now && after > lastReconcile_.value(item.ClubID))
+            next = std::min(next.isValid() ? next : after, after);
+    }
+    for (const QString& club : clubs) {
+        const QDateTime next = nextReconcile_.value(club);
+        if (!next.isValid() || next <= now) return StartReconcile(club);
+    }
+}
+
+void PublicationEngine::StartReconcile(const QString& club) {
+    reconcileClub_ = club;
+    lastReconcile_[club] = skedlo::Now();
+    nextReconcile_[club] = skedlo::Now().addSecs(kReconcileSeconds);
+    emit busyChanged(true);
+    TPublicationJob job;
+    job.kind = TPublicationJob::Reconcile;
+    job.clubId = club;
+    for (const TMyVKItems& item : queue_.Items()) {
+        if (item.State == TPostState::Postponed && item.ClubID == club)
+            job.watched << item.VKPostId;
+    }
+    Dispatch(job);
 }
 
 void PublicationEngine::Start(const QString& key) {
@@ -104,25 +194,51 @@ void PublicationEngine::Start(const QString& key) {
     }
     busyKey_ = key;
     busyGuid_ = item->Guid;
+    busyHandOff_ = QualifiesForHandOff(*item) && !forcedNow_.contains(key);
     emit busyChanged(true);
     emit postChanged(key);
-    TPublicationJob job;
-    if (item->State == TPostState::Publishing) {
-        job.kind = TPublicationJob::Lookup;
-        job.notBefore = item->AttemptTime > 0 ? item->AttemptTime - 60 : 0;
-    } else if (HasPhotosToUpload(*item)) {
-        job.kind = TPublicationJob::Photos;
-    } else {
-        BeginWallPost(*item);
-        return;
+    if (takeBack_.contains(key)) {
+        // Taken back from VK where it is now, then a local post again.
+        TPublicationJob job = JobFor(takeBack_.value(key), TPublicationJob::DeletePostponed);
+        job.key = key;
+        return Dispatch(job);
     }
-    job.key = key;
-    job.guid = item->Guid;
-    job.clubId = item->ClubID;
-    job.message = item->UserMSG;
-    job.attachments = item->UserAttach;
-    job.photoIds = item->PhotoIds;
-    Dispatch(job);
+    if (deleteAsked_.contains(key))
+        return Dispatch(JobFor(*item, TPublicationJob::DeletePostponed));
+    if (item->State == TPostState::Postponed) {
+        if (forcedNow_.remove(key))
+            return Dispatch(JobFor(*item, TPublicationJob::PublishPostponed));
+        // A local edit VK has not confirmed yet.
+        if (HasPhotosToUpload(*item)) return Dispatch(JobFor(*item, TPublicationJob::Photos));
+        return Dispatch(JobFor(*item, TPublicationJob::EditPostponed));
+    }
+    if (item->State == TPostState::Publishing) {
+        if (item->HandOff == THandOff::Sent)
+            return Dispatch(JobFor(*item, TPublicationJob::HandOffLookup));
+        TPublicationJob job = JobFor(*item, TPublicationJob::Lookup);
+        job.notBefore = item->AttemptTime > 0 ? item->AttemptTime - 60 : 0;
+        return Dispatch(job);
+    }
+    forcedNow_.remove(key);
+    if (HasPhotosToUpload(*item)) return Dispatch(JobFor(*item, TPublicationJob::Photos));
+    BeginWallPost(*item);
+}
+
+TPublicationJob PublicationEngine::JobFor(const TMyVKItems& item,
+                                          TPublicationJob::Kind kind) const {
+    TPublicationJob job;
+    job.kind = kind;
+    job.key = item.IDx;
+    job.guid = item.Guid;
+    job.clubId = item.ClubID;
+    job.message = item.UserMSG;
+    job.attachments = item.UserAttach;
+    job.photoIds = item.PhotoIds;
+    job.link = item.UserLink;
+    job.sign = item.UserSign;
+    job.publishDate = UnixTimeOf(item);
+    job.vkPostId = item.VKPostId;
+    return job;
 }
 
 void PublicationEngine::Dispatch(TPublicationJob job) {
@@ -157,9 +273,11 @@ void PublicationEngine::BeginWallPost(TMyVKItems& item) {
     item.State = TPostState::Publishing;
     item.Send = false;
     item.AttemptTime = skedlo::Now().toSecsSinceEpoch();
+    item.HandOff = busyHandOff_ ? THandOff::Sent : THandOff::None;
     const QString error = save_ ? save_() : QString();
     if (!error.isEmpty()) {
         item.State = before == TPostState::Publishing ? before : TPostState::Pending;
+        if (item.State == TPostState::Pending) item.HandOff = THandOff::None;
         emit saveFailed(error);
         TStepFailure failure;
         failure.failure = {TFailureKind::Transient, 0,
@@ -167,17 +285,7 @@ void PublicationEngine::BeginWallPost(TMyVKItems& item) {
         ApplyFailure(item, failure, before == TPostState::Publishing);
         return;
     }
-    TPublicationJob job;
-    job.kind = TPublicationJob::WallPost;
-    job.key = item.IDx;
-    job.guid = item.Guid;
-    job.clubId = item.ClubID;
-    job.message = item.UserMSG;
-    job.attachments = item.UserAttach;
-    job.photoIds = item.PhotoIds;
-    job.link = item.UserLink;
-    job.sign = item.UserSign;
-    Dispatch(job);
+    Dispatch(JobFor(item, busyHandOff_ ? TPublicationJob::HandOff : TPublicationJob::WallPost));
 }
 
 void PublicationEngine::OnPhotoUploaded(quint64 jobId, const QString&, int position,
@@ -192,6 +300,7 @@ void PublicationEngine::OnPhotoUploaded(quint64 jobId, const QString&, int posit
 
 void PublicationEngine::OnFinished(const TPublicationResult& result) {
     if (result.jobId != currentJob_) return;
+    if (result.kind == TPublicationJob::Reconcile) return ApplyReconcile(result);
     TMyVKItems* item = Current();
     if (item == nullptr) {  // gone meanwhile: nothing to apply the result to
         EndJob();
@@ -199,7 +308,9 @@ void PublicationEngine::OnFinished(const TPublicationResult& result) {
     }
     switch (result.kind) {
         case TPublicationJob::Photos:
-            if (result.ok) {
+            if (result.ok && item->State == TPostState::Postponed) {
+                Dispatch(JobFor(*item, TPublicationJob::EditPostponed));
+            } else if (result.ok) {
                 BeginWallPost(*item);
             } else {
                 ApplyFailure(*item, result.failure, false);
@@ -225,7 +336,196 @@ void PublicationEngine::OnFinished(const TPublicationResult& result) {
                 BeginWallPost(*item);  // not on the wall: sent again, with the same guid
             }
             return;
+        case TPublicationJob::HandOff:
+        case TPublicationJob::HandOffLookup:
+        case TPublicationJob::EditPostponed:
+        case TPublicationJob::DeletePostponed:
+        case TPublicationJob::PublishPostponed:
+            return OnPostponedResult(*item, result);
+        case TPublicationJob::Reconcile:
+            return;
     }
+}
+
+void PublicationEngine::OnPostponedResult(TMyVKItems& item, const TPublicationResult& result) {
+    const QString key = item.IDx;
+    auto postponed = [&](const QString& id) {
+        item.State = TPostState::Postponed;
+        item.Send = true;
+        item.VKPostId = id;
+        item.HandOff = THandOff::None;
+        item.Failure = {};
+        item.VKPrint = LocalFingerprint(item);
+        backoff_.Reset(key);
+        changedInVK_.remove(key);
+        Save();
+        EndJob();
+    };
+    switch (result.kind) {
+        case TPublicationJob::HandOff:
+            if (result.ok) return postponed(result.postId);
+            if (result.failure.outcomeUnknown) return ApplyFailure(item, result.failure, true);
+            if (result.failure.failure.kind == TFailureKind::Permanent &&
+                !result.failure.signInAgain) {
+                // VK will not keep it: the program publishes it at its time.
+                item.State = TPostState::Pending;
+                item.HandOff = THandOff::Refused;
+                item.Failure = result.failure.failure;
+                Save();
+                return EndJob();
+            }
+            item.HandOff = THandOff::None;
+            return ApplyFailure(item, result.failure, false);
+        case TPublicationJob::HandOffLookup:
+            if (!result.ok) return ApplyFailure(item, result.failure, true);
+            if (!result.postId.isEmpty()) return postponed(result.postId);
+            busyHandOff_ = true;
+            return BeginWallPost(item);  // not there: handed off again, with the same guid
+        case TPublicationJob::EditPostponed:
+            if (result.ok) return postponed(item.VKPostId);
+            if (result.failure.failure.kind == TFailureKind::Permanent) {
+                item.HandOff = THandOff::None;  // VK keeps its version; the row says why
+                TStepFailure refused = result.failure;
+                refused.failure.reason =
+                    QStringLiteral("ВКонтакте не принял изменения: ") + refused.failure.reason;
+                return KeepWithFailure(item, refused);
+            }
+            return KeepWithFailure(item, result.failure);
+        case TPublicationJob::PublishPostponed:
+            if (result.ok) {
+                item.HandOff = THandOff::None;
+                return MarkPublished(item, result.postId);
+            }
+            return KeepWithFailure(item, result.failure);
+        case TPublicationJob::DeletePostponed:
+            if (takeBack_.contains(key)) {
+                if (!result.ok && result.failure.failure.kind == TFailureKind::Transient)
+                    return KeepWithFailure(item, result.failure);
+                takeBack_.remove(key);
+                if (!result.ok) {
+                    // VK no longer has it there: it may have gone out already.
+                    item.State = TPostState::Failed;
+                    item.Send = false;
+                    item.HandOff = THandOff::None;
+                    item.Failure = {TFailureKind::Permanent, 0,
+                                    QStringLiteral("состояние неизвестно — проверьте стену"),
+                                    result.failure.failure.vkMessage};
+                    Save();
+                    return EndJob();
+                }
+                // Taken back: a local post again.
+                item.State = TPostState::Pending;
+                item.Send = false;
+                item.VKPostId.clear();
+                item.VKPrint.clear();
+                item.HandOff = THandOff::None;
+                item.Guid = NewPostGuid();
+                Save();
+                return EndJob();
+            }
+            deleteAsked_.remove(key);
+            if (result.ok) {
+                queue_.DelHistoryItem(queue_.GetID(key));
+                Save();
+                return EndJob();
+            }
+            item.Failure = {TFailureKind::Permanent, result.failure.failure.vkCode,
+                            QStringLiteral("не удалось удалить из отложенных ВКонтакте"),
+                            result.failure.failure.reason};
+            Save();
+            return EndJob();
+        default:
+            return EndJob();
+    }
+}
+
+void PublicationEngine::KeepWithFailure(TMyVKItems& item, const TStepFailure& failure) {
+    // The post stays where it is (VK holds it); only a pause or a new sign-in is awaited.
+    const QString key = item.IDx;
+    item.Failure = failure.failure;
+    if (failure.signInAgain) {
+        authPaused_ = true;
+        if (!signInAsked_) {
+            signInAsked_ = true;
+            emit signInRequired();
+        }
+    } else if (failure.failure.kind == TFailureKind::Transient) {
+        backoff_.Failed(key, skedlo::Now());
+        if (failure.holdAll) holdAllUntil_ = skedlo::Now().addSecs(backoff_.PauseSeconds(key));
+    }
+    Save();
+    EndJob();
+}
+
+void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
+    const QString club = reconcileClub_;
+    reconcileClub_.clear();
+    currentJob_ = 0;
+    if (result.ok) {
+        QHash<QString, TVKWallPost> still;
+        for (const TVKWallPost& post : result.stillPostponed) still.insert(post.id, post);
+        for (int i = queue_.Count() - 1; i >= 0; --i) {
+            TMyVKItems* item = queue_.Find(queue_.Item(i).IDx);
+            if (item->State != TPostState::Postponed || item->ClubID != club) continue;
+            const QString id = item->VKPostId;
+            if (result.publishedAs.contains(id)) {
+                item->State = TPostState::Published;
+                item->VKPostId = result.publishedAs.value(id);
+                item->HandOff = THandOff::None;
+                if (options_.OPT_DelOnSend) queue_.DelHistoryItem(i);
+            } else if (result.gone.contains(id)) {
+                // Deleted in VK: never published by the program on its own.
+                item->State = TPostState::Failed;
+                item->Send = false;
+                item->HandOff = THandOff::None;
+                item->Failure = {TFailureKind::Permanent,
+                                 0,
+                                 QStringLiteral("удалена из отложенных ВКонтакте"),
+                                 {}};
+            } else if (still.contains(id) && item->HandOff != THandOff::Edited) {
+                const TVKWallPost& vk = still.value(id);
+                const QString print = Fingerprint(vk.text, vk.photos, vk.date);
+                if (print == item->VKPrint) continue;
+                // Changed in VK: the queue takes VK's version.
+                QString text = vk.text;
+                text.replace(u'\n', QStringLiteral("\r\n"));
+                item->UserMSG = text;
+                const QDateTime when = QDateTime::fromSecsSinceEpoch(vk.date);
+                item->UserDate = when.date();
+                item->UserTime = when.time();
+                const QStringList local = PhotosOf(*item);
+                TVKAttachesArr attaches;
+                QMap<int, QString> ids;
+                for (int a = 0; a < item->UserAttach.size(); ++a) {
+                    const TVKAttaches& attach = item->UserAttach[a];
+                    const QString photo =
+                        attach.AttachType == u"photo"
+                            ? (attach.FileName.isEmpty() ? attach.VKId : item->PhotoIds.value(a))
+                            : QString();
+                    if (attach.AttachType == u"photo" && !vk.photos.contains(photo)) continue;
+                    if (attach.AttachType == u"photo" && !attach.FileName.isEmpty())
+                        ids.insert(int(attaches.size()), photo);
+                    attaches << attach;
+                }
+                for (const QString& photo : vk.photos) {
+                    if (!local.contains(photo))
+                        attaches << TVKAttaches{QStringLiteral("photo"),
+                                                {},
+                                                photo,
+                                                QStringLiteral("фото во ВКонтакте")};
+                }
+                item->UserAttach = attaches;
+                item->PhotoIds = ids;
+                item->VKPrint = print;
+                changedInVK_.insert(item->IDx);
+            }
+        }
+        Save();
+    } else {
+        nextReconcile_[club] = skedlo::Now().addSecs(60);
+    }
+    emit postChanged({});
+    emit busyChanged(false);
 }
 
 void PublicationEngine::MarkPublished(TMyVKItems& item, const QString& postId) {
@@ -275,6 +575,7 @@ void PublicationEngine::EndJob() {
     const QString key = busyKey_;
     busyKey_.clear();
     busyGuid_.clear();
+    busyHandOff_ = false;
     currentJob_ = 0;
     emit postChanged(key);
     emit busyChanged(false);
@@ -289,6 +590,13 @@ void PublicationEngine::Save() {
 bool PublicationEngine::PublishNow(const QString& key) {
     TMyVKItems* item = queue_.Find(key);
     if (item == nullptr || IsBusyWith(key)) return false;
+    if (item->State == TPostState::Postponed) {
+        forcedNow_.insert(key);
+        forced_.removeAll(key);
+        forced_.append(key);
+        Tick();
+        return true;
+    }
     if (item->State != TPostState::Pending && item->State != TPostState::Failed) return false;
     item->State = TPostState::Pending;
     item->Failure = {};
@@ -297,6 +605,7 @@ bool PublicationEngine::PublishNow(const QString& key) {
 }
 
 void PublicationEngine::GoNext(const QString& key) {
+    forcedNow_.insert(key);  // published now, never handed to VK's postponed posts
     backoff_.Reset(key);
     forced_.removeAll(key);
     forced_.append(key);
@@ -329,4 +638,45 @@ void PublicationEngine::Hold(const QString& key) {
 
 void PublicationEngine::Release(const QString& key) {
     if (--holds_[key] <= 0) holds_.remove(key);
+}
+
+bool PublicationEngine::DeleteFromVK(const QString& key) {
+    TMyVKItems* item = queue_.Find(key);
+    if (item == nullptr || IsBusyWith(key) || item->State != TPostState::Postponed) return false;
+    deleteAsked_.insert(key);
+    backoff_.Reset(key);
+    Tick();
+    return true;
+}
+
+void PublicationEngine::PostponedEdited(const QString& key, const TMyVKItems& before) {
+    TMyVKItems* item = queue_.Find(key);
+    if (item == nullptr) return;
+    backoff_.Reset(key);
+    const bool sameCommunity = item->ClubID == before.ClubID;
+    const bool stillAhead =
+        UnixTimeOf(*item) >= skedlo::Now().toSecsSinceEpoch() + kHandOffLeadSeconds;
+    if (sameCommunity && stillAhead) {
+        item->State = TPostState::Postponed;
+        item->Send = true;
+        item->VKPostId = before.VKPostId;
+        item->VKPrint = before.VKPrint;
+        item->HandOff = THandOff::Edited;
+        // Photos that stay where they were need no new upload.
+        for (int i = 0; i < item->UserAttach.size(); ++i) {
+            for (int j = 0; j < before.UserAttach.size(); ++j) {
+                if (before.PhotoIds.contains(j) &&
+                    before.UserAttach[j].FileName == item->UserAttach[i].FileName)
+                    item->PhotoIds.insert(i, before.PhotoIds.value(j));
+            }
+        }
+    } else {
+        // Taken back from VK before it becomes a local post again.
+        item->State = TPostState::Postponed;
+        item->Send = true;
+        item->VKPostId = before.VKPostId;
+        takeBack_.insert(key, before);
+    }
+    Save();
+    Tick();
 }

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -45,14 +46,28 @@ public:
     // Starts the next job when nothing runs.
     void Tick();
 
-    bool IsBusy() const { return !busyKey_.isEmpty(); }
+    bool IsBusy() const { return !busyKey_.isEmpty() || !reconcileClub_.isEmpty(); }
     bool IsBusyWith(const QString& key) const { return !key.isEmpty() && busyKey_ == key; }
     QString BusyKey() const { return busyKey_; }
     // The running job looks on the wall for a post that may be there already.
     bool IsLookingUp() const { return IsBusy() && currentKind_ == TPublicationJob::Lookup; }
 
     // The user's commands; false when refused (the post runs, is unknown or VK may have it).
+    // A post VK holds among its postponed posts is published there at once.
     bool PublishNow(const QString& key);
+    // Removes a post from VK's postponed posts, then from the queue; false when refused.
+    // When VK refuses, the entry stays, marked so.
+    bool DeleteFromVK(const QString& key);
+    // The user edited a post VK holds; `before` is the post as it was. The edit goes to VK
+    // (wall.edit), or, when the community changed or its time is too close, the post is taken
+    // back from VK and handed off again if it qualifies.
+    void PostponedEdited(const QString& key, const TMyVKItems& before);
+    // Posts at least this far ahead are handed to VK when OPT_VKPostponed is on.
+    static constexpr int kHandOffLeadSeconds = 120;
+    // Whether a post would be handed to VK now.
+    bool QualifiesForHandOff(const TMyVKItems& item) const;
+    // VK changed this post in its own interface (seen by the last reconcile of this run).
+    bool ChangedInVK(const QString& key) const { return changedInVK_.contains(key); }
     bool PublishAgain(const QString& key);
     // The entry was edited or removed: its pause and any pending "publish now" go.
     void Forget(const QString& key);
@@ -78,6 +93,11 @@ signals:
 
 private:
     void Start(const QString& key);
+    void StartReconcile(const QString& club);
+    void ApplyReconcile(const TPublicationResult& result);
+    void OnPostponedResult(TMyVKItems& item, const TPublicationResult& result);
+    void KeepWithFailure(TMyVKItems& item, const TStepFailure& failure);
+    TPublicationJob JobFor(const TMyVKItems& item, TPublicationJob::Kind kind) const;
     // The user asked for this post: it goes as soon as nothing else runs, without a pause.
     void GoNext(const QString& key);
     void Dispatch(TPublicationJob job);
@@ -110,4 +130,13 @@ private:
     bool authPaused_ = false;
     bool signInAsked_ = false;
     QDateTime holdAllUntil_;
+    bool busyHandOff_ = false;                 // the running post goes to VK's postponed posts
+    QString reconcileClub_;                    // the community being reconciled
+    QHash<QString, QDateTime> nextReconcile_;  // community -> when to look at it again
+    QHash<QString, TMyVKItems> takeBack_;      // key -> the post as VK holds it, to delete there
+    QSet<QString> deleteAsked_;                // keys to remove from VK, then from the queue
+    QSet<QString> changedInVK_;
+    QSet<QString> forcedNow_;  // postponed posts to publish at once
+    QHash<QString, QDateTime> lastReconcile_;
+    static constexpr int kReconcileSeconds = 300;
 };

@@ -3,6 +3,9 @@
 #include "queue/post_records.h"
 #include "vkapi/http_request.h"
 #include "vkapi/vk_answer.h"
+#include "vkapi/vk_client.h"
+
+#include <QHash>
 
 #include <QMap>
 #include <QMetaType>
@@ -12,9 +15,15 @@
 // One piece of work for the publication worker, on a copy of the post taken when it starts.
 struct TPublicationJob {
     enum Kind {
-        Photos,    // upload the photos that are not on VK yet, a pause after each
-        WallPost,  // send the post with the photos already on VK
-        Lookup,    // look on the wall for a post whose wall.post may have gone through
+        Photos,            // upload the photos that are not on VK yet, a pause after each
+        WallPost,          // send the post with the photos already on VK
+        Lookup,            // look on the wall for a post whose wall.post may have gone through
+        HandOff,           // hand the post to VK's postponed posts (wall.post with publish_date)
+        HandOffLookup,     // look among the postponed posts for a hand-off that may have gone
+        EditPostponed,     // send a local edit of a postponed post (wall.edit)
+        DeletePostponed,   // take a post back from VK's postponed posts (wall.delete)
+        PublishPostponed,  // publish a postponed post at once (wall.post with its post_id)
+        Reconcile,         // compare the community's postponed posts with the queue
     };
     Kind kind = Photos;
     quint64 id = 0;  // tells the results of one job from another's
@@ -27,7 +36,10 @@ struct TPublicationJob {
     QString link;
     bool sign = false;
     bool fromGroup = false;
-    qint64 notBefore = 0;  // Lookup: posts dated before this Unix time are not it
+    qint64 notBefore = 0;    // Lookup: posts dated before this Unix time are not it
+    qint64 publishDate = 0;  // hand-off, edit: the post's time as Unix time
+    QString vkPostId;        // the post's id in VK's postponed posts
+    QStringList watched;     // Reconcile: ids of the postponed posts the queue holds
     QString token;
     int photoPauseMs = 1000;
     THttpTimeouts apiTimeouts{15, 60};
@@ -42,6 +54,11 @@ struct TPublicationResult {
     bool ok = false;
     QString postId;  // WallPost: VK's id; Lookup: the post found, empty when none was
     TStepFailure failure;
+    // Reconcile: VK's version of each watched post still postponed, and what became of the
+    // others (published: the post with its id on the wall; missing from both: gone).
+    QList<TVKWallPost> stillPostponed;
+    QHash<QString, QString> publishedAs;  // old id -> id on the wall
+    QStringList gone;
 };
 
 Q_DECLARE_METATYPE(TPublicationJob)

@@ -30,24 +30,39 @@ void PublicationWorker::Run(const TPublicationJob& job) {
             nextPosition_ = 0;
             NextPhoto();
             return;
-        case TPublicationJob::WallPost: {
-            QStringList attachments;
-            for (int i = 0; i < job.attachments.size(); ++i) {
-                const TVKAttaches& a = job.attachments[i];
-                if (a.AttachType == u"photo") {
-                    attachments << job.photoIds.value(i);
-                } else if (a.AttachType == u"audio" && !a.VKId.isEmpty()) {
-                    attachments << a.VKId;
-                }
+        case TPublicationJob::WallPost:
+        case TPublicationJob::HandOff: {
+            TWallPostRequest post = RequestOf(job);
+            if (job.kind == TPublicationJob::HandOff) post.publishDate = job.publishDate;
+            TakeStep(client_.PostToWall(post), result);
+            return;
+        }
+        case TPublicationJob::EditPostponed: {
+            TWallPostRequest post = RequestOf(job);
+            post.publishDate = job.publishDate;
+            TakeStep(client_.EditOnWall(post, job.vkPostId), result);
+            return;
+        }
+        case TPublicationJob::DeletePostponed:
+            TakeStep(client_.DeleteFromWall(job.clubId, job.vkPostId), result);
+            return;
+        case TPublicationJob::PublishPostponed:
+            TakeStep(client_.PublishPostponedNow(job.clubId, job.vkPostId), result);
+            return;
+        case TPublicationJob::HandOffLookup: {
+            // The same time and text among the postponed posts.
+            QList<TVKWallPost> posts;
+            result.ok = client_.ListPostponed(job.clubId, posts, result.failure);
+            for (const TVKWallPost& post : posts) {
+                if (post.date == job.publishDate && WallText(post.text) == WallText(job.message))
+                    result.postId = post.id;
             }
-            const TVKStep step = client_.PostToWall({job.clubId, job.message, attachments, job.link,
-                                                     job.sign, job.fromGroup, job.guid});
-            result.ok = step.ok;
-            result.postId = step.value;
-            result.failure = step.failure;
             Finish(result);
             return;
         }
+        case TPublicationJob::Reconcile:
+            Reconcile(result);
+            return;
         case TPublicationJob::Lookup: {
             const TVKStep step =
                 client_.FindOnWall(job.clubId, job.message, job.photoIds.values(), job.notBefore);
@@ -60,11 +75,70 @@ void PublicationWorker::Run(const TPublicationJob& job) {
     }
 }
 
+TWallPostRequest PublicationWorker::RequestOf(const TPublicationJob& job) {
+    QStringList attachments;
+    for (int i = 0; i < job.attachments.size(); ++i) {
+        const TVKAttaches& a = job.attachments[i];
+        if (a.AttachType == u"photo") {
+            // A photo only VK has (changed there) carries its id instead of a file.
+            attachments << (a.FileName.isEmpty() && !a.VKId.isEmpty() ? a.VKId
+                                                                      : job.photoIds.value(i));
+        } else if (a.AttachType == u"audio" && !a.VKId.isEmpty()) {
+            attachments << a.VKId;
+        }
+    }
+    return {job.clubId, job.message, attachments, job.link, job.sign, job.fromGroup, job.guid, 0};
+}
+
+void PublicationWorker::TakeStep(const TVKStep& step, TPublicationResult& result) {
+    result.ok = step.ok;
+    result.postId = step.value;
+    result.failure = step.failure;
+    Finish(result);
+}
+
+// One pass over a community: its postponed posts (a hundred a call), then one wall.getById
+// for the watched ones no longer among them, then its latest posts for those VK published
+// under a new id.
+void PublicationWorker::Reconcile(TPublicationResult& result) {
+    QList<TVKWallPost> postponed;
+    if (!client_.ListPostponed(job_.clubId, postponed, result.failure)) return Finish(result);
+    QStringList missing = job_.watched;
+    for (const TVKWallPost& post : postponed) {
+        if (missing.removeAll(post.id) > 0) result.stillPostponed << post;
+    }
+    if (!missing.isEmpty()) {
+        QList<TVKWallPost> found;
+        if (!client_.PostsById(job_.clubId, missing, found, result.failure)) return Finish(result);
+        for (const TVKWallPost& post : found) {
+            if (post.postponed) {
+                result.stillPostponed << post;
+            } else {
+                result.publishedAs.insert(post.id, post.id);
+            }
+            missing.removeAll(post.id);
+        }
+    }
+    if (!missing.isEmpty()) {
+        QList<TVKWallPost> latest;
+        if (!client_.LatestPosts(job_.clubId, latest, result.failure)) return Finish(result);
+        for (const TVKWallPost& post : latest) {
+            if (!post.postponedId.isEmpty() && missing.removeAll(post.postponedId) > 0)
+                result.publishedAs.insert(post.postponedId, post.id);
+        }
+    }
+    result.gone = missing;
+    result.ok = true;
+    Finish(result);
+}
+
 void PublicationWorker::NextPhoto() {
     while (nextPosition_ < job_.attachments.size()) {
         const int position = nextPosition_++;
         const TVKAttaches& attach = job_.attachments[position];
-        if (attach.AttachType != u"photo" || job_.photoIds.contains(position)) continue;
+        if (attach.AttachType != u"photo" || job_.photoIds.contains(position) ||
+            attach.FileName.isEmpty())
+            continue;
         const TVKStep step = client_.UploadPhoto(job_.clubId, attach.FileName);
         if (!step.ok) {
             TPublicationResult result;

@@ -31,6 +31,9 @@ signals:
 
 private:
     void NextPhoto();
+    static TWallPostRequest RequestOf(const TPublicationJob& job);
+    void TakeStep(const TVKStep& step, TPublicationResult& result);
+    void Reconcile(TPublicationResult& result);
     void Finish(TPublicationResult result);
     void PrepareClient();
 

@@ -21,6 +21,8 @@
 //   Fail_S:<transient|permanent>;<VK code>;<reason>:Fail_E (after a failure)
 //   PhotoIds_S:<position>=<photo id>,...:PhotoIds_E      (photos already on VK)
 //   Attempt_S:<Unix time>:Attempt_E                     (when the last wall.post went out)
+//   HandOff_S:<sent|edited|refused>:HandOff_E            (VK's postponed posts)
+//   VKPrint_S:<fingerprint>:VKPrint_E                    (what VK last confirmed of it)
 //   ---item_end---
 // with one UserAttachS line per attachment. Every value is escaped (marker_escape.h), so it
 // can never hold a marker. The reader finds each field by the first occurrence of its
@@ -85,6 +87,10 @@ enum Marker {
     PhotosEnd,
     AttemptStart,
     AttemptEnd,
+    HandOffStart,
+    HandOffEnd,
+    PrintStart,
+    PrintEnd,
     MarkerCount
 };
 
@@ -95,7 +101,8 @@ constexpr QStringView kMarkers[MarkerCount] = {
     u"UserLink_S:",    u":UserLink_E",    u"UserSign_S:",    u":UserSign_E",    u"Send_S:",
     u":Send_E",        u"State_S:",       u":State_E",       u"VKPost_S:",      u":VKPost_E",
     u"Guid_S:",        u":Guid_E",        u"Fail_S:",        u":Fail_E",        u"PhotoIds_S:",
-    u":PhotoIds_E",    u"Attempt_S:",     u":Attempt_E"};
+    u":PhotoIds_E",    u"Attempt_S:",     u":Attempt_E",     u"HandOff_S:",     u":HandOff_E",
+    u"VKPrint_S:",     u":VKPrint_E"};
 
 // Where each marker first occurs in an entry (-1: nowhere), found in one pass over its
 // colons instead of one search per marker.
@@ -236,6 +243,27 @@ std::optional<TPostState> StateFromWord(QStringView word) {
     return std::nullopt;
 }
 
+QStringView HandOffWord(THandOff h) {
+    switch (h) {
+        case THandOff::Sent:
+            return u"sent";
+        case THandOff::Edited:
+            return u"edited";
+        case THandOff::Refused:
+            return u"refused";
+        case THandOff::None:
+            break;
+    }
+    return u"";
+}
+
+THandOff HandOffFromWord(QStringView word) {
+    for (THandOff h : {THandOff::Sent, THandOff::Edited, THandOff::Refused}) {
+        if (word.trimmed() == HandOffWord(h)) return h;
+    }
+    return THandOff::None;
+}
+
 void MarkFailed(TMyVKItems& item, const QString& reason) {
     item.State = TPostState::Failed;
     item.Send = false;
@@ -343,6 +371,10 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
         text.clear();
         read(AttemptStart, AttemptEnd, text);
         item.AttemptTime = text.toLongLong();
+        text.clear();
+        read(HandOffStart, HandOffEnd, text);
+        item.HandOff = HandOffFromWord(text);
+        read(PrintStart, PrintEnd, item.VKPrint);
     }
     item.Send = IsSentState(item.State);
     if (!stateKnown) {
@@ -364,6 +396,8 @@ void ForAppending(TMyVKItems& item) {
         item.Guid.clear();
         item.PhotoIds.clear();
         item.AttemptTime = 0;
+        item.HandOff = THandOff::None;
+        item.VKPrint.clear();
     }
 }
 
@@ -442,6 +476,9 @@ void AppendEntry(QString& out, const TMyVKItems& item, const skedlo::DateTimePat
         AppendLine(out, u"PhotoIds_S:", PhotoIdsText(item.PhotoIds), u":PhotoIds_E");
     if (item.AttemptTime != 0)
         AppendLine(out, u"Attempt_S:", QString::number(item.AttemptTime), u":Attempt_E");
+    if (item.HandOff != THandOff::None)
+        AppendLine(out, u"HandOff_S:", HandOffWord(item.HandOff), u":HandOff_E");
+    if (!item.VKPrint.isEmpty()) AppendLine(out, u"VKPrint_S:", item.VKPrint, u":VKPrint_E");
     out.append(kItemEnd).append(kCrLf);
 }
 

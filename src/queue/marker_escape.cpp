@@ -20,7 +20,8 @@ const QList<QStringView>& QueueFileMarkers() {
         u":Format_E",      u"State_S:",       u":State_E",       u"VKPost_S:",
         u":VKPost_E",      u"Guid_S:",        u":Guid_E",        u"Fail_S:",
         u":Fail_E",        u"PhotoIds_S:",    u":PhotoIds_E",    u"Attempt_S:",
-        u":Attempt_E"};
+        u":Attempt_E",     u"HandOff_S:",     u":HandOff_E",     u"VKPrint_S:",
+        u":VKPrint_E"};
     // clang-format on
     return markers;
 }

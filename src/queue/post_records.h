@@ -46,6 +46,14 @@ struct TPostFailure {
     friend bool operator==(const TPostFailure&, const TPostFailure&) = default;
 };
 
+// Where a post stands with VK's own postponed posts.
+enum class THandOff {
+    None,
+    Sent,     // a wall.post with publish_date went out; its answer may not have come
+    Edited,   // VK holds it; a local edit has not been confirmed by wall.edit yet
+    Refused,  // VK would not take it: published by the program, not offered again until edited
+};
+
 // One scheduled post.
 struct TMyVKItems {
     QString IDx;     // the entry's key within the queue, given by the queue; never stored
@@ -64,6 +72,8 @@ struct TMyVKItems {
     TPostFailure Failure;         // the last failure; none after a success
     QMap<int, QString> PhotoIds;  // attachment position -> "photo-<club>_<id>" already on VK
     qint64 AttemptTime = 0;       // Unix time at which the last wall.post was about to go out
+    THandOff HandOff = THandOff::None;
+    QString VKPrint;  // what VK last confirmed of a postponed post (text, photos, time)
 
     friend bool operator==(const TMyVKItems&, const TMyVKItems&) = default;
 };

@@ -250,6 +250,8 @@ TVKStep TVKClient::PostToWall(const TWallPostRequest& post) {
         {QStringLiteral("attachments"), list.join(u',')},
         {QStringLiteral("signed"), post.sign ? QStringLiteral("1") : QStringLiteral("0")}};
     if (!post.guid.isEmpty()) params.append({QStringLiteral("guid"), post.guid});
+    if (post.publishDate != 0)
+        params.append({QStringLiteral("publish_date"), QString::number(post.publishDate)});
     const TVKAnswer answer = CallApi(QStringLiteral("wall.post"), params);
     const QString postId =
         MemberText(answer.Response().toObject().value(QStringLiteral("post_id")));
@@ -266,35 +268,129 @@ TVKStep TVKClient::PostToWall(const TWallPostRequest& post) {
     return Failed(failure);
 }
 
-TVKStep TVKClient::FindOnWall(const QString& ClubID, const QString& message,
-                              const QStringList& photoIds, qint64 notBefore) {
+namespace {
+
+TVKWallPost WallPostOf(const QJsonObject& post) {
+    TVKWallPost p;
+    p.id = MemberText(post.value(QStringLiteral("id")));
+    p.date = MemberText(post.value(QStringLiteral("date"))).toLongLong();
+    p.text = post.value(QStringLiteral("text")).toString();
+    p.postponedId = MemberText(post.value(QStringLiteral("postponed_id")));
+    p.postponed = post.value(QStringLiteral("post_type")).toString() == u"postpone";
+    for (const QJsonValue& a : post.value(QStringLiteral("attachments")).toArray()) {
+        const QJsonObject attach = a.toObject();
+        if (attach.value(QStringLiteral("type")).toString() != u"photo") continue;
+        const QJsonObject photo = attach.value(QStringLiteral("photo")).toObject();
+        p.photos << QStringLiteral("photo") + MemberText(photo.value(QStringLiteral("owner_id"))) +
+                        u'_' + MemberText(photo.value(QStringLiteral("id")));
+    }
+    return p;
+}
+
+bool ItemsOf(const TVKAnswer& answer, QList<TVKWallPost>& posts, qint64* count = nullptr) {
+    const QJsonObject response = answer.Response().toObject();
+    const QJsonValue items = response.value(QStringLiteral("items"));
+    if (!answer.Ok() || !items.isArray()) return false;
+    for (const QJsonValue& item : items.toArray()) posts << WallPostOf(item.toObject());
+    if (count != nullptr) *count = MemberText(response.value(QStringLiteral("count"))).toLongLong();
+    return true;
+}
+
+}  // namespace
+
+bool TVKClient::ListPostponed(const QString& ClubID, QList<TVKWallPost>& posts,
+                              TStepFailure& failure) {
+    posts.clear();
+    qint64 total = 0;
+    for (int offset = 0; offset == 0 || offset < total; offset += 100) {
+        const TVKAnswer answer = CallApi(QStringLiteral("wall.get"),
+                                         {{QStringLiteral("owner_id"), u'-' + ClubID},
+                                          {QStringLiteral("filter"), QStringLiteral("postponed")},
+                                          {QStringLiteral("count"), QStringLiteral("100")},
+                                          {QStringLiteral("offset"), QString::number(offset)}});
+        if (!ItemsOf(answer, posts, &total)) {
+            failure =
+                ClassifyAnswer(answer, QStringLiteral("ВКонтакте не показал отложенные записи"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TVKClient::PostsById(const QString& ClubID, const QStringList& ids, QList<TVKWallPost>& posts,
+                          TStepFailure& failure) {
+    posts.clear();
+    if (ids.isEmpty()) return true;
+    QStringList names;
+    for (const QString& id : ids) names << u'-' + ClubID + u'_' + id;
+    const TVKAnswer answer =
+        CallApi(QStringLiteral("wall.getById"), {{QStringLiteral("posts"), names.join(u',')}});
+    if (ItemsOf(answer, posts)) return true;
+    failure = ClassifyAnswer(answer, QStringLiteral("ВКонтакте не показал записи"));
+    return false;
+}
+
+bool TVKClient::LatestPosts(const QString& ClubID, QList<TVKWallPost>& posts,
+                            TStepFailure& failure) {
+    posts.clear();
     const TVKAnswer answer =
         CallApi(QStringLiteral("wall.get"), {{QStringLiteral("owner_id"), u'-' + ClubID},
                                              {QStringLiteral("filter"), QStringLiteral("all")},
                                              {QStringLiteral("count"), QStringLiteral("100")}});
-    const QJsonValue items = answer.Response().toObject().value(QStringLiteral("items"));
-    if (!answer.Ok() || !items.isArray()) {
-        return Failed(
-            ClassifyAnswer(answer, QStringLiteral("ВКонтакте не показал стену сообщества")));
-    }
+    if (ItemsOf(answer, posts)) return true;
+    failure = ClassifyAnswer(answer, QStringLiteral("ВКонтакте не показал стену сообщества"));
+    return false;
+}
+
+TVKStep TVKClient::EditOnWall(const TWallPostRequest& post, const QString& postId) {
+    QStringList list = post.attachments;
+    if (!post.link.isEmpty()) list << post.link;
+    QList<std::pair<QString, QString>> params = {
+        {QStringLiteral("owner_id"), u'-' + post.clubId},
+        {QStringLiteral("post_id"), postId},
+        {QStringLiteral("message"), post.message},
+        {QStringLiteral("attachments"), list.join(u',')},
+        {QStringLiteral("signed"), post.sign ? QStringLiteral("1") : QStringLiteral("0")}};
+    if (post.publishDate != 0)
+        params.append({QStringLiteral("publish_date"), QString::number(post.publishDate)});
+    const TVKAnswer answer = CallApi(QStringLiteral("wall.edit"), params);
+    const QString id = MemberText(answer.Response().toObject().value(QStringLiteral("post_id")));
+    if (answer.Ok() && !id.isEmpty()) return Succeeded(id);
+    return Failed(
+        ClassifyAnswer(answer, QStringLiteral("Непонятный ответ ВКонтакте на изменение")));
+}
+
+TVKStep TVKClient::DeleteFromWall(const QString& ClubID, const QString& postId) {
+    const TVKAnswer answer =
+        CallApi(QStringLiteral("wall.delete"),
+                {{QStringLiteral("owner_id"), u'-' + ClubID}, {QStringLiteral("post_id"), postId}});
+    if (answer.Ok() && MemberText(answer.Response()) == u"1") return Succeeded(postId);
+    return Failed(ClassifyAnswer(answer, QStringLiteral("Непонятный ответ ВКонтакте на удаление")));
+}
+
+TVKStep TVKClient::PublishPostponedNow(const QString& ClubID, const QString& postId) {
+    const TVKAnswer answer =
+        CallApi(QStringLiteral("wall.post"),
+                {{QStringLiteral("owner_id"), u'-' + ClubID}, {QStringLiteral("post_id"), postId}});
+    const QString id = MemberText(answer.Response().toObject().value(QStringLiteral("post_id")));
+    if (answer.Ok() && !id.isEmpty()) return Succeeded(id);
+    TStepFailure failure =
+        ClassifyAnswer(answer, QStringLiteral("Непонятный ответ ВКонтакте на публикацию"));
+    failure.outcomeUnknown = !answer.answered || answer.httpStatus >= 500;
+    return Failed(failure);
+}
+
+TVKStep TVKClient::FindOnWall(const QString& ClubID, const QString& message,
+                              const QStringList& photoIds, qint64 notBefore) {
+    QList<TVKWallPost> posts;
+    TStepFailure failure;
+    if (!LatestPosts(ClubID, posts, failure)) return Failed(failure);
     const QString text = WallText(message);
     const QSet<QString> wanted(photoIds.begin(), photoIds.end());
-    for (const QJsonValue& value : items.toArray()) {
-        const QJsonObject post = value.toObject();
-        if (MemberText(post.value(QStringLiteral("date"))).toLongLong() < notBefore) continue;
-        if (WallText(post.value(QStringLiteral("text")).toString()) != text) continue;
-        QSet<QString> photos;
-        for (const QJsonValue& a : post.value(QStringLiteral("attachments")).toArray()) {
-            const QJsonObject attach = a.toObject();
-            if (attach.value(QStringLiteral("type")).toString() != u"photo") continue;
-            const QJsonObject photo = attach.value(QStringLiteral("photo")).toObject();
-            photos.insert(QStringLiteral("photo") +
-                          MemberText(photo.value(QStringLiteral("owner_id"))) + u'_' +
-                          MemberText(photo.value(QStringLiteral("id"))));
-        }
-        if (photos != wanted) continue;
-        const QString id = MemberText(post.value(QStringLiteral("id")));
-        if (!id.isEmpty()) return Succeeded(id);
+    for (const TVKWallPost& post : posts) {
+        if (post.date < notBefore || WallText(post.text) != text) continue;
+        if (QSet<QString>(post.photos.begin(), post.photos.end()) != wanted) continue;
+        if (!post.id.isEmpty()) return Succeeded(post.id);
     }
     return Succeeded({});
 }

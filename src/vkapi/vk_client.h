@@ -28,6 +28,17 @@ struct TWallPostRequest {
     bool sign = false;
     bool fromGroup = false;
     QString guid;
+    qint64 publishDate = 0;  // Unix time: VK keeps the post among its postponed posts till then
+};
+
+// A post as VK lists it.
+struct TVKWallPost {
+    QString id;
+    qint64 date = 0;  // published at, or planned for (a postponed post)
+    QString text;
+    QStringList photos;   // "photo<owner>_<id>"
+    QString postponedId;  // published from a postponed post: that post's id
+    bool postponed = false;
 };
 
 // The VK API client: the signed-in user's token and what the client remembers during one
@@ -82,6 +93,21 @@ public:
     // post id as value, or ok with an empty value when there is none.
     TVKStep FindOnWall(const QString& ClubID, const QString& message, const QStringList& photoIds,
                        qint64 notBefore);
+    // VK's postponed posts.
+    // All postponed posts of a community, a hundred a call.
+    bool ListPostponed(const QString& ClubID, QList<TVKWallPost>& posts, TStepFailure& failure);
+    // The posts with these ids that exist (published or postponed).
+    bool PostsById(const QString& ClubID, const QStringList& ids, QList<TVKWallPost>& posts,
+                   TStepFailure& failure);
+    // The community's latest published posts (up to 100).
+    bool LatestPosts(const QString& ClubID, QList<TVKWallPost>& posts, TStepFailure& failure);
+    // Changes a post VK holds: value is its id.
+    TVKStep EditOnWall(const TWallPostRequest& post, const QString& postId);
+    // Removes a post from the wall or from the postponed posts.
+    TVKStep DeleteFromWall(const QString& ClubID, const QString& postId);
+    // Publishes a postponed post at once: value is the id it has on the wall.
+    TVKStep PublishPostponedNow(const QString& ClubID, const QString& postId);
+
     // A community by id or short name: value is its id, name its name.
     TVKStep LookUpCommunity(const QString& idOrScreenName);
 

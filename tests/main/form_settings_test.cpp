@@ -78,7 +78,7 @@ TEST_F(FormSettingsTest, SaveStoresEveryControlAndCloseNothing) {
     EXPECT_EQ(options.OPT_DayStart, QTime(7, 30, 15));
     EXPECT_EQ(options.OPT_DayEnd, QTime(22, 0));
     const QString file = home.ReadSettings();
-    EXPECT_EQ(file.count('\n'), 15);
+    EXPECT_EQ(file.count('\n'), 16);  // fifteen values and OPT_VKPostponed
     EXPECT_TRUE(file.contains("OPT_SaveLog=dword:1\n"));
     EXPECT_TRUE(file.contains("LastPostDT=binary:"));
 }

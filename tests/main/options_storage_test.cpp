@@ -76,10 +76,15 @@ TEST_F(OptionsStorageTest, BooleanTwoReadsTrueAndIsWrittenBackAsOne) {
     EXPECT_TRUE(home.ReadSettings().contains("OPT_SaveLog=dword:1\n"));
 }
 
-TEST_F(OptionsStorageTest, SaveWritesAllFifteenValuesEveryTime) {
+TEST_F(OptionsStorageTest, SaveWritesAllFifteenValuesAndThePostponedOptionEveryTime) {
+    options.OPT_VKPostponed = true;
     ASSERT_TRUE(SaveOptions(options, lastPostDT));
     const QString file = home.ReadSettings();
-    EXPECT_EQ(file.count('\n'), 15) << file.toStdString();
+    EXPECT_EQ(file.count('\n'), 16) << file.toStdString();
+    EXPECT_TRUE(file.contains("OPT_VKPostponed=dword:1\n"));
+    TOptions loaded;
+    LoadOptions(loaded, lastPostDT);
+    EXPECT_TRUE(loaded.OPT_VKPostponed);
     EXPECT_TRUE(file.contains("LastPostDT=binary:"));
     EXPECT_TRUE(file.contains("OPT_DayStart=binary:0000000000000000\n"));
 }

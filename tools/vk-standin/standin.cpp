@@ -122,6 +122,9 @@ struct Standin::State {
     std::map<int64_t, std::string> screenNames;
     std::set<int64_t> withoutAlbum;
     std::map<int64_t, std::vector<WallPost>> walls;
+    std::map<int64_t, std::vector<WallPost>> postponed;  // not published yet, by their time
+    std::map<int64_t, int64_t> nextPostId;
+    int postponedLimit = 150;
     std::map<std::string, std::pair<int64_t, int64_t>> uploads;  // photo token -> (group, album)
     std::set<std::string> savedPhotos;                           // "-group_id"
     int64_t nextPhotoId = 457239017;
@@ -261,8 +264,12 @@ struct Standin::State {
         if (name == "photos.getAlbums") return GetAlbums(req, send);
         if (name == "photos.getUploadServer") return GetUploadServer(req, send);
         if (name == "photos.save") return SavePhoto(req, send);
+        PublishDuePostponed();
         if (name == "wall.post") return WallPostMethod(req, send);
         if (name == "wall.get") return WallGet(req, send);
+        if (name == "wall.getById") return WallGetById(req, send);
+        if (name == "wall.edit") return WallEdit(req, send);
+        if (name == "wall.delete") return WallDelete(req, send);
         send(ErrorObject(3, "Unknown method passed", name));
     }
 
@@ -396,31 +403,91 @@ struct Standin::State {
              std::to_string(group) + ",\"sizes\":[],\"text\":\"\",\"has_tags\":false}]}");
     }
 
+    int64_t Now() const {
+        return fixedTime != 0 ? fixedTime
+                              : std::chrono::duration_cast<std::chrono::seconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
+    }
+
+    int64_t NextPostId(int64_t community) {
+        auto it = nextPostId.find(community);
+        if (it == nextPostId.end()) it = nextPostId.emplace(community, 4521).first;
+        return it->second++;
+    }
+
+    // VK publishes a postponed post at its time, under a new id that keeps the old one.
+    void PublishDuePostponed() {
+        const int64_t now = Now();
+        for (auto& [community, list] : postponed) {
+            for (auto it = list.begin(); it != list.end();) {
+                if (it->date > now) {
+                    ++it;
+                    continue;
+                }
+                PublishPostponed(community, it);
+                it = list.erase(it);
+            }
+        }
+    }
+
+    void PublishPostponed(int64_t community, std::vector<WallPost>::iterator post) {
+        WallPost published = *post;
+        published.postponedId = post->postId;
+        published.postId = NextPostId(community);
+        published.date = std::max(post->date, Now());
+        walls[community].push_back(published);
+    }
+
+    // The attachment list is checked as VK does: photos must have been saved.
+    bool AttachmentsValid(const std::string& attachments) const {
+        std::stringstream list(attachments);
+        std::string item;
+        while (std::getline(list, item, ',')) {
+            if (item.rfind("photo", 0) == 0 && !savedPhotos.count(item.substr(5))) return false;
+        }
+        return true;
+    }
+
+    template <typename Send>
+    bool OwnerOf(const httplib::Request& req, const char* method, Send send, int64_t& owner) {
+        if (!ParseInt(req.get_param_value("owner_id"), owner) || owner >= 0) {
+            send(ErrorObject(
+                100, "One of the parameters specified was missing or invalid: owner_id", method));
+            return false;
+        }
+        return true;
+    }
+
     template <typename Send>
     void WallPostMethod(const httplib::Request& req, Send send) {
         int64_t owner = 0;
-        if (!ParseInt(req.get_param_value("owner_id"), owner) || owner >= 0) {
-            send(ErrorObject(100,
-                             "One of the parameters specified was missing or invalid: owner_id",
+        if (!OwnerOf(req, "wall.post", send, owner)) return;
+        const int64_t community = -owner;
+        // wall.post with the id of a postponed post publishes it at once.
+        int64_t postId = 0;
+        if (ParseInt(req.get_param_value("post_id"), postId)) {
+            auto& list = postponed[community];
+            for (auto it = list.begin(); it != list.end(); ++it) {
+                if (it->postId != postId) continue;
+                PublishPostponed(community, it);
+                list.erase(it);
+                send("{\"response\":{\"post_id\":" +
+                     std::to_string(walls[community].back().postId) + "}}");
+                return;
+            }
+            send(ErrorObject(100, "One of the parameters specified was missing or invalid: post_id",
                              "wall.post"));
             return;
         }
         const std::string attachments = req.get_param_value("attachments");
         const std::string message = req.get_param_value("message");
-        std::stringstream list(attachments);
-        std::string item;
-        int media = 0;
-        while (std::getline(list, item, ',')) {
-            if (item.rfind("photo", 0) == 0) {
-                ++media;
-                if (!savedPhotos.count(item.substr(5))) {
-                    send(ErrorObject(100,
-                                     "One of the parameters specified was missing or invalid: "
-                                     "attachments are invalid",
-                                     "wall.post"));
-                    return;
-                }
-            }
+        if (!AttachmentsValid(attachments)) {
+            send(ErrorObject(100,
+                             "One of the parameters specified was missing or invalid: "
+                             "attachments are invalid",
+                             "wall.post"));
+            return;
         }
         if (message.empty() && attachments.empty()) {
             send(ErrorObject(
@@ -428,77 +495,171 @@ struct Standin::State {
                 "wall.post"));
             return;
         }
-        auto& wall = walls[-owner];
+        int64_t publishDate = 0;
+        const bool later = ParseInt(req.get_param_value("publish_date"), publishDate);
+        if (later && publishDate <= Now()) {
+            send(ErrorObject(100,
+                             "One of the parameters specified was missing or invalid: "
+                             "publish_date should be in the future",
+                             "wall.post"));
+            return;
+        }
+        auto& target = later ? postponed[community] : walls[community];
         const std::string guid = req.get_param_value("guid");
         if (!guid.empty()) {
-            for (const WallPost& post : wall) {
-                if (post.guid == guid) {
-                    send("{\"response\":{\"post_id\":" + std::to_string(post.postId) + "}}");
-                    return;
+            for (const auto* list : {&walls[community], &postponed[community]}) {
+                for (const WallPost& post : *list) {
+                    if (post.guid == guid) {
+                        send("{\"response\":{\"post_id\":" + std::to_string(post.postId) + "}}");
+                        return;
+                    }
                 }
             }
         }
+        if (later && int(target.size()) >= postponedLimit) {
+            send(ErrorObject(214, "Access to adding post denied: too many postponed posts",
+                             "wall.post"));
+            return;
+        }
         WallPost post;
-        post.postId = 4521 + int64_t(wall.size());
-        post.date = fixedTime != 0 ? fixedTime
-                                   : std::chrono::duration_cast<std::chrono::seconds>(
-                                         std::chrono::system_clock::now().time_since_epoch())
-                                         .count();
-        post.communityId = -owner;
+        post.postId = NextPostId(community);
+        post.date = later ? publishDate : Now();
+        post.communityId = community;
         post.fromGroup = req.get_param_value("from_group") == "1";
         post.sign = req.get_param_value("signed") == "1";
         post.message = message;
         post.attachments = attachments;
         post.guid = guid;
-        wall.push_back(post);
+        post.postponed = later;
+        target.push_back(post);
         send("{\"response\":{\"post_id\":" + std::to_string(post.postId) + "}}");
     }
 
-    // The latest posts first, as VK lists a wall.
+    template <typename Send>
+    void WallEdit(const httplib::Request& req, Send send) {
+        int64_t owner = 0, postId = 0;
+        if (!OwnerOf(req, "wall.edit", send, owner)) return;
+        ParseInt(req.get_param_value("post_id"), postId);
+        for (auto* list : {&postponed[-owner], &walls[-owner]}) {
+            for (WallPost& post : *list) {
+                if (post.postId != postId) continue;
+                const std::string attachments = req.get_param_value("attachments");
+                if (!AttachmentsValid(attachments)) {
+                    send(ErrorObject(100,
+                                     "One of the parameters specified was missing or "
+                                     "invalid: attachments are invalid",
+                                     "wall.edit"));
+                    return;
+                }
+                int64_t publishDate = 0;
+                if (ParseInt(req.get_param_value("publish_date"), publishDate)) {
+                    if (post.postponed && publishDate <= Now()) {
+                        send(ErrorObject(100,
+                                         "One of the parameters specified was missing or "
+                                         "invalid: publish_date should be in the future",
+                                         "wall.edit"));
+                        return;
+                    }
+                    if (post.postponed) post.date = publishDate;
+                }
+                post.message = req.get_param_value("message");
+                post.attachments = attachments;
+                post.sign = req.get_param_value("signed") == "1";
+                send("{\"response\":{\"post_id\":" + std::to_string(post.postId) + "}}");
+                return;
+            }
+        }
+        send(ErrorObject(100, "One of the parameters specified was missing or invalid: post_id",
+                         "wall.edit"));
+    }
+
+    template <typename Send>
+    void WallDelete(const httplib::Request& req, Send send) {
+        int64_t owner = 0, postId = 0;
+        if (!OwnerOf(req, "wall.delete", send, owner)) return;
+        ParseInt(req.get_param_value("post_id"), postId);
+        for (auto* list : {&postponed[-owner], &walls[-owner]}) {
+            for (auto it = list->begin(); it != list->end(); ++it) {
+                if (it->postId != postId) continue;
+                list->erase(it);
+                send("{\"response\":1}");
+                return;
+            }
+        }
+        send(ErrorObject(100, "One of the parameters specified was missing or invalid: post_id",
+                         "wall.delete"));
+    }
+
+    std::string PostJson(const WallPost& post) const {
+        const int64_t owner = -post.communityId;
+        std::string attachments;
+        std::stringstream list(post.attachments);
+        std::string item;
+        while (std::getline(list, item, ',')) {
+            if (!attachments.empty()) attachments += ",";
+            const size_t underscore = item.find('_');
+            if (item.rfind("photo", 0) == 0 && underscore != std::string::npos) {
+                attachments +=
+                    "{\"type\":\"photo\",\"photo\":{\"album_id\":" +
+                    std::to_string(kAlbumBase - owner) + ",\"id\":" + item.substr(underscore + 1) +
+                    ",\"owner_id\":" + item.substr(5, underscore - 5) + ",\"sizes\":[]}}";
+            } else {
+                attachments += "{\"type\":\"link\",\"link\":{\"url\":" + JsonString(item) +
+                               ",\"title\":\"\"}}";
+            }
+        }
+        std::string json =
+            "{\"id\":" + std::to_string(post.postId) + ",\"owner_id\":" + std::to_string(owner) +
+            ",\"from_id\":" + std::to_string(owner) + ",\"date\":" + std::to_string(post.date) +
+            ",\"post_type\":" + (post.postponed ? "\"postpone\"" : "\"post\"") +
+            ",\"text\":" + JsonString(post.message) + ",\"attachments\":[" + attachments +
+            "],\"signer_id\":" + (post.sign ? "1" : "0");
+        if (post.postponedId != 0) json += ",\"postponed_id\":" + std::to_string(post.postponedId);
+        return json + "}";
+    }
+
+    // The latest posts first, as VK lists a wall; filter=postponed lists the postponed ones.
     template <typename Send>
     void WallGet(const httplib::Request& req, Send send) {
         int64_t owner = 0, count = 20, offset = 0;
-        if (!ParseInt(req.get_param_value("owner_id"), owner) || owner >= 0) {
-            send(ErrorObject(100,
-                             "One of the parameters specified was missing or invalid: owner_id",
-                             "wall.get"));
-            return;
-        }
+        if (!OwnerOf(req, "wall.get", send, owner)) return;
         ParseInt(req.get_param_value("count"), count);
         ParseInt(req.get_param_value("offset"), offset);
-        const auto& wall = walls[-owner];
+        const bool listPostponed = req.get_param_value("filter") == "postponed";
+        const auto& wall = listPostponed ? postponed[-owner] : walls[-owner];
         std::string items;
         int64_t skipped = 0, listed = 0;
         for (auto it = wall.rbegin(); it != wall.rend() && listed < std::min<int64_t>(count, 100);
              ++it) {
             if (skipped++ < offset) continue;
             ++listed;
-            std::string attachments;
-            std::stringstream list(it->attachments);
-            std::string item;
-            while (std::getline(list, item, ',')) {
-                if (!attachments.empty()) attachments += ",";
-                const size_t underscore = item.find('_');
-                if (item.rfind("photo", 0) == 0 && underscore != std::string::npos) {
-                    attachments += "{\"type\":\"photo\",\"photo\":{\"album_id\":" +
-                                   std::to_string(kAlbumBase - owner) +
-                                   ",\"id\":" + item.substr(underscore + 1) +
-                                   ",\"owner_id\":" + item.substr(5, underscore - 5) +
-                                   ",\"sizes\":[]}}";
-                } else {
-                    attachments += "{\"type\":\"link\",\"link\":{\"url\":" + JsonString(item) +
-                                   ",\"title\":\"\"}}";
-                }
-            }
             if (!items.empty()) items += ",";
-            items +=
-                "{\"id\":" + std::to_string(it->postId) + ",\"owner_id\":" + std::to_string(owner) +
-                ",\"from_id\":" + std::to_string(owner) + ",\"date\":" + std::to_string(it->date) +
-                ",\"post_type\":\"post\",\"text\":" + JsonString(it->message) +
-                ",\"attachments\":[" + attachments + "],\"signer_id\":0}";
+            items += PostJson(*it);
         }
         send("{\"response\":{\"count\":" + std::to_string(wall.size()) + ",\"items\":[" + items +
              "]}}");
+    }
+
+    // posts=-123_4522,-456_88: those that exist, published or postponed.
+    template <typename Send>
+    void WallGetById(const httplib::Request& req, Send send) {
+        std::stringstream list(req.get_param_value("posts"));
+        std::string item, items;
+        while (std::getline(list, item, ',')) {
+            const size_t underscore = item.find('_');
+            int64_t owner = 0, postId = 0;
+            if (underscore == std::string::npos || !ParseInt(item.substr(0, underscore), owner) ||
+                !ParseInt(item.substr(underscore + 1), postId))
+                continue;
+            for (const auto* posts : {&walls[-owner], &postponed[-owner]}) {
+                for (const WallPost& post : *posts) {
+                    if (post.postId != postId) continue;
+                    if (!items.empty()) items += ",";
+                    items += PostJson(post);
+                }
+            }
+        }
+        send("{\"response\":{\"items\":[" + items + "]}}");
     }
 
     void Token(const httplib::Request& req, httplib::Response& res) {
@@ -591,7 +752,16 @@ struct Standin::State {
             "border-radius:6px;padding:.6em 1em;margin:.6em "
             "0}small{color:#777}</style></head><body>"
             "<h1>Walls</h1>";
-        if (walls.empty()) page += "<p>Nothing was posted yet.</p>";
+        if (walls.empty() && postponed.empty()) page += "<p>Nothing was posted yet.</p>";
+        for (const auto& [community, posts] : postponed) {
+            if (posts.empty()) continue;
+            page += "<h2>Community " + std::to_string(community) + ": postponed</h2>";
+            for (const WallPost& post : posts) {
+                page += "<article><small>postponed post " + std::to_string(post.postId) + ", at " +
+                        std::to_string(post.date) + "</small><p>" + HtmlEscape(post.message) +
+                        "</p></article>";
+            }
+        }
         for (const auto& [community, posts] : walls) {
             page += "<h2>Community " + std::to_string(community) + "</h2>";
             for (auto it = posts.rbegin(); it != posts.rend(); ++it) {
@@ -817,8 +987,41 @@ void Standin::ClearRequests() {
 
 std::vector<WallPost> Standin::Wall(int64_t communityId) const {
     std::lock_guard lock(state_->mutex);
+    state_->PublishDuePostponed();
     const auto it = state_->walls.find(communityId);
     return it == state_->walls.end() ? std::vector<WallPost>{} : it->second;
+}
+
+std::vector<WallPost> Standin::Postponed(int64_t communityId) {
+    std::lock_guard lock(state_->mutex);
+    state_->PublishDuePostponed();
+    return state_->postponed[communityId];
+}
+
+void Standin::SetPostponedLimit(int limit) {
+    std::lock_guard lock(state_->mutex);
+    state_->postponedLimit = limit;
+}
+
+void Standin::EditPostponedInVK(int64_t communityId, int64_t postId, const std::string& message,
+                                int64_t date) {
+    std::lock_guard lock(state_->mutex);
+    for (WallPost& post : state_->postponed[communityId]) {
+        if (post.postId != postId) continue;
+        post.message = message;
+        if (date != 0) post.date = date;
+    }
+}
+
+void Standin::DeletePostponedInVK(int64_t communityId, int64_t postId) {
+    std::lock_guard lock(state_->mutex);
+    auto& list = state_->postponed[communityId];
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->postId == postId) {
+            list.erase(it);
+            return;
+        }
+    }
 }
 
 int Standin::UploadCount() const {

@@ -65,6 +65,8 @@ struct WallPost {
     std::string message;
     std::string attachments;
     std::string guid;
+    bool postponed = false;   // waits for its time (date) in the postponed posts
+    int64_t postponedId = 0;  // published from a postponed post: that post's id
 };
 
 class Standin {
@@ -108,6 +110,14 @@ public:
     std::vector<RecordedRequest> Requests(const std::string& path) const;
     void ClearRequests();
     std::vector<WallPost> Wall(int64_t communityId) const;
+    // The community's postponed posts, as VK keeps them until their time.
+    std::vector<WallPost> Postponed(int64_t communityId);
+    // How many postponed posts a community may have (VK: about 150).
+    void SetPostponedLimit(int limit);
+    // What an administrator does in VK's own interface while the program is closed.
+    void EditPostponedInVK(int64_t communityId, int64_t postId, const std::string& message,
+                           int64_t date);
+    void DeletePostponedInVK(int64_t communityId, int64_t postId);
     int UploadCount() const;
     std::string WallsPage() const;
 

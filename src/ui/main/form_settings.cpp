@@ -77,6 +77,10 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
               QStringLiteral("Показывать сообщение при добавлении Drag and Drop"));
     CheckBox_SaveLog =
         Check(this, "CheckBox_SaveLog", QStringLiteral("Сохранять лог работы для разработчиков"));
+    CheckBox_VKPostponed =
+        Check(this, "CheckBox_VKPostponed",
+              QStringLiteral("Передавать записи в отложенные ВКонтакте (выйдут и при выключенном "
+                             "компьютере)"));
 
     auto* header = new QHBoxLayout;
     auto* picture = new QLabel(this);
@@ -99,7 +103,7 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
     auto* grid = new QGridLayout;
     grid->addWidget(Group(this, "sGroupBox2", QStringLiteral("Настройки публикации"),
                           {CheckBox_SendByGroup, CheckBox_DelOnSend, CheckBox_SaveDelPosted,
-                           CheckBox_SaveAppdataFiles}),
+                           CheckBox_SaveAppdataFiles, CheckBox_VKPostponed}),
                     0, 0);
     grid->addWidget(Group(this, "sGroupBox3", QStringLiteral("Настройки добавления записей"),
                           {CheckBox_SaveDT, CheckBox_AddHour, CheckBox_UseDayStartEnd}, dayRow),
@@ -146,6 +150,7 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
     TimePickerEnd->setTime(options_.OPT_DayEnd);
     CheckBox_DragDropFinish->setChecked(options_.OPT_Msg_DragDropFinish);
     CheckBox_SaveLog->setChecked(options_.OPT_SaveLog);
+    CheckBox_VKPostponed->setChecked(options_.OPT_VKPostponed);
     CheckBox_UseDayStartEnd->setEnabled(CheckBox_AddHour->isChecked() &&
                                         CheckBox_SaveDT->isChecked());
     SetDayControlsEnabled(CheckBox_UseDayStartEnd->isChecked());
@@ -194,6 +199,7 @@ void TFormSettings::sBitBtn2Click() {
     options_.OPT_DayEnd = timeOf(TimePickerEnd);
     options_.OPT_Msg_DragDropFinish = CheckBox_DragDropFinish->isChecked();
     options_.OPT_SaveLog = CheckBox_SaveLog->isChecked();
+    options_.OPT_VKPostponed = CheckBox_VKPostponed->isChecked();
     SaveOptions(options_, lastPostDT_);
     accept();
 }

@@ -31,6 +31,7 @@ public:
     QCheckBox* CheckBox_UseDayStartEnd = nullptr;
     QCheckBox* CheckBox_DragDropFinish = nullptr;
     QCheckBox* CheckBox_SaveLog = nullptr;
+    QCheckBox* CheckBox_VKPostponed = nullptr;
     QTimeEdit* TimePickerStart = nullptr;
     QTimeEdit* TimePickerEnd = nullptr;
     QLabel* LabelTimeS = nullptr;

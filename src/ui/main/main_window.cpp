@@ -224,7 +224,7 @@ void TMainForm::PublishNow(const QString& key) {
     const int id = VKHistory->GetID(key);
     if (id < 0) return;
     const TMyVKItems& item = VKHistory->Item(id);
-    if (item.Send) return;  // a published post has no publish area
+    if (item.State == TPostState::Published) return;  // a published post has no publish area
     if (RefuseWhileBusy(key, QStringLiteral("опубликовать её"))) return;
     engine_->Hold(key);  // nothing starts on it while the question is open
     const bool yes = skedlo::AskYesNo(
@@ -263,9 +263,22 @@ void TMainForm::DeleteAfterQuestion(const QString& key) {
         skedlo::AskYesNo(this, QStringLiteral("Вы действительно хотите удалить выбранную запись?"),
                          QStringLiteral("Удаление записи"));
     engine_->Release(key);
+    if (!yes || engine_->IsBusyWith(key) || VKHistory->GetID(key) < 0) return ReloadList();
+    // A post VK holds goes out at its time unless it is removed there too.
+    if (VKHistory->Item(VKHistory->GetID(key)).State == TPostState::Postponed) {
+        engine_->Hold(key);
+        const bool fromVK = skedlo::AskYesNo(
+            this,
+            QStringLiteral("Запись передана в отложенные ВКонтакте. Удалить её и оттуда?\n\n"
+                           "«Нет» — убрать только из списка: ВКонтакте опубликует её в своё "
+                           "время."),
+            QStringLiteral("Удаление записи"));
+        engine_->Release(key);
+        if (fromVK && engine_->DeleteFromVK(key)) return ReloadList();
+    }
     // The question's own event loop may have let the engine change the queue: take the entry
     // the question was about, wherever it is now, or nothing if it is gone.
-    if (yes && !engine_->IsBusyWith(key) && VKHistory->GetID(key) >= 0) {
+    if (!engine_->IsBusyWith(key) && VKHistory->GetID(key) >= 0) {
         VKHistory->DelHistoryItem(VKHistory->GetID(key));
         engine_->Forget(key);
         SaveQueueNow();

@@ -159,7 +159,8 @@ void TMainForm::BtnEditClick() {
 void TMainForm::EditPost(const QString& key) {
     const int id = VKHistory->GetID(key);
     if (id < 0 || RefuseWhileBusy(key, QStringLiteral("изменить её"))) return;
-    const bool wasPublished = VKHistory->Item(id).State == TPostState::Published;
+    const TMyVKItems before = VKHistory->Item(id);
+    const bool wasPublished = before.State == TPostState::Published;
     TFormEditor editor(*VKHistory, Options, client_, this);
     editor.EditPost(VKHistory->Item(id));
     engine_->Hold(key);  // nothing starts on it while it is being edited
@@ -168,6 +169,8 @@ void TMainForm::EditPost(const QString& key) {
     if (accepted) {
         // An edited post is a new attempt: no pause, no old failure.
         engine_->Forget(key);
+        // VK's copy follows the edit.
+        if (before.State == TPostState::Postponed) engine_->PostponedEdited(key, before);
         SaveQueueNow();
         if (wasPublished) {
             statusBar()->showMessage(

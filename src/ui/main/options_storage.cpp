@@ -46,6 +46,7 @@ void LoadOptions(TOptions& o, QDateTime& LastPostDT) {
     readTime("OPT_DayEnd", o.OPT_DayEnd, QTime(21, 0, 0));
     readBool("OPT_Msg_DragDropFinish", o.OPT_Msg_DragDropFinish);
     readBool("OPT_SaveLog", o.OPT_SaveLog);
+    readBool("OPT_VKPostponed", o.OPT_VKPostponed);
 }
 
 bool SaveOptions(const TOptions& o, const QDateTime& LastPostDT) {
@@ -73,5 +74,6 @@ bool SaveOptions(const TOptions& o, const QDateTime& LastPostDT) {
     writeNumber("OPT_DayEnd", TimeNumber(o.OPT_DayEnd));
     writeBool("OPT_Msg_DragDropFinish", o.OPT_Msg_DragDropFinish);
     writeBool("OPT_SaveLog", o.OPT_SaveLog);
+    writeBool("OPT_VKPostponed", o.OPT_VKPostponed);
     return ok;
 }

@@ -24,7 +24,10 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
     if (engine.IsBusyWith(key)) {
         status.look = TPostStatus::Publishing;
         status.text = engine.IsLookingUp() ? QStringLiteral("Проверяем стену ВКонтакте…")
-                                           : QStringLiteral("Публикуется…");
+                      : item.State == TPostState::Postponed || engine.QualifiesForHandOff(item) ||
+                              item.HandOff == THandOff::Sent
+                          ? QStringLiteral("Передаётся ВКонтакте…")
+                          : QStringLiteral("Публикуется…");
         return status;
     }
     const int attempts = engine.Attempts(key);
@@ -41,6 +44,15 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
         case TPostState::Postponed:
             status.look = TPostStatus::Postponed;
             status.text = QStringLiteral("В отложенных ВКонтакте");
+            if (item.HandOff == THandOff::Edited)
+                status.text += QStringLiteral(" · изменения ещё не переданы");
+            if (engine.ChangedInVK(key)) status.text += QStringLiteral(" · изменена во ВКонтакте");
+            if (!item.Failure.IsNone()) status.text += QStringLiteral(" · ") + item.Failure.reason;
+            status.detail = QStringLiteral(
+                "ВКонтакте опубликует запись сам в её время, даже "
+                "если компьютер выключен");
+            if (!item.Failure.IsNone()) status.detail = Detail(item.Failure, status.detail);
+            status.canPublishNow = true;
             return status;
         case TPostState::Failed:
             status.look = TPostStatus::Failed;
@@ -72,6 +84,14 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
         status.detail = Detail(item.Failure, {});
         return status;
     }
+    if (item.HandOff == THandOff::Refused) {
+        // VK would not keep it: the program publishes it at its time.
+        status.detail = QStringLiteral(
+                            "ВКонтакте не принял запись в отложенные: %1. Её "
+                            "опубликует программа, пока она запущена")
+                            .arg(item.Failure.reason);
+        if (attempts == 0) return status;
+    }
     if (attempts > 0) {
         status.look = TPostStatus::Retrying;
         status.text = QStringLiteral("Попытка %1 не удалась: %2. %3")
@@ -80,7 +100,7 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
         status.detail = Detail(item.Failure, nextText);
         return status;
     }
-    if (!item.Failure.IsNone()) {
+    if (!item.Failure.IsNone() && item.HandOff != THandOff::Refused) {
         status.look = TPostStatus::Retrying;
         status.text = QStringLiteral("Прошлая попытка не удалась: ") + item.Failure.reason;
         status.detail = Detail(item.Failure, {});

@@ -66,6 +66,16 @@ void DrawIcon(QPainter& p, TaskIcon icon) {
             p.setBrush(Qt::white);
             for (qreal x : {4.6, 8.0, 11.4}) p.drawEllipse(QPointF(x, 8), 1.25, 1.25);
             break;
+        case TaskIcon::Postponed:  // a violet cloud with a clock hand: VK keeps it
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x5e, 0x35, 0xb1));
+            p.drawEllipse(QRectF(1, 5, 8, 8));
+            p.drawEllipse(QRectF(5, 2, 10, 10));
+            p.drawRoundedRect(QRectF(1, 8, 14, 6), 3, 3);
+            p.setPen(QPen(Qt::white, 1.4, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(10, 7), QPointF(10, 10));
+            p.drawLine(QPointF(10, 10), QPointF(12.2, 10));
+            break;
     }
 }
 

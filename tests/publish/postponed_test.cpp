@@ -1,0 +1,166 @@
+// Handing posts to VK's own postponed posts, against the stand-in: the hand-off, what follows
+// an edit, a delete and "publish now", what VK did while the program was closed, and a
+// hand-off VK refuses.
+
+#include "publish/engine_fixture.h"
+
+namespace {
+
+using vkstandin::Failure;
+using vkstandin::FailureKind;
+
+class PostponedTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        options.OPT_VKPostponed = true;
+    }
+    size_t Calls(const std::string& method) {
+        return standin->Requests("/method/" + method).size();
+    }
+};
+
+TEST_F(PostponedTest, APostAheadGoesToVKWithItsPhotosAndExactTimeOnce) {
+    const QString key = AddPost("123", "Выйдет без программы", 2, 3600);
+    RunTick();
+    const auto postponed = standin->Postponed(123);
+    ASSERT_EQ(postponed.size(), 1u);
+    EXPECT_EQ(postponed[0].date, now.addSecs(3600).toSecsSinceEpoch());
+    EXPECT_EQ(QString::fromStdString(postponed[0].attachments).count("photo-123_"), 2);
+    const auto posts = standin->Requests("/method/wall.post");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].Param("publish_date"), std::to_string(now.addSecs(3600).toSecsSinceEpoch()));
+    EXPECT_EQ(Post(key).State, TPostState::Postponed);
+    EXPECT_EQ(Post(key).VKPostId.toLongLong(), postponed[0].postId);
+    EXPECT_TRUE(
+        QString::fromUtf8(ReadFileBytes(QueueFile())).contains("State_S:postponed:State_E"));
+
+    // Never handed off again, never published by the program, also after a restart.
+    Restart();
+    for (int i = 0; i < 3; ++i) RunTick();
+    EXPECT_EQ(Calls("wall.post"), 1u);
+    // VK publishes it at its time under a new id; the next look finds it there.
+    Advance(3600 + 31);
+    RunTick();
+    ASSERT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_EQ(queue->Item(0).State, TPostState::Published);
+    EXPECT_EQ(queue->Item(0).VKPostId.toLongLong(), standin->Wall(123)[0].postId);
+    EXPECT_EQ(Calls("wall.post"), 1u);
+    EXPECT_EQ(standin->UploadCount(), 2);
+}
+
+TEST_F(PostponedTest, ARefusedHandOffIsPublishedByTheProgramAtItsTime) {
+    standin->SetPostponedLimit(0);
+    const QString key = AddPost("123", "Лимит отложенных", 0, 600);
+    RunTick();
+    EXPECT_EQ(Post(key).State, TPostState::Pending);
+    EXPECT_EQ(Post(key).HandOff, THandOff::Refused);
+    EXPECT_EQ(Post(key).Failure.vkCode, 214);
+    RunTick();
+    EXPECT_EQ(Calls("wall.post"), 1u);  // not offered again
+    Advance(600);
+    RunTick();
+    EXPECT_EQ(Post(key).State, TPostState::Published);
+    ASSERT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_EQ(standin->Requests("/method/wall.post")[1].Param("publish_date"), "");
+}
+
+TEST_F(PostponedTest, AHandOffWhoseAnswerWasLostIsFoundNotSentTwice) {
+    const QString key = AddPost("123", "Ответ потерялся", 0, 3600);
+    standin->FailNext("wall.post", {FailureKind::DropAfterHandling, 0, "", 0});
+    RunTick();
+    EXPECT_EQ(Post(key).State, TPostState::Publishing);
+    EXPECT_EQ(Post(key).HandOff, THandOff::Sent);
+    Restart();  // as after a kill during the call
+    Advance(10);
+    RunTick();
+    EXPECT_EQ(queue->Item(0).State, TPostState::Postponed);
+    EXPECT_EQ(Calls("wall.post"), 1u);
+    EXPECT_EQ(standin->Postponed(123).size(), 1u);
+    EXPECT_EQ(queue->Item(0).VKPostId.toLongLong(), standin->Postponed(123)[0].postId);
+}
+
+TEST_F(PostponedTest, EditDeleteAndPublishNowFollowThePost) {
+    const QString edited = AddPost("123", "Было", 0, 3600);
+    const QString deleted = AddPost("123", "Удалить", 0, 7200);
+    const QString now1 = AddPost("123", "Сейчас", 0, 9000);
+    for (int i = 0; i < 3; ++i) RunTick();
+    ASSERT_EQ(standin->Postponed(123).size(), 3u);
+
+    // An edit: the new text and time go to VK with wall.edit.
+    const TMyVKItems before = Post(edited);
+    TMyVKItems changed = before;
+    changed.UserMSG = "Стало";
+    changed.UserTime = changed.UserTime.addSecs(600);
+    changed.State = TPostState::Pending;
+    changed.Guid.clear();
+    queue->UpdateHistoryItem(edited, changed);
+    engine->PostponedEdited(edited, before);
+    RunTick();
+    EXPECT_EQ(Calls("wall.edit"), 1u);
+    EXPECT_EQ(Post(edited).State, TPostState::Postponed);
+    EXPECT_EQ(Post(edited).HandOff, THandOff::None);
+    bool found = false;
+    for (const auto& post : standin->Postponed(123)) {
+        if (post.postId != Post(edited).VKPostId.toLongLong()) continue;
+        found = true;
+        EXPECT_EQ(post.message, "Стало");
+        EXPECT_EQ(post.date, now.addSecs(4200).toSecsSinceEpoch());
+    }
+    EXPECT_TRUE(found);
+
+    EXPECT_TRUE(engine->DeleteFromVK(deleted));
+    RunTick();
+    EXPECT_EQ(queue->GetID(deleted), -1);
+    EXPECT_EQ(standin->Postponed(123).size(), 2u);
+
+    EXPECT_TRUE(engine->PublishNow(now1));
+    RunTick();
+    EXPECT_EQ(Post(now1).State, TPostState::Published);
+    ASSERT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_EQ(standin->Wall(123)[0].message, "Сейчас");
+    EXPECT_EQ(standin->Postponed(123).size(), 1u);
+}
+
+TEST_F(PostponedTest, WhatVKDidWhileTheProgramWasClosedIsTakenIn) {
+    const QString published = AddPost("123", "Вышла", 0, 600);
+    const QString removed = AddPost("123", "Удалена во ВКонтакте", 0, 3600);
+    const QString edited = AddPost("123", "Изменена во ВКонтакте", 0, 7200);
+    for (int i = 0; i < 3; ++i) RunTick();
+    const auto handed = standin->Postponed(123);
+    ASSERT_EQ(handed.size(), 3u);
+    engine.reset();  // the program is closed
+    standin->DeletePostponedInVK(123, Post(removed).VKPostId.toLongLong());
+    standin->EditPostponedInVK(123, Post(edited).VKPostId.toLongLong(), "Новый текст\nиз ВК",
+                               now.addSecs(8000).toSecsSinceEpoch());
+    Advance(700);  // VK published the first one meanwhile
+    Restart();
+    standin->ClearRequests();
+    RunTick();
+    EXPECT_EQ(Calls("wall.get"), 2u);  // the postponed list, then the latest posts
+    EXPECT_EQ(Calls("wall.getById"), 1u);
+    EXPECT_EQ(Calls("wall.post"), 0u);
+    EXPECT_EQ(Post(published).State, TPostState::Published);
+    EXPECT_EQ(Post(published).VKPostId.toLongLong(), standin->Wall(123)[0].postId);
+    EXPECT_EQ(Post(removed).State, TPostState::Failed);
+    EXPECT_EQ(Post(removed).Failure.reason, "удалена из отложенных ВКонтакте");
+    EXPECT_EQ(Post(edited).State, TPostState::Postponed);
+    EXPECT_EQ(Post(edited).UserMSG, "Новый текст\r\nиз ВК");
+    EXPECT_EQ(PlannedTime(Post(edited)).toSecsSinceEpoch(),
+              now.addSecs(8000 - 700).toSecsSinceEpoch());
+    EXPECT_TRUE(engine->ChangedInVK(edited));
+    // Nothing of it is published by the program afterwards.
+    Advance(20000);
+    for (int i = 0; i < 3; ++i) RunTick();
+    EXPECT_EQ(Calls("wall.post"), 0u);
+}
+
+TEST_F(PostponedTest, WithTheOptionOffNothingGoesToVKsPostponedPosts) {
+    options.OPT_VKPostponed = false;
+    AddPost("123", "Как раньше", 0, 3600);
+    RunTick();
+    EXPECT_TRUE(standin->Postponed(123).empty());
+    EXPECT_EQ(Calls("wall.post"), 0u);
+}
+
+}  // namespace
