@@ -680,3 +680,30 @@ void PublicationEngine::PostponedEdited(const QString& key, const TMyVKItems& be
     Save();
     Tick();
 }
+
+void PublicationEngine::TakeBackAll() {
+    for (const TMyVKItems& item : queue_.Items()) {
+        if (item.State == TPostState::Postponed && !IsBusyWith(item.IDx))
+            takeBack_.insert(item.IDx, item);
+    }
+    Tick();
+}
+
+void PublicationEngine::OfferRefusedAgain() {
+    for (const TMyVKItems& item : queue_.Items()) {
+        if (item.HandOff != THandOff::Refused) continue;
+        TMyVKItems* refused = queue_.Find(item.IDx);
+        refused->HandOff = THandOff::None;
+        refused->Failure = {};
+    }
+    Save();
+    Tick();
+}
+
+int PublicationEngine::LocalOnlyPending() const {
+    int count = 0;
+    for (const TMyVKItems& item : queue_.Items()) {
+        if (item.State == TPostState::Pending || item.State == TPostState::Publishing) ++count;
+    }
+    return count;
+}

@@ -62,6 +62,12 @@ public:
     // (wall.edit), or, when the community changed or its time is too close, the post is taken
     // back from VK and handed off again if it qualifies.
     void PostponedEdited(const QString& key, const TMyVKItems& before);
+    // The option went off: every post VK holds is taken back (wall.delete) and becomes local.
+    void TakeBackAll();
+    // The option went on: posts VK refused are offered again.
+    void OfferRefusedAgain();
+    // Posts only the program would publish: waiting, not handed to VK, not failed.
+    int LocalOnlyPending() const;
     // Posts at least this far ahead are handed to VK when OPT_VKPostponed is on.
     static constexpr int kHandOffLeadSeconds = 120;
     // Whether a post would be handed to VK now.

@@ -4,9 +4,11 @@
 #include "main/main_window_fixture.h"
 #include "support/recording_prompts.h"
 #include "ui/common/user_prompts.h"
+#include "ui/main/form_settings.h"
 #include "ui/main/main_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
@@ -200,6 +202,54 @@ TEST_F(PublishingTest, AnInvalidTokenPausesEverythingAndAsksOnceToSignIn) {
     Tick();
     EXPECT_EQ(standin->Wall(123).size(), 2u);
     EXPECT_EQ(answers.questions.size(), 1);
+}
+
+TEST_F(PublishingTest, ExitWithPostsOnlyTheProgramWouldPublishAsksFirst) {
+    Add("123", now.addSecs(3600), "only the program would publish this");
+    standin->SetTime(now.toSecsSinceEpoch());  // VK's clock is the program's
+    QSignalSpy closed(form.get(), &TMainForm::closed);
+    answers.choice = 1;  // hide in the tray instead
+    form->NI_CloseClick();
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_TRUE(answers.questions[0].startsWith(
+        "Записей, которые опубликует только запущенная программа: 1."));
+    EXPECT_EQ(answers.offered,
+              (QStringList{"Передать в отложенные ВКонтакте", "Скрыть в трей", "Выйти"}));
+    EXPECT_TRUE(closed.isEmpty());
+    EXPECT_TRUE(form->AppHidden);
+    answers.choice = 0;  // hand them to VK
+    form->NI_CloseClick();
+    EXPECT_TRUE(closed.isEmpty());
+    EXPECT_TRUE(form->Options.OPT_VKPostponed);
+    EXPECT_TRUE(home.ReadSettings().contains("OPT_VKPostponed=dword:1\n"));
+    Tick();
+    EXPECT_EQ(Post("0").State, TPostState::Postponed);
+    EXPECT_EQ(standin->Postponed(123).size(), 1u);
+    form->NI_CloseClick();  // nothing left that only the program would publish
+    EXPECT_EQ(closed.size(), 1);
+}
+
+TEST_F(PublishingTest, TurningTheOptionOffCanTakeThePostsBack) {
+    form->Options.OPT_VKPostponed = true;
+    Add("123", now.addSecs(3600), "handed off, then taken back");
+    standin->SetTime(now.toSecsSinceEpoch());  // VK's clock is the program's
+    Tick();
+    ASSERT_EQ(standin->Postponed(123).size(), 1u);
+    QTimer::singleShot(0, form.get(), [] {
+        auto* settings = qobject_cast<TFormSettings*>(QApplication::activeModalWidget());
+        ASSERT_NE(settings, nullptr);
+        settings->CheckBox_VKPostponed->setChecked(false);
+        settings->sBitBtn2Click();
+    });
+    answers.yes = true;  // take them back
+    form->BtnSettingsClick();
+    WaitUntilIdle();
+    EXPECT_TRUE(standin->Postponed(123).empty());
+    EXPECT_EQ(standin->Requests("/method/wall.delete").size(), 1u);
+    EXPECT_EQ(Post("0").State, TPostState::Pending);
+    EXPECT_TRUE(Post("0").VKPostId.isEmpty());
+    Tick();
+    EXPECT_TRUE(standin->Postponed(123).empty());  // the option is off: it stays local
 }
 
 }  // namespace

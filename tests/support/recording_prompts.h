@@ -23,10 +23,17 @@ public:
         return openFiles.isEmpty() ? QString() : openFiles.takeFirst();
     }
     QString SaveFileName(const QString&) override { return saveFile; }
+    int Choice(const QString& text, const QStringList& choices) override {
+        questions << text;
+        offered = choices;
+        return choice;
+    }
 
     QStringList messages, questions;
     bool yes = true;                       // the answer to every question
     std::function<void()> duringQuestion;  // runs while a question is "open"
     QStringList openFiles;                 // the files chosen, one per open dialog
     QString saveFile;
+    QStringList offered;  // the answers the last choice offered
+    int choice = -1;      // the answer to every choice (-1: cancelled)
 };

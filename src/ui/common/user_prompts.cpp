@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace skedlo {
 namespace {
@@ -55,6 +56,19 @@ bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::Question, caption.isEmpty() ? ProductName : caption, text,
                     QMessageBox::Yes | QMessageBox::No, parent);
     return box.exec() == QMessageBox::Yes;
+}
+
+int AskChoice(QWidget* parent, const QString& text, const QStringList& choices,
+              const QString& caption) {
+    if (testHandler != nullptr) return testHandler->Choice(text, choices);
+    QMessageBox box(QMessageBox::Question, caption.isEmpty() ? ProductName : caption, text,
+                    QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> buttons;
+    for (const QString& choice : choices) buttons << box.addButton(choice, QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.value(0)));
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
 }
 
 }  // namespace skedlo

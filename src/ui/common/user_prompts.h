@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -19,6 +20,10 @@ QString ChooseSaveFile(QWidget* parent, const QString& filter);
 // The caption is the product name unless one is given.
 bool AskYesNo(QWidget* parent, const QString& text, const QString& caption = {});
 
+// One of several answers, by its index; -1 when the user cancelled.
+int AskChoice(QWidget* parent, const QString& text, const QStringList& choices,
+              const QString& caption = {});
+
 // Takes the place of the boxes while installed (tests only).
 class PromptHandler {
 public:
@@ -27,6 +32,9 @@ public:
     virtual bool Question(const QString& text) = 0;
     virtual QString OpenFileName(const QString& /*filter*/) { return {}; }
     virtual QString SaveFileName(const QString& /*filter*/) { return {}; }
+    virtual int Choice(const QString& text, const QStringList& /*choices*/) {
+        return Question(text) ? 0 : -1;
+    }
 };
 void SetPromptHandlerForTesting(PromptHandler* handler);
 

@@ -174,7 +174,12 @@ void TFormEditor::EditPost(const TMyVKItems& item) {
 void TFormEditor::AppendAttachLine(const TVKAttaches& attach) {
     Attaches_.append(attach);
     QString line;
-    if (attach.AttachType == u"photo") line = QStringLiteral("фото: ") + attach.FileName;
+    if (attach.AttachType == u"photo") {
+        // A photo only VK has (changed there) has its id and no file.
+        line = attach.FileName.isEmpty() && !attach.VKId.isEmpty()
+                   ? QStringLiteral("фото во ВКонтакте")
+                   : QStringLiteral("фото: ") + attach.FileName;
+    }
     if (attach.AttachType == u"audio") line = QStringLiteral("аудио: ") + attach.AttachName;
     ListBoxFiles->addItem(line);
 }

@@ -362,6 +362,7 @@ void TMainForm::MenuHideClick() {
 }
 
 void TMainForm::NI_CloseClick() {
+    if (!ConfirmExitWithLocalPosts()) return;
     IsCloseBtn = true;
     close();
 }

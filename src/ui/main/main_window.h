@@ -127,6 +127,8 @@ private:
     // Refuses a command on a post that is being published; true when refused.
     bool RefuseWhileBusy(const QString& key, const QString& what);
     void AskToSignInAgain();
+    // "Выход" with posts only the program would publish asks first; true to go on.
+    bool ConfirmExitWithLocalPosts();
     void ImportFilesFor(const QString& clubId, const QStringList& files);
     void FinishImport();
     QString PostSummary(const TMyVKItems& item) const;

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/product_constants.h"
+#include "common/settings_store.h"
 #include "common/web_links.h"
 #include "publish/publication_engine.h"
 #include "ui/auth/crypter.h"
@@ -242,8 +243,50 @@ void TMainForm::BtnAboutClick() {
 }
 
 void TMainForm::BtnSettingsClick() {
+    const bool postponedBefore = Options.OPT_VKPostponed;
     TFormSettings settings(Options, LastPostDT, this);
     settings.exec();
+    if (Options.OPT_VKPostponed == postponedBefore) return;
+    if (Options.OPT_VKPostponed) return engine_->OfferRefusedAgain();
+    bool anyWithVK = false;
+    for (const TMyVKItems& item : VKHistory->Items())
+        anyWithVK |= item.State == TPostState::Postponed;
+    if (anyWithVK &&
+        skedlo::AskYesNo(this,
+                         QStringLiteral("Забрать записи из отложенных ВКонтакте? Тогда их "
+                                        "опубликует программа, пока она запущена.\n\n«Нет» — "
+                                        "оставить их во ВКонтакте: они выйдут в своё время."),
+                         QStringLiteral("Отложенные записи ВКонтакте"))) {
+        engine_->TakeBackAll();
+    }
+    ReloadList();
+}
+
+bool TMainForm::ConfirmExitWithLocalPosts() {
+    const int waiting = engine_->LocalOnlyPending();
+    if (waiting == 0 || terminating_) return true;
+    const int choice = skedlo::AskChoice(
+        this,
+        QStringLiteral("Записей, которые опубликует только запущенная программа: %1. После "
+                       "выхода они не выйдут.\n\nВКонтакте может опубликовать их сам, даже при "
+                       "выключенном компьютере, если передать их в отложенные.")
+            .arg(waiting),
+        {QStringLiteral("Передать в отложенные ВКонтакте"), QStringLiteral("Скрыть в трей"),
+         QStringLiteral("Выйти")},
+        QStringLiteral("Выход"));
+    if (choice == 2) return true;
+    if (choice == 0) {
+        Options.OPT_VKPostponed = true;
+        WriteRegBool(QStringLiteral("OPT_VKPostponed"), true);
+        engine_->OfferRefusedAgain();
+        statusBar()->showMessage(QStringLiteral("Записи передаются в отложенные ВКонтакте; "
+                                                "программа пока остаётся в трее"),
+                                 8000);
+    }
+    if (choice == 0 || choice == 1) {
+        if (!AppHidden) MenuHideClick();
+    }
+    return false;
 }
 
 void TMainForm::BtnHelpClick() {
