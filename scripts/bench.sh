@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Skedlo (installing what is missing) and prints the benchmark figures: medians of the
 # queue file and task list benchmarks, a three-photo publication against the local VK stand-in,
-# and how long the window's event loop stalls while a five-photo post is published.
+# how long the window's event loop stalls while a five-photo post is published, and the API
+# calls VK's postponed posts cost.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -11,4 +12,5 @@ bash scripts/build.sh
   --benchmark_display_aggregates_only=true 2>&1 | grep -E '^Benchmark|median'
 QT_QPA_PLATFORM=offscreen ./build/bench/skedlo_publish_bench 2>&1 | grep -E '^Benchmark|^BM_'
 ./build/bench/skedlo_publish_stall 2>/dev/null
+./build/bench/skedlo_postponed_calls 2>/dev/null
 ./build/bench/skedlo_signin_footprint ./build/bin/libskedlo_browser.so 2>/dev/null | grep resident
