@@ -31,6 +31,8 @@ QColor StatusColour(TPostStatus::Look look) {
             return QColor(0xb2, 0x5d, 0x00);
         case TPostStatus::Publishing:
             return QColor(0x1f, 0x5f, 0xaa);
+        case TPostStatus::Postponed:
+            return QColor(0x5e, 0x35, 0xb1);
         default:
             return QColor(0x55, 0x55, 0x55);
     }
@@ -39,8 +41,9 @@ QColor StatusColour(TPostStatus::Look look) {
 TaskIcon StatusIcon(TPostStatus::Look look) {
     switch (look) {
         case TPostStatus::Published:
-        case TPostStatus::Postponed:
             return TaskIcon::Sent;
+        case TPostStatus::Postponed:
+            return TaskIcon::Postponed;
         case TPostStatus::Failed:
         case TPostStatus::Retrying:
             return TaskIcon::Failed;
