@@ -219,49 +219,50 @@ void ReadAttachmentBlocks(QStringView entry, int version, TVKAttachesArr& attach
     }
 }
 
-QStringView StateWord(TPostState state) {
-    switch (state) {
-        case TPostState::Pending:
-            return u"pending";
-        case TPostState::Publishing:
-            return u"publishing";
-        case TPostState::Published:
-            return u"published";
-        case TPostState::Failed:
-            return u"failed";
-        case TPostState::Postponed:
-            return u"postponed";
+// The words the file uses for a post's state and its hand-off to VK.
+template <typename E>
+using WordTable = std::initializer_list<std::pair<E, QStringView>>;
+
+const WordTable<TPostState> kStateWords = {{TPostState::Pending, u"pending"},
+                                           {TPostState::Publishing, u"publishing"},
+                                           {TPostState::Published, u"published"},
+                                           {TPostState::Failed, u"failed"},
+                                           {TPostState::Postponed, u"postponed"}};
+const WordTable<THandOff> kHandOffWords = {{THandOff::None, u""},
+                                           {THandOff::Sent, u"sent"},
+                                           {THandOff::Edited, u"edited"},
+                                           {THandOff::Refused, u"refused"}};
+
+template <typename E>
+QStringView WordOf(E value, const WordTable<E>& table) {
+    for (const auto& [v, word] : table) {
+        if (v == value) return word;
     }
-    return u"pending";
+    return table.begin()->second;
 }
 
-std::optional<TPostState> StateFromWord(QStringView word) {
-    for (TPostState s : {TPostState::Pending, TPostState::Publishing, TPostState::Published,
-                         TPostState::Failed, TPostState::Postponed}) {
-        if (word.trimmed() == StateWord(s)) return s;
+template <typename E>
+std::optional<E> FromWord(QStringView word, const WordTable<E>& table) {
+    for (const auto& [v, w] : table) {
+        if (word.trimmed() == w) return v;
     }
     return std::nullopt;
 }
 
+QStringView StateWord(TPostState state) {
+    return WordOf(state, kStateWords);
+}
+
+std::optional<TPostState> StateFromWord(QStringView word) {
+    return FromWord(word, kStateWords);
+}
+
 QStringView HandOffWord(THandOff h) {
-    switch (h) {
-        case THandOff::Sent:
-            return u"sent";
-        case THandOff::Edited:
-            return u"edited";
-        case THandOff::Refused:
-            return u"refused";
-        case THandOff::None:
-            break;
-    }
-    return u"";
+    return WordOf(h, kHandOffWords);
 }
 
 THandOff HandOffFromWord(QStringView word) {
-    for (THandOff h : {THandOff::Sent, THandOff::Edited, THandOff::Refused}) {
-        if (word.trimmed() == HandOffWord(h)) return h;
-    }
-    return THandOff::None;
+    return FromWord(word, kHandOffWords).value_or(THandOff::None);
 }
 
 void MarkFailed(TMyVKItems& item, const QString& reason) {

@@ -302,6 +302,10 @@ TEST_F(HistoryFileTest, StatesAndWhatVKHoldsRoundTrip) {
     TMyVKItems postponed = FullPost();
     postponed.State = TPostState::Postponed;
     postponed.VKPostId = "4522";
+    postponed.HandOff = THandOff::Edited;
+    postponed.VKPrint = "0a1b2c3d4e5f60718293";
+    postponed.UserAttach.append({"photo", "", "photo-123456_99", "фото во ВКонтакте"});
+    publishing.HandOff = THandOff::Sent;
     for (const TMyVKItems& item : {published, publishing, failed, postponed})
         queue.AddHistoryItem(item);
     queue.SaveHistoryToFile(Path(), kRu);
