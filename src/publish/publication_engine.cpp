@@ -25,6 +25,11 @@ bool HasPhotosToUpload(const TMyVKItems& item) {
     return false;
 }
 
+// The community whose postponed posts hold the post.
+QString HeldIn(const TMyVKItems& item) {
+    return item.VKClub.isEmpty() ? item.ClubID : item.VKClub;
+}
+
 qint64 UnixTimeOf(const TMyVKItems& item) {
     return PlannedTime(item).toSecsSinceEpoch();
 }
@@ -140,8 +145,9 @@ void PublicationEngine::Tick() {
         const TMyVKItems& item = queue_.Item(i);
         if (!MayStart(item, now)) continue;
         const bool asked =
-            deleteAsked_.contains(item.IDx) || takeBack_.contains(item.IDx) ||
-            (item.State == TPostState::Postponed && item.HandOff == THandOff::Edited);
+            deleteAsked_.contains(item.IDx) ||
+            (item.State == TPostState::Postponed &&
+             (item.HandOff == THandOff::Edited || item.HandOff == THandOff::TakeBack));
         if (asked) return Start(item.IDx);
     }
     int handOff = -1;
@@ -153,12 +159,13 @@ void PublicationEngine::Tick() {
     if (handOff >= 0) return Start(queue_.Item(handOff).IDx);
     QSet<QString> clubs;
     for (const TMyVKItems& item : queue_.Items()) {
-        if (item.State != TPostState::Postponed) continue;
-        clubs.insert(item.ClubID);
+        if (item.State != TPostState::Postponed || item.HandOff == THandOff::TakeBack) continue;
+        const QString club = HeldIn(item);
+        clubs.insert(club);
         // Just after a post's time, VK should have published it: look then too.
         const QDateTime after = PlannedTime(item).addSecs(30);
-        QDateTime& next = nextReconcile_[item.ClubID];
-        if (after <= now && after > lastReconcile_.value(item.ClubID))
+        QDateTime& next = nextReconcile_[club];
+        if (after <= now && after > lastReconcile_.value(club))
             next = std::min(next.isValid() ? next : after, after);
     }
     for (const QString& club : clubs) {
@@ -197,10 +204,10 @@ void PublicationEngine::Start(const QString& key) {
     busyHandOff_ = QualifiesForHandOff(*item) && !forcedNow_.contains(key);
     emit busyChanged(true);
     emit postChanged(key);
-    if (takeBack_.contains(key)) {
+    if (item->State == TPostState::Postponed && item->HandOff == THandOff::TakeBack) {
         // Taken back from VK where it is now, then a local post again.
-        TPublicationJob job = JobFor(takeBack_.value(key), TPublicationJob::DeletePostponed);
-        job.key = key;
+        TPublicationJob job = JobFor(*item, TPublicationJob::DeletePostponed);
+        job.clubId = HeldIn(*item);
         return Dispatch(job);
     }
     if (deleteAsked_.contains(key))
@@ -356,6 +363,7 @@ void PublicationEngine::OnPostponedResult(TMyVKItems& item, const TPublicationRe
         item.HandOff = THandOff::None;
         item.Failure = {};
         item.VKPrint = LocalFingerprint(item);
+        item.VKClub = item.ClubID;
         backoff_.Reset(key);
         changedInVK_.remove(key);
         Save();
@@ -398,10 +406,9 @@ void PublicationEngine::OnPostponedResult(TMyVKItems& item, const TPublicationRe
             }
             return KeepWithFailure(item, result.failure);
         case TPublicationJob::DeletePostponed:
-            if (takeBack_.contains(key)) {
+            if (item.HandOff == THandOff::TakeBack) {
                 if (!result.ok && result.failure.failure.kind == TFailureKind::Transient)
                     return KeepWithFailure(item, result.failure);
-                takeBack_.remove(key);
                 if (!result.ok) {
                     // VK no longer has it there: it may have gone out already.
                     item.State = TPostState::Failed;
@@ -418,6 +425,7 @@ void PublicationEngine::OnPostponedResult(TMyVKItems& item, const TPublicationRe
                 item.Send = false;
                 item.VKPostId.clear();
                 item.VKPrint.clear();
+                item.VKClub.clear();
                 item.HandOff = THandOff::None;
                 item.Guid = NewPostGuid();
                 Save();
@@ -466,7 +474,9 @@ void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
         for (const TVKWallPost& post : result.stillPostponed) still.insert(post.id, post);
         for (int i = queue_.Count() - 1; i >= 0; --i) {
             TMyVKItems* item = queue_.Find(queue_.Item(i).IDx);
-            if (item->State != TPostState::Postponed || item->ClubID != club) continue;
+            if (item->State != TPostState::Postponed || item->HandOff == THandOff::TakeBack ||
+                HeldIn(*item) != club)
+                continue;
             const QString id = item->VKPostId;
             if (result.publishedAs.contains(id)) {
                 item->State = TPostState::Published;
@@ -661,6 +671,7 @@ void PublicationEngine::PostponedEdited(const QString& key, const TMyVKItems& be
         item->Send = true;
         item->VKPostId = before.VKPostId;
         item->VKPrint = before.VKPrint;
+        item->VKClub = HeldIn(before);
         item->HandOff = THandOff::Edited;
         // Photos that stay where they were need no new upload.
         for (int i = 0; i < item->UserAttach.size(); ++i) {
@@ -675,7 +686,8 @@ void PublicationEngine::PostponedEdited(const QString& key, const TMyVKItems& be
         item->State = TPostState::Postponed;
         item->Send = true;
         item->VKPostId = before.VKPostId;
-        takeBack_.insert(key, before);
+        item->VKClub = HeldIn(before);
+        item->HandOff = THandOff::TakeBack;
     }
     Save();
     Tick();
@@ -683,9 +695,12 @@ void PublicationEngine::PostponedEdited(const QString& key, const TMyVKItems& be
 
 void PublicationEngine::TakeBackAll() {
     for (const TMyVKItems& item : queue_.Items()) {
-        if (item.State == TPostState::Postponed && !IsBusyWith(item.IDx))
-            takeBack_.insert(item.IDx, item);
+        if (item.State != TPostState::Postponed || IsBusyWith(item.IDx)) continue;
+        TMyVKItems* held = queue_.Find(item.IDx);
+        held->VKClub = HeldIn(item);
+        held->HandOff = THandOff::TakeBack;
     }
+    Save();
     Tick();
 }
 

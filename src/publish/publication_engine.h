@@ -139,7 +139,6 @@ private:
     bool busyHandOff_ = false;                 // the running post goes to VK's postponed posts
     QString reconcileClub_;                    // the community being reconciled
     QHash<QString, QDateTime> nextReconcile_;  // community -> when to look at it again
-    QHash<QString, TMyVKItems> takeBack_;      // key -> the post as VK holds it, to delete there
     QSet<QString> deleteAsked_;                // keys to remove from VK, then from the queue
     QSet<QString> changedInVK_;
     QSet<QString> forcedNow_;  // postponed posts to publish at once

@@ -21,8 +21,9 @@
 //   Fail_S:<transient|permanent>;<VK code>;<reason>:Fail_E (after a failure)
 //   PhotoIds_S:<position>=<photo id>,...:PhotoIds_E      (photos already on VK)
 //   Attempt_S:<Unix time>:Attempt_E                     (when the last wall.post went out)
-//   HandOff_S:<sent|edited|refused>:HandOff_E            (VK's postponed posts)
+//   HandOff_S:<sent|edited|refused|takeback>:HandOff_E   (VK's postponed posts)
 //   VKPrint_S:<fingerprint>:VKPrint_E                    (what VK last confirmed of it)
+//   VKClub_S:<id>:VKClub_E                               (the community VK holds it in)
 //   ---item_end---
 // with one UserAttachS line per attachment. Every value is escaped (marker_escape.h), so it
 // can never hold a marker. The reader finds each field by the first occurrence of its
@@ -91,6 +92,8 @@ enum Marker {
     HandOffEnd,
     PrintStart,
     PrintEnd,
+    VKClubStart,
+    VKClubEnd,
     MarkerCount
 };
 
@@ -102,7 +105,7 @@ constexpr QStringView kMarkers[MarkerCount] = {
     u":Send_E",        u"State_S:",       u":State_E",       u"VKPost_S:",      u":VKPost_E",
     u"Guid_S:",        u":Guid_E",        u"Fail_S:",        u":Fail_E",        u"PhotoIds_S:",
     u":PhotoIds_E",    u"Attempt_S:",     u":Attempt_E",     u"HandOff_S:",     u":HandOff_E",
-    u"VKPrint_S:",     u":VKPrint_E"};
+    u"VKPrint_S:",     u":VKPrint_E",     u"VKClub_S:",      u":VKClub_E"};
 
 // Where each marker first occurs in an entry (-1: nowhere), found in one pass over its
 // colons instead of one search per marker.
@@ -231,7 +234,8 @@ const WordTable<TPostState> kStateWords = {{TPostState::Pending, u"pending"},
 const WordTable<THandOff> kHandOffWords = {{THandOff::None, u""},
                                            {THandOff::Sent, u"sent"},
                                            {THandOff::Edited, u"edited"},
-                                           {THandOff::Refused, u"refused"}};
+                                           {THandOff::Refused, u"refused"},
+                                           {THandOff::TakeBack, u"takeback"}};
 
 template <typename E>
 QStringView WordOf(E value, const WordTable<E>& table) {
@@ -376,6 +380,7 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
         read(HandOffStart, HandOffEnd, text);
         item.HandOff = HandOffFromWord(text);
         read(PrintStart, PrintEnd, item.VKPrint);
+        read(VKClubStart, VKClubEnd, item.VKClub);
     }
     item.Send = IsSentState(item.State);
     if (!stateKnown) {
@@ -399,6 +404,7 @@ void ForAppending(TMyVKItems& item) {
         item.AttemptTime = 0;
         item.HandOff = THandOff::None;
         item.VKPrint.clear();
+        item.VKClub.clear();
     }
 }
 
@@ -480,6 +486,7 @@ void AppendEntry(QString& out, const TMyVKItems& item, const skedlo::DateTimePat
     if (item.HandOff != THandOff::None)
         AppendLine(out, u"HandOff_S:", HandOffWord(item.HandOff), u":HandOff_E");
     if (!item.VKPrint.isEmpty()) AppendLine(out, u"VKPrint_S:", item.VKPrint, u":VKPrint_E");
+    if (!item.VKClub.isEmpty()) AppendLine(out, u"VKClub_S:", item.VKClub, u":VKClub_E");
     out.append(kItemEnd).append(kCrLf);
 }
 

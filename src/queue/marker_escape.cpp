@@ -21,7 +21,7 @@ const QList<QStringView>& QueueFileMarkers() {
         u":VKPost_E",      u"Guid_S:",        u":Guid_E",        u"Fail_S:",
         u":Fail_E",        u"PhotoIds_S:",    u":PhotoIds_E",    u"Attempt_S:",
         u":Attempt_E",     u"HandOff_S:",     u":HandOff_E",     u"VKPrint_S:",
-        u":VKPrint_E"};
+        u":VKPrint_E",     u"VKClub_S:",      u":VKClub_E"};
     // clang-format on
     return markers;
 }

@@ -49,9 +49,10 @@ struct TPostFailure {
 // Where a post stands with VK's own postponed posts.
 enum class THandOff {
     None,
-    Sent,     // a wall.post with publish_date went out; its answer may not have come
-    Edited,   // VK holds it; a local edit has not been confirmed by wall.edit yet
-    Refused,  // VK would not take it: published by the program, not offered again until edited
+    Sent,      // a wall.post with publish_date went out; its answer may not have come
+    Edited,    // VK holds it; a local edit has not been confirmed by wall.edit yet
+    Refused,   // VK would not take it: published by the program, not offered again until edited
+    TakeBack,  // VK holds it (in VKClub); to be removed there, then a local post again
 };
 
 // One scheduled post.
@@ -74,6 +75,7 @@ struct TMyVKItems {
     qint64 AttemptTime = 0;       // Unix time at which the last wall.post was about to go out
     THandOff HandOff = THandOff::None;
     QString VKPrint;  // what VK last confirmed of a postponed post (text, photos, time)
+    QString VKClub;   // the community whose postponed posts hold it (the post's may change)
 
     friend bool operator==(const TMyVKItems&, const TMyVKItems&) = default;
 };

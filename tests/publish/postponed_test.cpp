@@ -122,6 +122,29 @@ TEST_F(PostponedTest, EditDeleteAndPublishNowFollowThePost) {
     EXPECT_EQ(standin->Postponed(123).size(), 1u);
 }
 
+TEST_F(PostponedTest, MovedToAnotherCommunityItIsTakenBackAlsoAfterARestart) {
+    const QString key = AddPost("123", "Не туда", 0, 3600);
+    RunTick();
+    ASSERT_EQ(standin->Postponed(123).size(), 1u);
+    const TMyVKItems before = Post(key);
+    TMyVKItems moved = before;
+    moved.ClubID = "456";
+    moved.State = TPostState::Pending;
+    moved.Guid.clear();
+    queue->UpdateHistoryItem(key, moved);
+    engine->Hold(key);  // the program ends before anything is sent
+    engine->PostponedEdited(key, before);
+    Restart();
+    RunTick();  // taken back where VK holds it
+    EXPECT_TRUE(standin->Postponed(123).empty());
+    ASSERT_EQ(Calls("wall.delete"), 1u);
+    EXPECT_EQ(standin->Requests("/method/wall.delete")[0].Param("owner_id"), "-123");
+    RunTick();  // and handed off again, to the community it now belongs to
+    EXPECT_EQ(standin->Postponed(456).size(), 1u);
+    EXPECT_EQ(queue->Item(0).State, TPostState::Postponed);
+    EXPECT_EQ(queue->Item(0).VKClub, "456");
+}
+
 TEST_F(PostponedTest, WhatVKDidWhileTheProgramWasClosedIsTakenIn) {
     const QString published = AddPost("123", "Вышла", 0, 600);
     const QString removed = AddPost("123", "Удалена во ВКонтакте", 0, 3600);
