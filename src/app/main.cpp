@@ -7,6 +7,7 @@
 #include "ui/auth/crypter.h"
 #include "ui/auth/form_login.h"
 #include "ui/auth/stored_sign_in.h"
+#include "ui/common/qt_translations.h"
 #include "ui/main/main_window.h"
 #include "ui/main/single_instance.h"
 #include "ui/main/termination_signals.h"
@@ -28,6 +29,7 @@ namespace {
 int RunBrowserSignInProcess(int argc, char* argv[]) {
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    InstallQtTranslations(app);
     const QStringList args = QApplication::arguments();
     if (args.size() < 5) return 2;
     QString error;
@@ -47,6 +49,7 @@ int main(int argc, char* argv[]) {
     if (argc > 1 && std::strcmp(argv[1], kBrowserSignInSwitch) == 0)
         return RunBrowserSignInProcess(argc, argv);
     QApplication app(argc, argv);
+    InstallQtTranslations(app);
     QApplication::setOrganizationName(CompanyName);
     QApplication::setApplicationName(ProductName);
     QApplication::setApplicationVersion(ProductVersion);
