@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -169,6 +170,61 @@ TEST_F(TaskListTest, APublishedRowHasNoPublishAreaToClick) {
     clickPublishArea(1);
     EXPECT_EQ(answers.questions.size(), 1);  // "publish now?" for the waiting one
     EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
+}
+
+// Every row command from the keyboard, with the list in focus.
+TEST_F(TaskListTest, TheRowsWorkFromTheKeyboard) {
+    Add(now.addDays(1), "первая запись");
+    Add(now.addDays(2), "вторая");
+    form->ReloadList();
+    QApplication::setActiveWindow(form.get());
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    form->Engine()->SetToken(client.AccessToken);
+
+    answers.yes = false;
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_TRUE(answers.questions[0].contains("«первая запись»"))
+        << answers.questions[0].toStdString();
+    QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(answers.questions.size(), 2);
+    EXPECT_TRUE(answers.questions[1].startsWith("Опубликовать запись сейчас?"));
+
+    form->Options.OPT_AddOneHour = true;
+    form->LastPostDT = now.addDays(3);
+    QTest::keyClick(list, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(form->VKHistory->Count(), 3);
+    const TMyVKItems& copy = form->VKHistory->Item(2);
+    EXPECT_EQ(copy.UserMSG, "первая запись");
+    EXPECT_EQ(PlannedTime(copy), now.addDays(3).addSecs(3600));
+    EXPECT_NE(copy.Guid, form->VKHistory->Item(0).Guid);
+    EXPECT_EQ(list->currentIndex().data(TaskListModel::KeyRole).toString(), copy.IDx);
+
+    QString edited;
+    QTimer::singleShot(0, form.get(), [&] {
+        if (auto* editor = qobject_cast<TFormEditor*>(QApplication::activeModalWidget())) {
+            edited = editor->MemoText->toPlainText();
+            editor->reject();
+        }
+    });
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(edited, "первая запись");
+    // The menus and tool tips name the keys.
+    auto* add = form->findChild<QToolButton*>("BtnAdd");
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->toolTip().endsWith("(Ctrl+N)")) << add->toolTip().toStdString();
+}
+
+TEST_F(TaskListTest, TheTrayToolTipTellsWhatWaitsAndWhen) {
+    EXPECT_EQ(form->TrayToolTip(), "Skedlo: нет записей в очереди");
+    Add(now.addDays(2), "later");
+    Add(now.addSecs(3600), "next");
+    Add(now.addDays(-1), "published", true);
+    form->ReloadList();
+    EXPECT_EQ(form->TrayToolTip(),
+              "Skedlo: записей в очереди — 2, следующая " +
+                  skedlo::FormatDateTimeForPeople(now.addSecs(3600), skedlo::SystemPatterns()));
 }
 
 TEST_F(TaskListTest, NewPostCancelledStillMovesLastPostDTWithSaveDT) {

@@ -105,6 +105,8 @@ void TMainForm::FormCreate() {
     ListBoxItems = new TaskListView(this);
     ListBoxItems->setModel(listModel_);
     setCentralWidget(ListBoxItems);
+    ListBoxItems->setFocusPolicy(Qt::StrongFocus);
+    ListBoxItems->setFocus();  // the keys of the rows work from the start
     connect(ListBoxItems, &TaskListView::publishRequested, this, &TMainForm::PublishNow);
     connect(ListBoxItems, &TaskListView::publishAgainRequested, this, &TMainForm::PublishAgain);
     connect(ListBoxItems, &TaskListView::editRequested, this, &TMainForm::EditPost);
@@ -175,6 +177,26 @@ void TMainForm::ReloadList() {
         ListBoxItems->setCurrentIndex(listModel_->index(selected));
     }
     ListBoxItems->SetHintVisible(listModel_->rowCount() == 0);
+    if (tray_ != nullptr) tray_->SetToolTip(TrayToolTip());
+}
+
+QString TMainForm::TrayToolTip() const {
+    // What waits, and when the next post goes out, whoever publishes it.
+    int waiting = 0;
+    QDateTime next;
+    for (const TMyVKItems& item : VKHistory->Items()) {
+        const bool ahead = item.State == TPostState::Pending ||
+                           item.State == TPostState::Publishing ||
+                           item.State == TPostState::Postponed;
+        if (!ahead) continue;
+        ++waiting;
+        if (!next.isValid() || PlannedTime(item) < next) next = PlannedTime(item);
+    }
+    if (waiting == 0) return ProductName + QStringLiteral(": нет записей в очереди");
+    return QStringLiteral("%1: записей в очереди — %2, следующая %3")
+        .arg(ProductName)
+        .arg(waiting)
+        .arg(skedlo::FormatDateTimeForPeople(next, skedlo::SystemPatterns()));
 }
 
 QString TMainForm::FailureOf(const QString& key) const {
@@ -260,7 +282,9 @@ void TMainForm::DeleteAfterQuestion(const QString& key) {
     if (RefuseWhileBusy(key, QStringLiteral("удалить её"))) return;
     engine_->Hold(key);
     const bool yes =
-        skedlo::AskYesNo(this, QStringLiteral("Вы действительно хотите удалить выбранную запись?"),
+        skedlo::AskYesNo(this,
+                         QStringLiteral("Вы действительно хотите удалить выбранную запись?\n\n") +
+                             PostSummary(VKHistory->Item(VKHistory->GetID(key))),
                          QStringLiteral("Удаление записи"));
     engine_->Release(key);
     if (!yes || engine_->IsBusyWith(key) || VKHistory->GetID(key) < 0) return ReloadList();

@@ -94,11 +94,14 @@ public:
     void DeleteAfterQuestion(const QString& key);
     // Edits the post with this key (refused while it is being published).
     void EditPost(const QString& key);
+    // A pending copy of the post at the next proposed time (Ctrl+D).
+    void DuplicatePost(const QString& key);
     // Why the last attempt to publish this entry failed; empty when it did not.
     QString FailureOf(const QString& key) const;
     PublicationEngine* Engine() const { return engine_; }
-    // The task list shows the queue anew.
+    // The task list shows the queue anew (and the tray's tool tip what waits).
     void ReloadList();
+    QString TrayToolTip() const;
 
     static QString HistoryFilePath();
 

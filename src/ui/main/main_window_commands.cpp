@@ -51,7 +51,9 @@ void TMainForm::BuildCommands() {
         b->setFixedSize(40, 40);
         b->setIcon(style()->standardIcon(icon));
         b->setIconSize(QSize(28, 28));
-        b->setToolTip(tip);
+        // The tool tip names the key that does the same.
+        const QString keys = command->shortcut().toString(QKeySequence::NativeText);
+        b->setToolTip(keys.isEmpty() ? tip : tip + QStringLiteral(" (") + keys + u')');
         b->setEnabled(command->isEnabled());
         connect(b, &QToolButton::clicked, command, &QAction::trigger);
         toolbar->addWidget(b);
@@ -62,6 +64,37 @@ void TMainForm::BuildCommands() {
     QAction* edit =
         action("MI_Editor", QStringLiteral("Редактировать запись"), &TMainForm::BtnEditClick);
     QAction* save = action("MI_Save", QStringLiteral("Сохранить историю"), &TMainForm::SaveCommand);
+    newPost->setShortcut(QKeySequence::New);
+    save->setShortcut(QKeySequence::Save);
+    edit->setShortcuts({QKeySequence(Qt::Key_F2)});
+    // Keys of the selected row, while the list has the focus.
+    auto rowAction = [this](const char* name, const QString& text, QList<QKeySequence> keys,
+                            void (TMainForm::*command)(const QString&)) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, [this, command] {
+            const QModelIndex current = ListBoxItems->currentIndex();
+            if (current.isValid())
+                (this->*command)(current.data(TaskListModel::KeyRole).toString());
+        });
+        ListBoxItems->addAction(a);
+        return a;
+    };
+    QAction* editRow = rowAction("MI_EditRow", QStringLiteral("Редактировать запись"),
+                                 {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
+                                 &TMainForm::EditPost);
+    QAction* deleteRow = rowAction("MI_DeleteRow", QStringLiteral("Удалить запись"),
+                                   {QKeySequence::Delete}, &TMainForm::DeleteAfterQuestion);
+    QAction* publishRow =
+        rowAction("MI_PublishRow", QStringLiteral("Опубликовать сейчас"),
+                  {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+                  &TMainForm::PublishNow);
+    QAction* duplicate = rowAction("MI_Duplicate", QStringLiteral("Дублировать запись"),
+                                   {QKeySequence(Qt::CTRL | Qt::Key_D)}, &TMainForm::DuplicatePost);
+    duplicate->setShortcutContext(Qt::WindowShortcut);
+    (void)editRow;
     QAction* settings =
         action("NI_Settings", QStringLiteral("Настройки"), &TMainForm::BtnSettingsClick);
     QAction* about = action("MI_About", QStringLiteral("О программе"), &TMainForm::BtnAboutClick);
@@ -99,6 +132,9 @@ void TMainForm::BuildCommands() {
     editor->addAction(
         action("MI_AddNew", QStringLiteral("Добавить новую запись"), &TMainForm::BtnAddClick));
     editor->addAction(edit);
+    editor->addAction(duplicate);
+    editor->addAction(publishRow);
+    editor->addAction(deleteRow);
     QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
     help->addAction(community);
     help->addSeparator();
@@ -127,6 +163,7 @@ void TMainForm::BuildCommands() {
     trayMenu->addSeparator();
     trayMenu->addAction(action("TrayExit", QStringLiteral("Выход"), &TMainForm::NI_CloseClick));
     tray_ = new TrayIcon(this, trayMenu);
+    tray_->SetToolTip(TrayToolTip());
     connect(tray_, &TrayIcon::toggleRequested, this, &TMainForm::MenuHideClick);
     connect(engine_, &PublicationEngine::postFailed, this,
             [this](const QString& key, const QString& reason) {
@@ -181,6 +218,39 @@ void TMainForm::EditPost(const QString& key) {
         }
     }
     ReloadList();
+}
+
+void TMainForm::DuplicatePost(const QString& key) {
+    const int id = VKHistory->GetID(key);
+    if (id < 0) return;
+    // A new post of its own: pending at the next proposed time, with nothing of VK's.
+    TMyVKItems copy = VKHistory->Item(id);
+    const QDateTime when = GetDTForSend();
+    copy.UserDate = when.date();
+    copy.UserTime = QTime(when.time().hour(), when.time().minute(), when.time().second());
+    copy.State = TPostState::Pending;
+    copy.Send = false;
+    copy.VKPostId.clear();
+    copy.Guid.clear();
+    copy.Failure = {};
+    copy.PhotoIds.clear();
+    copy.AttemptTime = 0;
+    copy.HandOff = THandOff::None;
+    copy.VKPrint.clear();
+    copy.VKClub.clear();
+    const QString newKey = VKHistory->AddHistoryItem(copy);
+    if (Options.OPT_SaveDT) LastPostDT = when;
+    SaveQueueNow();
+    ReloadList();
+    // The copy becomes the selected row, ready to be edited.
+    for (int row = 0; row < listModel_->rowCount(); ++row) {
+        if (listModel_->index(row).data(TaskListModel::KeyRole).toString() == newKey)
+            ListBoxItems->setCurrentIndex(listModel_->index(row));
+    }
+    statusBar()->showMessage(
+        QStringLiteral("Запись скопирована на %1")
+            .arg(skedlo::FormatDateTimeForPeople(when, skedlo::SystemPatterns())),
+        5000);
 }
 
 void TMainForm::SaveCommand() {

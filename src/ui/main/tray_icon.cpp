@@ -22,6 +22,14 @@ void TrayIcon::Notify(const QString& title, const QString& text) {
     if (IsAvailable()) icon_->showMessage(title, text, QSystemTrayIcon::Warning, 10000);
 }
 
+void TrayIcon::SetToolTip(const QString& text) {
+    icon_->setToolTip(text);
+}
+
+QString TrayIcon::ToolTip() const {
+    return icon_->toolTip();
+}
+
 bool TrayIcon::IsAvailable() {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }

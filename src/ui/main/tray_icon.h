@@ -20,6 +20,8 @@ public:
 
     // A passing notification from the tray (nothing where there is no tray).
     void Notify(const QString& title, const QString& text);
+    void SetToolTip(const QString& text);
+    QString ToolTip() const;
 
 signals:
     void toggleRequested();  // a double click
