@@ -127,10 +127,31 @@ TEST_F(DropTest, CopiesPhotosAndSpacesPostsAnHourApartWithSaveDT) {
     EXPECT_EQ(form->VKHistory->Item(2).UserTime, QTime(13, 0));
     EXPECT_EQ(form->LastPostDT, QDateTime(QDate(2026, 12, 14), QTime(13, 0)));
 
-    form->Options.OPT_SaveDT = false;  // every post of the drop gets the same proposal
+    form->Options.OPT_SaveDT = false;  // the posts of a drop are spread all the same
     Drop({File("u.txt", "c\n***\nd")});
     EXPECT_EQ(form->VKHistory->Item(3).UserTime, QTime(14, 0));
-    EXPECT_EQ(form->VKHistory->Item(4).UserTime, QTime(14, 0));
+    EXPECT_EQ(form->VKHistory->Item(4).UserTime, QTime(15, 0));
+    EXPECT_TRUE(answers.questions.isEmpty());  // the hour comes from the options
+}
+
+TEST_F(DropTest, WithoutAddOneHourTheDropAsksTheSpacingOnceAndSaysWhatItAdded) {
+    home.WriteSettings({"ClubLink=sz:123"});
+    answers.choice = 1;  // every 30 minutes
+    Drop({File("t.txt", "a\n***\nb\n***\nc")});
+    ASSERT_EQ(form->VKHistory->Count(), 3);
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_EQ(answers.questions[0], "Добавляется записей: 3. С каким промежутком их публиковать?");
+    EXPECT_EQ(answers.offered[0], "Через 1 час");
+    const QDateTime start(QDate(2026, 12, 14), QTime(10, 0));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(PlannedTime(form->VKHistory->Item(i)), start.addSecs(1800 * i));
+    EXPECT_EQ(form->LastImportSummary(),
+              "Добавлено записей: 3, с " +
+                  skedlo::FormatDateTimeForPeople(start, skedlo::SystemPatterns()) + " по " +
+                  skedlo::FormatDateTimeForPeople(start.addSecs(3600), skedlo::SystemPatterns()));
+    answers.choice = -1;  // closed without an answer: an hour
+    Drop({File("u.txt", "d\n***\ne")});
+    EXPECT_EQ(PlannedTime(form->VKHistory->Item(4)), start.addSecs(3600));
 }
 
 TEST_F(DropTest, ACommunityLinkIsTurnedIntoItsIdOncePerDrop) {

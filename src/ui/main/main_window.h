@@ -74,6 +74,8 @@ public:
     // editor once VK has confirmed it (off the window's thread).
     void ImportDroppedFiles(const QStringList& files);
     bool IsImporting() const { return importsRunning_ > 0; }
+    // What the last drop added, as the status bar said it.
+    QString LastImportSummary() const { return lastImportSummary_; }
     void BtnHelpClick();
     void BtnSupportClick();
     void MI_WWWMainClick();
@@ -149,7 +151,8 @@ private:
     bool UpdateSilent = true;             // of the most recent update check
     PublicationEngine* engine_ = nullptr;
     bool queueFileBlocked_ = false;
-    int importsRunning_ = 0;  // an unread queue file could not be kept aside
+    int importsRunning_ = 0;
+    QString lastImportSummary_;  // an unread queue file could not be kept aside
     TaskListView* ListBoxItems = nullptr;
     TaskListModel* listModel_ = nullptr;
     TrayIcon* tray_ = nullptr;

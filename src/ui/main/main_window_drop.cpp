@@ -2,6 +2,7 @@
 // photo posts, each for the community last confirmed in the editor.
 
 #include "common/errors.h"
+#include "common/regional_format.h"
 #include "common/settings_store.h"
 #include "common/text_codec.h"
 #include "publish/community_check.h"
@@ -61,17 +62,8 @@ void TMainForm::ImportDroppedFiles(const QStringList& files) {
 }
 
 void TMainForm::ImportFilesFor(const QString& clubId, const QStringList& files) {
-    auto addPost = [&](const QString& text, const TVKAttachesArr& attaches) {
-        const QDateTime when = GetDTForSend();
-        TMyVKItems item;
-        item.ClubID = clubId;
-        item.UserDate = when.date();
-        item.UserTime = when.time();
-        item.UserMSG = text;
-        item.UserAttach = attaches;
-        VKHistory->AddHistoryItem(item);
-        if (Options.OPT_SaveDT) LastPostDT = GetDateTime_fromDateAndTime(when.date(), when.time());
-    };
+    // What the files hold, first; then the posts get their times, one after another.
+    QList<std::pair<QString, TVKAttachesArr>> posts;
     for (const QString& file : files) {
         if (file.isEmpty() || !QFileInfo(file).isFile()) continue;
         const DroppedKind kind = KindOfDroppedFile(file);
@@ -84,24 +76,70 @@ void TMainForm::ImportFilesFor(const QString& clubId, const QStringList& files) 
             continue;
         }
         if (kind == DroppedKind::Image) {
-            addPost({}, {{QStringLiteral("photo"),
-                          PhotoFileToAttach(file, Options.OPT_SaveAppDataFiles),
-                          {},
-                          {}}});
+            posts.append({{},
+                          {{QStringLiteral("photo"),
+                            PhotoFileToAttach(file, Options.OPT_SaveAppDataFiles),
+                            {},
+                            {}}}});
             continue;
         }
         QString error;
         const auto text = skedlo::ReadTextFile(file, &error);
         if (!text) {
-            // The posts added before stay; the rest of the drop is not imported.
+            // The posts read before stay; the rest of the drop is not imported.
             skedlo::ShowMessage(
                 this, QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(file, error),
                 skedlo::PromptIcon::Critical);
             break;
         }
-        for (const QString& post : SplitTextIntoPosts(*text)) addPost(post, {});
+        for (const QString& post : SplitTextIntoPosts(*text)) posts.append({post, {}});
     }
+    if (posts.isEmpty()) return;
+
+    // Each post takes the next proposed time. Without "add one hour" the proposal is always
+    // now, so the drop asks once how far apart its posts go.
+    int spacingSeconds = 3600;
+    if (!Options.OPT_AddOneHour && posts.size() > 1) {
+        static const QList<std::pair<QString, int>> kSpacings = {
+            {QStringLiteral("Через 1 час"), 3600},
+            {QStringLiteral("Через 30 минут"), 1800},
+            {QStringLiteral("Через 2 часа"), 7200},
+            {QStringLiteral("Через сутки"), 86400}};
+        QStringList choices;
+        for (const auto& [text, seconds] : kSpacings) choices << text;
+        const int choice = skedlo::AskChoice(
+            this,
+            QStringLiteral("Добавляется записей: %1. С каким промежутком их публиковать?")
+                .arg(posts.size()),
+            choices, kImportCaption);
+        if (choice >= 0) spacingSeconds = kSpacings[choice].second;
+    }
+    QDateTime when = GetDTForSend();
+    const QDateTime first = when;
+    for (int i = 0; i < posts.size(); ++i) {
+        if (i > 0) {
+            when = Options.OPT_AddOneHour ? ProposeDTForSend(Options, when)
+                                          : when.addSecs(spacingSeconds);
+        }
+        TMyVKItems item;
+        item.ClubID = clubId;
+        item.UserDate = when.date();
+        item.UserTime = QTime(when.time().hour(), when.time().minute(), when.time().second());
+        item.UserMSG = posts[i].first;
+        item.UserAttach = posts[i].second;
+        VKHistory->AddHistoryItem(item);
+    }
+    if (Options.OPT_SaveDT) LastPostDT = GetDateTime_fromDateAndTime(when.date(), when.time());
     SaveQueueNow();
+    const auto& patterns = skedlo::SystemPatterns();
+    lastImportSummary_ = posts.size() == 1
+                             ? QStringLiteral("Добавлена 1 запись на %1")
+                                   .arg(skedlo::FormatDateTimeForPeople(first, patterns))
+                             : QStringLiteral("Добавлено записей: %1, с %2 по %3")
+                                   .arg(posts.size())
+                                   .arg(skedlo::FormatDateTimeForPeople(first, patterns),
+                                        skedlo::FormatDateTimeForPeople(when, patterns));
+    statusBar()->showMessage(lastImportSummary_, 15000);
 }
 
 void TMainForm::FinishImport() {
