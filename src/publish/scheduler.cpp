@@ -47,3 +47,14 @@ QDateTime TPublishBackoff::NextTry(const QString& key) const {
 int TPublishBackoff::PauseSeconds(const QString& key) const {
     return entries_.value(key).pauseSeconds;
 }
+
+QDateTime EditorStartTime(const QDateTime& proposed, const QDateTime& now) {
+    auto upToMinute = [](const QDateTime& t) {
+        const QTime time = t.time();
+        const QDateTime whole(t.date(), QTime(time.hour(), time.minute()));
+        return whole < t ? whole.addSecs(60) : whole;
+    };
+    const QDateTime earliest = upToMinute(now.addSecs(1));
+    const QDateTime start = upToMinute(proposed);
+    return start < earliest ? earliest : start;
+}

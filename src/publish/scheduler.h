@@ -17,6 +17,10 @@ bool IsLaterTimeOfDay(const QTime& A, const QTime& B);
 // within the publishing day when OPT_UseDays is on.
 QDateTime ProposeDTForSend(const TOptions& options, const QDateTime& LastPostDT);
 
+// The time the editor starts a new post at: the proposal in whole minutes (seconds round up)
+// and never before the next whole minute from now.
+QDateTime EditorStartTime(const QDateTime& proposed, const QDateTime& now);
+
 // When a post whose publication failed may be tried again: 5 s after the first failure,
 // doubling up to 5 minutes. Retrying a refused post every few seconds for hours draws VK's
 // flood control and captchas. Success, an edit or "publish now" starts it afresh.

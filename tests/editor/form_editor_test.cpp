@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -68,6 +69,24 @@ TEST_F(FormEditorTest, TheAttachmentListFollowsTheArray) {
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_TRUE(answers.messages[0].startsWith("К сожалению добавление музыки"));
     EXPECT_EQ(editor.Attaches().size(), 2);
+}
+
+TEST_F(FormEditorTest, SeveralPhotosAtOnceWithTheirThumbnails) {
+    TFormEditor editor(queue, options, client);
+    QStringList photos;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        photos << home.Path() + "/" + name;
+        QImage(200, 100, QImage::Format_RGB32).save(photos.last());
+    }
+    answers.openFiles = photos;
+    editor.PI_AddImageClick();
+    ASSERT_EQ(editor.Attaches().size(), 3);
+    EXPECT_EQ(editor.Attaches()[2].FileName, photos[2]);
+    EXPECT_FALSE(editor.ListBoxFiles->item(0)->icon().isNull());
+    EXPECT_EQ(editor.ListBoxFiles->item(0)->icon().availableSizes().value(0), QSize(48, 24));
+    answers.openFiles.clear();  // cancelled: nothing more
+    editor.PI_AddImageClick();
+    EXPECT_EQ(editor.Attaches().size(), 3);
 }
 
 TEST_F(FormEditorTest, AFailedCheckKeepsEverythingAsItWas) {

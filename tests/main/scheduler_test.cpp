@@ -55,6 +55,25 @@ TEST_F(ProposalTest, DateAndTimeAreJoinedOrNowWhenImpossible) {
     EXPECT_FALSE(IsLaterTimeOfDay(QTime(8, 59), QTime(9, 0)));
 }
 
+TEST(EditorStartTimeTest, WholeMinutesAndNeverInThePast) {
+    const QDate day(2026, 12, 14);
+    struct Case {
+        QTime proposed, now, start;
+    };
+    const Case cases[] = {
+        {QTime(15, 0, 0), QTime(12, 0, 0), QTime(15, 0, 0)},
+        {QTime(15, 0, 1), QTime(12, 0, 0), QTime(15, 1, 0)},
+        {QTime(11, 15, 30), QTime(12, 0, 0), QTime(12, 1, 0)},  // past: the next minute
+        {QTime(12, 0, 0), QTime(12, 0, 0), QTime(12, 1, 0)},    // now: already late
+        {QTime(12, 0, 40), QTime(12, 0, 20), QTime(12, 1, 0)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EditorStartTime(QDateTime(day, c.proposed), QDateTime(day, c.now)),
+                  QDateTime(day, c.start))
+            << c.proposed.toString().toStdString() << " at " << c.now.toString().toStdString();
+    }
+}
+
 TEST(PublishBackoffTest, PauseGrowsFromFiveSecondsToFiveMinutes) {
     TPublishBackoff backoff;
     const QDateTime t0(QDate(2026, 12, 14), QTime(12, 0));

@@ -237,8 +237,9 @@ TEST_F(TaskListTest, NewPostCancelledStillMovesLastPostDTWithSaveDT) {
     });
     form->BtnAddClick();
     EXPECT_EQ(form->VKHistory->Count(), 0);
-    EXPECT_EQ(form->LastPostDT, QDateTime(QDate(2026, 12, 14), QTime(11, 15, 30)));
-    EXPECT_EQ(form->GetDTForSend(), QDateTime(QDate(2026, 12, 14), QTime(12, 15, 30)));
+    // The editor started at the proposal (11:15:30), brought to a whole minute after now (12:00).
+    EXPECT_EQ(form->LastPostDT, QDateTime(QDate(2026, 12, 14), QTime(12, 1)));
+    EXPECT_EQ(form->GetDTForSend(), QDateTime(QDate(2026, 12, 14), QTime(13, 1)));
 }
 
 TEST_F(TaskListTest, EditOpensTheSelectedOrFirstRow) {

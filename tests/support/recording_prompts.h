@@ -23,6 +23,11 @@ public:
         return openFiles.isEmpty() ? QString() : openFiles.takeFirst();
     }
     QString SaveFileName(const QString&) override { return saveFile; }
+    QStringList OpenFileNames(const QString&) override {
+        QStringList all = openFiles;  // every file left, chosen at once
+        openFiles.clear();
+        return all;
+    }
     int Choice(const QString& text, const QStringList& choices) override {
         questions << text;
         offered = choices;

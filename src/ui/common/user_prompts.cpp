@@ -46,6 +46,11 @@ QString ChooseOpenFile(QWidget* parent, const QString& filter) {
     return QFileDialog::getOpenFileName(parent, {}, {}, filter);
 }
 
+QStringList ChooseOpenFiles(QWidget* parent, const QString& filter) {
+    if (testHandler != nullptr) return testHandler->OpenFileNames(filter);
+    return QFileDialog::getOpenFileNames(parent, {}, {}, filter);
+}
+
 QString ChooseSaveFile(QWidget* parent, const QString& filter) {
     if (testHandler != nullptr) return testHandler->SaveFileName(filter);
     return QFileDialog::getSaveFileName(parent, {}, {}, filter);

@@ -16,6 +16,8 @@ void ShowMessage(QWidget* parent, const QString& text, PromptIcon icon = PromptI
 
 // A file to open or to save to; empty when the user cancelled.
 QString ChooseOpenFile(QWidget* parent, const QString& filter);
+// Several files at once; empty when the user cancelled.
+QStringList ChooseOpenFiles(QWidget* parent, const QString& filter);
 QString ChooseSaveFile(QWidget* parent, const QString& filter);
 // The caption is the product name unless one is given.
 bool AskYesNo(QWidget* parent, const QString& text, const QString& caption = {});
@@ -32,6 +34,10 @@ public:
     virtual bool Question(const QString& text) = 0;
     virtual QString OpenFileName(const QString& /*filter*/) { return {}; }
     virtual QString SaveFileName(const QString& /*filter*/) { return {}; }
+    virtual QStringList OpenFileNames(const QString& filter) {
+        const QString one = OpenFileName(filter);
+        return one.isEmpty() ? QStringList() : QStringList{one};
+    }
     virtual int Choice(const QString& text, const QStringList& /*choices*/) {
         return Question(text) ? 0 : -1;
     }

@@ -14,10 +14,12 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -65,6 +67,7 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     ListBoxFiles = new QListWidget(this);
     ListBoxFiles->setObjectName(QStringLiteral("ListBoxFiles"));
     ListBoxFiles->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListBoxFiles->setIconSize(QSize(48, 48));
 
     PopupMenu1 = new QMenu(this);
     QAction* addImage = PopupMenu1->addAction(QStringLiteral("Добавить изображение"));
@@ -181,16 +184,24 @@ void TFormEditor::AppendAttachLine(const TVKAttaches& attach) {
                    : QStringLiteral("фото: ") + attach.FileName;
     }
     if (attach.AttachType == u"audio") line = QStringLiteral("аудио: ") + attach.AttachName;
-    ListBoxFiles->addItem(line);
+    auto* row = new QListWidgetItem(line, ListBoxFiles);
+    if (attach.AttachType == u"photo" && !attach.FileName.isEmpty()) {
+        // A small picture of the photo, read at that size only.
+        QImageReader reader(attach.FileName);
+        const QSize size = reader.size();
+        if (size.isValid()) reader.setScaledSize(size.scaled(48, 48, Qt::KeepAspectRatio));
+        const QImage thumbnail = reader.read();
+        if (!thumbnail.isNull()) row->setIcon(QIcon(QPixmap::fromImage(thumbnail)));
+    }
 }
 
 void TFormEditor::PI_AddImageClick() {
-    const QString file = skedlo::ChooseOpenFile(
+    // Several photos at once.
+    const QStringList files = skedlo::ChooseOpenFiles(
         this,
         QStringLiteral(
             "Изображения (*.jpg *.jpeg *.png *.gif);;*.jpg (*.jpg);;*.png (*.png);;*.gif (*.gif)"));
-    if (file.isEmpty()) return;
-    AppendAttachLine({QStringLiteral("photo"), file, {}, {}});
+    for (const QString& file : files) AppendAttachLine({QStringLiteral("photo"), file, {}, {}});
 }
 
 void TFormEditor::PI_AddMusicClick() {

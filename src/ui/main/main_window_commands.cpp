@@ -1,5 +1,6 @@
 // The main window's face: toolbar, main menu and tray menu, and the commands behind them.
 
+#include "common/clock.h"
 #include "common/errors.h"
 #include "common/product_constants.h"
 #include "common/settings_store.h"
@@ -178,7 +179,7 @@ void TMainForm::BuildCommands() {
 
 void TMainForm::BtnAddClick() {
     TFormEditor editor(*VKHistory, Options, client_, this);
-    editor.SetDateTime(GetDTForSend());
+    editor.SetDateTime(EditorStartTime(GetDTForSend(), skedlo::Now()));
     const bool added = editor.exec() == QDialog::Accepted;
     if (Options.OPT_SaveDT) {
         LastPostDT = GetDateTime_fromDateAndTime(editor.PickedDate(), editor.PickedTime());
