@@ -9,7 +9,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -49,7 +51,7 @@ protected:
 
 TEST_F(FormLoginTest, FirstStartOffersOnlyTheBrowser) {
     TFormLogin login(client, crypter, Browser({}));
-    EXPECT_EQ(login.windowTitle(), QStringLiteral("Skedlo - Авторизация"));
+    EXPECT_EQ(login.windowTitle(), QStringLiteral("Авторизация"));  // the system adds "Skedlo"
     EXPECT_FALSE(login.CheckBoxSaveToken->isChecked());
     EXPECT_FALSE(login.CheckBoxSavePass->isChecked());
     EXPECT_TRUE(login.EditLogin->text().isEmpty());
@@ -107,6 +109,37 @@ TEST_F(FormLoginTest, AWrongPasswordShowsTheMessageAndWritesNothing) {
     EXPECT_EQ(answers.messages, QStringList{kFailure});
     EXPECT_EQ(home.ReadSettings(), before);
     EXPECT_TRUE(client.AccessToken.isEmpty());
+}
+
+TEST_F(FormLoginTest, TheReserveSignInWorksFromTheKeyboardAndMessagesStayReadable) {
+    TFormLogin login(client, crypter, Browser({"", ""}));
+    login.show();
+    QApplication::setActiveWindow(&login);
+    answers.yes = true;
+    login.BtnAuthVKClick();  // two browser attempts without a token: the reserve sign-in
+    ASSERT_TRUE(login.ReserveShown());
+    EXPECT_TRUE(login.EditLogin->hasFocus());
+    login.EditLogin->setText("user@example.org");
+    QTest::keyClick(login.EditLogin, Qt::Key_Return);
+    EXPECT_TRUE(login.EditPassword->hasFocus());
+    login.EditPassword->setText("secret");
+    QTest::keyClick(login.EditPassword, Qt::Key_Return);  // signs in, no browser attempt
+    QElapsedTimer timer;
+    timer.start();
+    while (login.IsSigningIn() && timer.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(attempts, (QList<int>{1, 2}));
+    EXPECT_EQ(login.result(), TFormLogin::SignedIn)
+        << answers.messages.join(" | ").toStdString() << standin->Requests("/token").size();
+    // A message box over the window keeps the desktop's colours, not the window's white text.
+    QMessageBox box(QMessageBox::Warning, "Skedlo", "текст", QMessageBox::Ok, &login);
+    box.ensurePolished();
+    auto* text = box.findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(text, nullptr);
+    text->ensurePolished();
+    EXPECT_NE(text->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_TRUE(login.Image2->text().isEmpty());  // the eye is a drawn icon
+    EXPECT_FALSE(login.Image2->icon().isNull());
 }
 
 TEST_F(FormLoginTest, BrowserSignInTakesTheTokenFromTheFinalAddress) {

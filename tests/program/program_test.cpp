@@ -321,7 +321,7 @@ TEST_F(ProgramTest, WithoutAStoredSignInTheSignInWindowComesFirst) {
     StoreSignIn({"SaveToken=dword:0", "OPT_SaveOnClose=dword:1"});
     QProcess program;
     Start(program);
-    ASSERT_TRUE(WaitForWindow("Skedlo - Авторизация"))
+    ASSERT_TRUE(WaitForWindow("Авторизация — Skedlo"))
         << program.readAllStandardError().toStdString();
     EXPECT_FALSE(WaitForWindow(title, 500));
     program.terminate();  // as closing the window without signing in: the program ends

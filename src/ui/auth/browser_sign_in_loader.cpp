@@ -1,6 +1,7 @@
 #include "ui/auth/browser_sign_in.h"
 
 #include "common/product_config.h"
+#include "common/work_log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,8 +57,17 @@ QString RunBrowserSignInProcess(const QUrl& authorizationUrl, int attempt,
          QString::number(attempt), trustedCertFile});
     if (process.state() != QProcess::NotRunning) loop.exec();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        if (error != nullptr)
-            *error = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        // The engine's own output is for the developers' log, not for a message box.
+        const QString output = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        if (!output.isEmpty()) WriteLog(QStringLiteral("browser sign-in: ") + output, LogError);
+        if (error != nullptr) {
+            *error =
+                process.exitStatus() != QProcess::NormalExit ||
+                        process.error() != QProcess::UnknownError
+                    ? QStringLiteral("встроенный браузер не запустился или завершился аварийно")
+                    : QStringLiteral("встроенный браузер завершился с ошибкой (код %1)")
+                          .arg(process.exitCode());
+        }
         return {};
     }
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();

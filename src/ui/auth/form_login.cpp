@@ -13,8 +13,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFutureWatcher>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
@@ -43,6 +46,48 @@ QLabel* LinkLabel(QWidget* parent, const char* name, const QString& text, const 
 }
 
 // The usual way: the browser module, loaded on first use.
+// Enter in the login field goes on to the password instead of pressing the dialog's button.
+class EnterMovesOn : public QObject {
+public:
+    EnterMovesOn(QWidget* from, QWidget* to) : QObject(from), to_(to) {
+        from->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                to_->setFocus();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* to_;
+};
+
+QIcon EyeIcon() {
+    QPixmap eye(40, 28);
+    eye.fill(Qt::transparent);
+    QPainter p(&eye);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    outline.moveTo(3, 14);
+    outline.quadTo(20, -4, 37, 14);
+    outline.quadTo(20, 32, 3, 14);
+    p.setPen(QPen(QColor(60, 60, 60), 2.5));
+    p.setBrush(Qt::white);
+    p.drawPath(outline);
+    p.setBrush(QColor(60, 60, 60));
+    p.drawEllipse(QPointF(20, 14), 6, 6);
+    p.end();
+    eye.setDevicePixelRatio(2);
+    return QIcon(eye);
+}
+
 QString RunBrowserModule(QWidget* parent, int attempt) {
     QString error;
     const QString finalUrl = RunBrowserSignInProcess(
@@ -64,13 +109,13 @@ TFormLogin::TFormLogin(TVKClient& client, const TCrypter& crypter, BrowserAttemp
       crypter_(crypter),
       browser_(browser ? std::move(browser) : RunBrowserModule) {
     setObjectName(QStringLiteral("FormLogin"));
-    setWindowTitle(QStringLiteral("Skedlo - Авторизация"));
+    // The system adds the program's name to every title.
+    setWindowTitle(QStringLiteral("Авторизация"));
     setWindowIcon(AppIcon());
     setFixedSize(302, 305);
-    setStyleSheet(
-        QStringLiteral("QDialog#FormLogin { background: rgb(86, 124, 164); }"
-                       "QDialog#FormLogin QLabel, QDialog#FormLogin QCheckBox { color: white; }"
-                       "QLineEdit { color: black; background: white; }"));
+    // The window's colours are for its own widgets only (set on each below): a message box
+    // over it keeps the desktop's readable colours.
+    setStyleSheet(QStringLiteral("QDialog#FormLogin { background: rgb(86, 124, 164); }"));
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(13);
     setFont(font);
@@ -147,6 +192,19 @@ TFormLogin::TFormLogin(TVKClient& client, const TCrypter& crypter, BrowserAttemp
                         Image2,     CheckBoxSavePass, BtnAuth};
     for (QWidget* w : reserveControls_) w->hide();
 
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setStyleSheet(QStringLiteral("color: white;"));
+    for (QCheckBox* box : findChildren<QCheckBox*>())
+        box->setStyleSheet(QStringLiteral("color: white;"));
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        edit->setStyleSheet(QStringLiteral("color: black; background: white;"));
+    // An eye drawn here, not a font's glyph, which not every desktop has.
+    Image2->setText({});
+    Image2->setIcon(EyeIcon());
+    Image2->setIconSize(QSize(20, 14));
+    // Enter in the password field signs in with it, not in the browser.
+    connect(EditPassword, &QLineEdit::returnPressed, this, &TFormLogin::BtnAuthClick);
+    new EnterMovesOn(EditLogin, EditPassword);  // owned by the login field
     connect(EditPassword, &QLineEdit::textChanged, this, &TFormLogin::EditPasswordChange);
     connect(Image2, &QToolButton::pressed, this,
             [this] { EditPassword->setEchoMode(QLineEdit::Normal); });
@@ -182,6 +240,10 @@ void TFormLogin::EditPasswordChange() {
 void TFormLogin::ShowReserve() {
     for (QWidget* w : reserveControls_) w->show();
     LabelInfoAuth->hide();
+    BtnAuthVK->setDefault(false);
+    BtnAuthVK->setAutoDefault(false);
+    BtnAuth->setDefault(true);
+    EditLogin->setFocus();
 }
 
 void TFormLogin::ShowFailure() {
