@@ -1,5 +1,6 @@
 // Skedlo: plans wall posts for VK communities and publishes each when its time comes.
 
+#include "common/autostart.h"
 #include "common/product_constants.h"
 #include "common/web_links.h"
 #include "common/work_log.h"
@@ -96,7 +97,12 @@ int main(int argc, char* argv[]) {
                      &TMainForm::CloseForTermination);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
                      [&mainForm](QSessionManager&) { mainForm.CloseForTermination(); });
-    mainForm.show();
+    // Started with the desktop session: straight to the tray (minimised without one).
+    if (QApplication::arguments().contains(QString::fromLatin1(kHiddenSwitch))) {
+        mainForm.StartHidden();
+    } else {
+        mainForm.show();
+    }
 
     const int result = QApplication::exec();
     log.WriteAtExit();

@@ -1,8 +1,10 @@
 #include "ui/main/form_settings.h"
+#include "common/autostart.h"
 #include "common/options.h"
 #include "support/temp_home.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTimeEdit>
 
@@ -97,6 +99,28 @@ TEST_F(FormSettingsTest, TheSavingOptionsShowTheQueueIsAlwaysSavedAndKeepTheirVa
     EXPECT_TRUE(options.OPT_SaveAuto);
     EXPECT_TRUE(home.ReadSettings().contains("OPT_SaveOnClose=dword:0\n"));
     EXPECT_TRUE(home.ReadSettings().contains("OPT_SaveAuto=dword:1\n"));
+}
+
+TEST_F(FormSettingsTest, StartingWithTheSessionIsTheAutostartEntryItself) {
+    EXPECT_FALSE(IsAutostartOn());
+    {
+        TFormSettings dialog(options, lastPostDT);
+        EXPECT_FALSE(dialog.CheckBox_Autostart->isChecked());
+        dialog.CheckBox_Autostart->setChecked(true);
+        dialog.sBitBtn2Click();
+    }
+    EXPECT_EQ(AutostartEntryPath(), home.Path() + "/.config/autostart/skedlo.desktop");
+    const QString entry = QString::fromUtf8(ReadFileBytes(AutostartEntryPath()));
+    EXPECT_TRUE(
+        entry.contains("\nExec=\"" + QCoreApplication::applicationFilePath() + "\" --hidden\n"))
+        << entry.toStdString();
+    EXPECT_TRUE(entry.startsWith("[Desktop Entry]\nType=Application\n"));
+    EXPECT_FALSE(home.ReadSettings().contains("utostart"));  // no option of its own
+    TFormSettings dialog(options, lastPostDT);
+    EXPECT_TRUE(dialog.CheckBox_Autostart->isChecked());
+    dialog.CheckBox_Autostart->setChecked(false);
+    dialog.sBitBtn2Click();
+    EXPECT_FALSE(IsAutostartOn());
 }
 
 }  // namespace

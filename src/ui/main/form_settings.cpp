@@ -1,10 +1,12 @@
 #include "ui/main/form_settings.h"
 
+#include "common/autostart.h"
 #include "common/options.h"
 #include "ui/main/app_icon.h"
 #include "ui/main/options_storage.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -77,6 +79,8 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
               QStringLiteral("Показывать сообщение при добавлении Drag and Drop"));
     CheckBox_SaveLog =
         Check(this, "CheckBox_SaveLog", QStringLiteral("Сохранять лог работы для разработчиков"));
+    CheckBox_Autostart =
+        Check(this, "CheckBox_Autostart", QStringLiteral("Запускать вместе с системой"));
     CheckBox_VKPostponed =
         Check(this, "CheckBox_VKPostponed",
               QStringLiteral("Передавать записи в отложенные ВКонтакте (выйдут и при выключенном "
@@ -112,7 +116,8 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
                           {CheckBox_SaveOnClose, CheckBox_SaveAuto}),
                     1, 0);
     grid->addWidget(Group(this, "sGroupBox4", QStringLiteral("Прочие настройки"),
-                          {CheckBox_CloseToTray, CheckBox_DragDropFinish, CheckBox_SaveLog}),
+                          {CheckBox_CloseToTray, CheckBox_Autostart, CheckBox_DragDropFinish,
+                           CheckBox_SaveLog}),
                     1, 1);
 
     auto* save = new QPushButton(QStringLiteral("Сохранить"), this);
@@ -140,6 +145,7 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
     }
     CheckBox_SaveDelPosted->setChecked(options_.OPT_SaveDelPosted);
     CheckBox_CloseToTray->setChecked(options_.OPT_CloseToTray);
+    CheckBox_Autostart->setChecked(IsAutostartOn());
     CheckBox_SaveDT->setChecked(options_.OPT_SaveDT);
     CheckBox_AddHour->setChecked(options_.OPT_AddOneHour);
     CheckBox_DelOnSend->setChecked(options_.OPT_DelOnSend);
@@ -189,6 +195,8 @@ void TFormSettings::sBitBtn2Click() {
     };
     options_.OPT_SaveDelPosted = CheckBox_SaveDelPosted->isChecked();
     options_.OPT_CloseToTray = CheckBox_CloseToTray->isChecked();
+    if (CheckBox_Autostart->isChecked() != IsAutostartOn())
+        SetAutostart(CheckBox_Autostart->isChecked(), QCoreApplication::applicationFilePath());
     options_.OPT_SaveDT = CheckBox_SaveDT->isChecked();
     options_.OPT_AddOneHour = CheckBox_AddHour->isChecked();
     options_.OPT_DelOnSend = CheckBox_DelOnSend->isChecked();

@@ -32,6 +32,7 @@ public:
     QCheckBox* CheckBox_DragDropFinish = nullptr;
     QCheckBox* CheckBox_SaveLog = nullptr;
     QCheckBox* CheckBox_VKPostponed = nullptr;
+    QCheckBox* CheckBox_Autostart = nullptr;  // the XDG autostart entry, not an option
     QTimeEdit* TimePickerStart = nullptr;
     QTimeEdit* TimePickerEnd = nullptr;
     QLabel* LabelTimeS = nullptr;

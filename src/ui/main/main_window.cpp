@@ -400,6 +400,11 @@ void TMainForm::CloseForTermination() {
     NI_CloseClick();
 }
 
+void TMainForm::StartHidden() {
+    AppHidden = true;
+    if (!TrayIcon::IsAvailable()) showMinimized();
+}
+
 void TMainForm::BringForward() {
     if (AppHidden) MenuHideClick();
     if (isMinimized()) showNormal();

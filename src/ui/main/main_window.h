@@ -47,6 +47,8 @@ public:
     void CloseForTermination();
     // A second start of the program asked for this window.
     void BringForward();
+    // Starts in the tray (minimised where there is none): the start with the session.
+    void StartHidden();
 
     // Saves the queue to the data folder's history file; throws EFileError.
     void BtnSaveClick();
