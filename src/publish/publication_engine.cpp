@@ -17,10 +17,7 @@ bool IsCommunityId(const QString& club) {
 
 bool HasPhotosToUpload(const TMyVKItems& item) {
     for (int i = 0; i < item.UserAttach.size(); ++i) {
-        const TVKAttaches& a = item.UserAttach[i];
-        // A photo only VK has (changed there) carries its id and no file.
-        if (a.AttachType == u"photo" && !item.PhotoIds.contains(i) && !a.FileName.isEmpty())
-            return true;
+        if (NeedsUpload(item.UserAttach[i], item.PhotoIds, i)) return true;
     }
     return false;
 }
@@ -50,8 +47,7 @@ QStringList PhotosOf(const TMyVKItems& item) {
     QStringList photos;
     for (int i = 0; i < item.UserAttach.size(); ++i) {
         const TVKAttaches& a = item.UserAttach[i];
-        if (a.AttachType != u"photo") continue;
-        photos << (a.FileName.isEmpty() && !a.VKId.isEmpty() ? a.VKId : item.PhotoIds.value(i));
+        if (a.AttachType == u"photo") photos << PhotoIdOnVK(a, item.PhotoIds, i);
     }
     return photos;
 }
@@ -114,17 +110,15 @@ void PublicationEngine::Tick() {
     // "Publish now" first, in the order asked.
     while (!forced_.isEmpty()) {
         const TMyVKItems* item = queue_.Find(forced_.first());
-        const bool startable =
-            item != nullptr &&
-            (item->State == TPostState::Pending ||
-             (item->State == TPostState::Postponed && forcedNow_.contains(item->IDx)));
+        const bool startable = item != nullptr && (item->State == TPostState::Pending ||
+                                                   item->State == TPostState::Postponed);
         if (!startable) {
             forced_.removeFirst();
             continue;
         }
         if (IsHeld(item->IDx)) break;
         const QString key = forced_.takeFirst();
-        Start(key);
+        Start(key, true);
         return;
     }
     // A post whose wall.post may have gone through is looked for before anything is sent;
@@ -189,7 +183,7 @@ void PublicationEngine::StartReconcile(const QString& club) {
     Dispatch(job);
 }
 
-void PublicationEngine::Start(const QString& key) {
+void PublicationEngine::Start(const QString& key, bool now) {
     TMyVKItems* item = queue_.Find(key);
     if (item == nullptr) return;
     if (!IsCommunityId(item->ClubID)) {
@@ -201,20 +195,20 @@ void PublicationEngine::Start(const QString& key) {
     }
     busyKey_ = key;
     busyGuid_ = item->Guid;
-    busyHandOff_ = QualifiesForHandOff(*item) && !forcedNow_.contains(key);
+    // "Publish now" publishes: it never hands the post to VK's postponed posts instead.
+    busyHandOff_ = !now && QualifiesForHandOff(*item);
     emit busyChanged(true);
     emit postChanged(key);
-    if (item->State == TPostState::Postponed && item->HandOff == THandOff::TakeBack) {
-        // Taken back from VK where it is now, then a local post again.
+    const bool takeBack =
+        item->State == TPostState::Postponed && item->HandOff == THandOff::TakeBack;
+    if (takeBack || deleteAsked_.contains(key)) {
+        // Removed from VK where it is now (taken back: then a local post again).
         TPublicationJob job = JobFor(*item, TPublicationJob::DeletePostponed);
         job.clubId = HeldIn(*item);
         return Dispatch(job);
     }
-    if (deleteAsked_.contains(key))
-        return Dispatch(JobFor(*item, TPublicationJob::DeletePostponed));
     if (item->State == TPostState::Postponed) {
-        if (forcedNow_.remove(key))
-            return Dispatch(JobFor(*item, TPublicationJob::PublishPostponed));
+        if (now) return Dispatch(JobFor(*item, TPublicationJob::PublishPostponed));
         // A local edit VK has not confirmed yet.
         if (HasPhotosToUpload(*item)) return Dispatch(JobFor(*item, TPublicationJob::Photos));
         return Dispatch(JobFor(*item, TPublicationJob::EditPostponed));
@@ -226,7 +220,6 @@ void PublicationEngine::Start(const QString& key) {
         job.notBefore = item->AttemptTime > 0 ? item->AttemptTime - 60 : 0;
         return Dispatch(job);
     }
-    forcedNow_.remove(key);
     if (HasPhotosToUpload(*item)) return Dispatch(JobFor(*item, TPublicationJob::Photos));
     BeginWallPost(*item);
 }
@@ -473,7 +466,7 @@ void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
         QHash<QString, TVKWallPost> still;
         for (const TVKWallPost& post : result.stillPostponed) still.insert(post.id, post);
         for (int i = queue_.Count() - 1; i >= 0; --i) {
-            TMyVKItems* item = queue_.Find(queue_.Item(i).IDx);
+            TMyVKItems* item = &queue_.ItemAt(i);
             if (item->State != TPostState::Postponed || item->HandOff == THandOff::TakeBack ||
                 HeldIn(*item) != club)
                 continue;
@@ -508,13 +501,11 @@ void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
                 QMap<int, QString> ids;
                 for (int a = 0; a < item->UserAttach.size(); ++a) {
                     const TVKAttaches& attach = item->UserAttach[a];
-                    const QString photo =
-                        attach.AttachType == u"photo"
-                            ? (attach.FileName.isEmpty() ? attach.VKId : item->PhotoIds.value(a))
-                            : QString();
-                    if (attach.AttachType == u"photo" && !vk.photos.contains(photo)) continue;
-                    if (attach.AttachType == u"photo" && !attach.FileName.isEmpty())
-                        ids.insert(int(attaches.size()), photo);
+                    if (attach.AttachType == u"photo") {
+                        const QString photo = PhotoIdOnVK(attach, item->PhotoIds, a);
+                        if (!vk.photos.contains(photo)) continue;  // removed in VK
+                        if (!IsPhotoOnlyOnVK(attach)) ids.insert(int(attaches.size()), photo);
+                    }
                     attaches << attach;
                 }
                 for (const QString& photo : vk.photos) {
@@ -601,7 +592,6 @@ bool PublicationEngine::PublishNow(const QString& key) {
     TMyVKItems* item = queue_.Find(key);
     if (item == nullptr || IsBusyWith(key)) return false;
     if (item->State == TPostState::Postponed) {
-        forcedNow_.insert(key);
         forced_.removeAll(key);
         forced_.append(key);
         Tick();
@@ -615,7 +605,6 @@ bool PublicationEngine::PublishNow(const QString& key) {
 }
 
 void PublicationEngine::GoNext(const QString& key) {
-    forcedNow_.insert(key);  // published now, never handed to VK's postponed posts
     backoff_.Reset(key);
     forced_.removeAll(key);
     forced_.append(key);
@@ -666,13 +655,14 @@ void PublicationEngine::PostponedEdited(const QString& key, const TMyVKItems& be
     const bool sameCommunity = item->ClubID == before.ClubID;
     const bool stillAhead =
         UnixTimeOf(*item) >= skedlo::Now().toSecsSinceEpoch() + kHandOffLeadSeconds;
-    if (sameCommunity && stillAhead) {
-        item->State = TPostState::Postponed;
-        item->Send = true;
-        item->VKPostId = before.VKPostId;
+    // VK still holds the post as it was: sent the edit, or taken back first.
+    item->State = TPostState::Postponed;
+    item->Send = true;
+    item->VKPostId = before.VKPostId;
+    item->VKClub = HeldIn(before);
+    item->HandOff = sameCommunity && stillAhead ? THandOff::Edited : THandOff::TakeBack;
+    if (item->HandOff == THandOff::Edited) {
         item->VKPrint = before.VKPrint;
-        item->VKClub = HeldIn(before);
-        item->HandOff = THandOff::Edited;
         // Photos that stay where they were need no new upload.
         for (int i = 0; i < item->UserAttach.size(); ++i) {
             for (int j = 0; j < before.UserAttach.size(); ++j) {
@@ -681,35 +671,28 @@ void PublicationEngine::PostponedEdited(const QString& key, const TMyVKItems& be
                     item->PhotoIds.insert(i, before.PhotoIds.value(j));
             }
         }
-    } else {
-        // Taken back from VK before it becomes a local post again.
-        item->State = TPostState::Postponed;
-        item->Send = true;
-        item->VKPostId = before.VKPostId;
-        item->VKClub = HeldIn(before);
-        item->HandOff = THandOff::TakeBack;
     }
     Save();
     Tick();
 }
 
 void PublicationEngine::TakeBackAll() {
-    for (const TMyVKItems& item : queue_.Items()) {
+    for (int i = 0; i < queue_.Count(); ++i) {
+        TMyVKItems& item = queue_.ItemAt(i);
         if (item.State != TPostState::Postponed || IsBusyWith(item.IDx)) continue;
-        TMyVKItems* held = queue_.Find(item.IDx);
-        held->VKClub = HeldIn(item);
-        held->HandOff = THandOff::TakeBack;
+        item.VKClub = HeldIn(item);
+        item.HandOff = THandOff::TakeBack;
     }
     Save();
     Tick();
 }
 
 void PublicationEngine::OfferRefusedAgain() {
-    for (const TMyVKItems& item : queue_.Items()) {
+    for (int i = 0; i < queue_.Count(); ++i) {
+        TMyVKItems& item = queue_.ItemAt(i);
         if (item.HandOff != THandOff::Refused) continue;
-        TMyVKItems* refused = queue_.Find(item.IDx);
-        refused->HandOff = THandOff::None;
-        refused->Failure = {};
+        item.HandOff = THandOff::None;
+        item.Failure = {};
     }
     Save();
     Tick();

@@ -98,7 +98,8 @@ signals:
     void saveFailed(const QString& text);
 
 private:
-    void Start(const QString& key);
+    // `now`: the user's "publish now", which publishes at once whatever the post's time.
+    void Start(const QString& key, bool now = false);
     void StartReconcile(const QString& club);
     void ApplyReconcile(const TPublicationResult& result);
     void OnPostponedResult(TMyVKItems& item, const TPublicationResult& result);
@@ -141,7 +142,6 @@ private:
     QHash<QString, QDateTime> nextReconcile_;  // community -> when to look at it again
     QSet<QString> deleteAsked_;                // keys to remove from VK, then from the queue
     QSet<QString> changedInVK_;
-    QSet<QString> forcedNow_;  // postponed posts to publish at once
     QHash<QString, QDateTime> lastReconcile_;
     static constexpr int kReconcileSeconds = 300;
 };

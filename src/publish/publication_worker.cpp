@@ -80,9 +80,7 @@ TWallPostRequest PublicationWorker::RequestOf(const TPublicationJob& job) {
     for (int i = 0; i < job.attachments.size(); ++i) {
         const TVKAttaches& a = job.attachments[i];
         if (a.AttachType == u"photo") {
-            // A photo only VK has (changed there) carries its id instead of a file.
-            attachments << (a.FileName.isEmpty() && !a.VKId.isEmpty() ? a.VKId
-                                                                      : job.photoIds.value(i));
+            attachments << PhotoIdOnVK(a, job.photoIds, i);
         } else if (a.AttachType == u"audio" && !a.VKId.isEmpty()) {
             attachments << a.VKId;
         }
@@ -136,9 +134,7 @@ void PublicationWorker::NextPhoto() {
     while (nextPosition_ < job_.attachments.size()) {
         const int position = nextPosition_++;
         const TVKAttaches& attach = job_.attachments[position];
-        if (attach.AttachType != u"photo" || job_.photoIds.contains(position) ||
-            attach.FileName.isEmpty())
-            continue;
+        if (!NeedsUpload(attach, job_.photoIds, position)) continue;
         const TVKStep step = client_.UploadPhoto(job_.clubId, attach.FileName);
         if (!step.ok) {
             TPublicationResult result;

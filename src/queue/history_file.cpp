@@ -496,6 +496,19 @@ EFileError ReadError(const QString& file, const QString& reason) {
 
 }  // namespace
 
+const QList<QStringView>& skedlo::QueueFileMarkers() {
+    // The fields' markers, and those of entries, attachment blocks and the format entry.
+    static const QList<QStringView> markers = [] {
+        QList<QStringView> all(std::begin(kMarkers), std::end(kMarkers));
+        all << QStringView(kItemStart) << QStringView(kItemEnd) << u"UserAttachS:"
+            << u":UserAttachE" << u"AttachType:" << u":AttachType" << u"FileName:" << u":FileName"
+            << u"VKId:" << u":VKId" << u"AttachName:" << u":AttachName" << u"Format_S:"
+            << u":Format_E";
+        return all;
+    }();
+    return markers;
+}
+
 THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
                                                        const skedlo::DateTimePatterns& patterns,
                                                        THistoryLoadMode mode) {

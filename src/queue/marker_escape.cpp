@@ -5,27 +5,6 @@
 
 namespace skedlo {
 
-const QList<QStringView>& QueueFileMarkers() {
-    // clang-format off
-    static const QList<QStringView> markers = {
-        u"---item_start---", u"---item_end---",
-        u"ClubID_S:",      u":ClubID_E",      u"UserDate_S:",    u":UserDate_E",
-        u"UserTime_S:",    u":UserTime_E",    u"UserMSG_S:",     u":UserMSG_E",
-        u"UserAttach1_S:", u"UserAttach2_S:", u"UserAttach3_S:", u"UserAttach4_S:",
-        u":UserAttach4_E", u"UserAttach5_S:", u":UserAttach5_E", u"UserAttachS:",
-        u":UserAttachE",   u"AttachType:",    u":AttachType",    u"FileName:",
-        u":FileName",      u"VKId:",          u":VKId",          u"AttachName:",
-        u":AttachName",    u"UserLink_S:",    u":UserLink_E",    u"UserSign_S:",
-        u":UserSign_E",    u"Send_S:",        u":Send_E",        u"Format_S:",
-        u":Format_E",      u"State_S:",       u":State_E",       u"VKPost_S:",
-        u":VKPost_E",      u"Guid_S:",        u":Guid_E",        u"Fail_S:",
-        u":Fail_E",        u"PhotoIds_S:",    u":PhotoIds_E",    u"Attempt_S:",
-        u":Attempt_E",     u"HandOff_S:",     u":HandOff_E",     u"VKPrint_S:",
-        u":VKPrint_E",     u"VKClub_S:",      u":VKClub_E"};
-    // clang-format on
-    return markers;
-}
-
 namespace {
 
 // The character of a marker that escaping replaces: its one colon, or the first dash of

@@ -14,7 +14,8 @@
 // read it unchanged.
 namespace skedlo {
 
-// Every marker the queue file reader looks for, anywhere in an entry.
+// Every marker the queue file reader looks for, anywhere in an entry (defined with the file
+// format in history_file.cpp, which owns the markers).
 const QList<QStringView>& QueueFileMarkers();
 
 enum class LineBreaks {

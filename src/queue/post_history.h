@@ -68,6 +68,7 @@ public:
 
     int Count() const { return int(MyVKItems.size()); }
     const TMyVKItems& Item(int Id) const { return MyVKItems.at(Id); }
+    TMyVKItems& ItemAt(int Id) { return MyVKItems[Id]; }  // to change in place
     const QList<TMyVKItems>& Items() const { return MyVKItems; }
 
 private:

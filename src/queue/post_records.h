@@ -80,6 +80,21 @@ struct TMyVKItems {
     friend bool operator==(const TMyVKItems&, const TMyVKItems&) = default;
 };
 
+// A photo only VK has (changed in VK's own interface): its id on VK and no file.
+inline bool IsPhotoOnlyOnVK(const TVKAttaches& a) {
+    return a.AttachType == u"photo" && a.FileName.isEmpty() && !a.VKId.isEmpty();
+}
+
+// A photo attachment that must be uploaded before the post goes to VK.
+inline bool NeedsUpload(const TVKAttaches& a, const QMap<int, QString>& photoIds, int position) {
+    return a.AttachType == u"photo" && !IsPhotoOnlyOnVK(a) && !photoIds.contains(position);
+}
+
+// The id VK knows a photo attachment by ("photo-<club>_<id>"); empty before its upload.
+inline QString PhotoIdOnVK(const TVKAttaches& a, const QMap<int, QString>& photoIds, int position) {
+    return IsPhotoOnlyOnVK(a) ? a.VKId : photoIds.value(position);
+}
+
 // Whether VK holds the post in a state, as the file's Send flag tells older versions.
 inline bool IsSentState(TPostState state) {
     return state == TPostState::Published || state == TPostState::Postponed;

@@ -130,6 +130,18 @@ TEST_F(EngineRulesTest, WhatVKWouldRefuseFailsThePostBeforeAnyUpload) {
     EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
 }
 
+TEST_F(EngineRulesTest, APhotoWithoutFileOrVKIdFailsThePost) {
+    TMyVKItems item;
+    item.ClubID = "123";
+    item.UserDate = now.date().addDays(-1);
+    item.UserMSG = "text";
+    item.UserAttach = {{"photo", "", "", ""}};
+    const QString key = queue->AddHistoryItem(item);
+    RunTick();
+    EXPECT_EQ(Post(key).State, TPostState::Failed);
+    EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
+}
+
 TEST_F(EngineRulesTest, FloodControlHoldsEveryPublicationForThePause) {
     const QString a = AddPost("123", "first", 0, -60);
     const QString b = AddPost("456", "second", 0, -30);

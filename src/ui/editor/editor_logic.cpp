@@ -58,7 +58,7 @@ TMyVKItems AssemblePost(const TEditorInput& input, const QString& clubId, bool c
     item.UserSign = input.sign;
     item.Send = false;
     for (const TVKAttaches& attach : input.attaches) {
-        if (attach.AttachType == u"photo" && attach.FileName.isEmpty() && !attach.VKId.isEmpty()) {
+        if (IsPhotoOnlyOnVK(attach)) {
             item.UserAttach.append(attach);  // a photo only VK has: kept by its id
         } else if (attach.AttachType == u"photo") {
             item.UserAttach.append(

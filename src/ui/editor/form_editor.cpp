@@ -179,9 +179,8 @@ void TFormEditor::AppendAttachLine(const TVKAttaches& attach) {
     QString line;
     if (attach.AttachType == u"photo") {
         // A photo only VK has (changed there) has its id and no file.
-        line = attach.FileName.isEmpty() && !attach.VKId.isEmpty()
-                   ? QStringLiteral("фото во ВКонтакте")
-                   : QStringLiteral("фото: ") + attach.FileName;
+        line = IsPhotoOnlyOnVK(attach) ? QStringLiteral("фото во ВКонтакте")
+                                       : QStringLiteral("фото: ") + attach.FileName;
     }
     if (attach.AttachType == u"audio") line = QStringLiteral("аудио: ") + attach.AttachName;
     auto* row = new QListWidgetItem(line, ListBoxFiles);
