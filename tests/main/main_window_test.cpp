@@ -5,6 +5,7 @@
 #include "common/web_links.h"
 #include "support/recording_prompts.h"
 #include "support/temp_home.h"
+#include "ui/main/task_list_model.h"
 #include "ui/main/tray_icon.h"
 #include "vkapi/vk_client.h"
 
@@ -80,7 +81,7 @@ TEST_F(MainWindowTest, LoadsTheQueueAndOptionsAndFillsTheList) {
     EXPECT_EQ(form.LastPostDT, QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
     auto* list = form.findChild<QListView*>("ListBoxItems");
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(static_cast<TaskListModel*>(list->model())->PostCount(), 3);
 }
 
 TEST_F(MainWindowTest, AQueueReadInPartIsReportedAndKeptAside) {

@@ -2,6 +2,7 @@
 // answered in advance.
 
 #include "common/clock.h"
+#include "common/community_names.h"
 #include "main/main_window_fixture.h"
 #include "support/recording_prompts.h"
 #include "ui/editor/form_editor.h"
@@ -11,8 +12,10 @@
 #include "ui/main/task_list_view.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
@@ -22,17 +25,18 @@
 namespace {
 
 TEST(HotAreaTest, PublishAndDeleteAreasOfARow) {
-    const QRect row(0, 68, 500, 34);  // right edge at 500, top at 68
+    // Right edge at 500, top at 68, 42 px high: the 16-px icons are centred, from y = 81.
+    const QRect row(0, 68, 500, 42);
     struct Case {
         QPoint p;
         RowHotArea area;
     };
     const Case cases[] = {
-        {{445, 69}, RowHotArea::Publish}, {{463, 87}, RowHotArea::Publish},
-        {{444, 69}, RowHotArea::None},    {{464, 69}, RowHotArea::None},
-        {{483, 69}, RowHotArea::Delete},  {{499, 87}, RowHotArea::Delete},
-        {{490, 68}, RowHotArea::None},    {{490, 88}, RowHotArea::None},
-        {{470, 75}, RowHotArea::None},
+        {{445, 79}, RowHotArea::Publish}, {{463, 99}, RowHotArea::Publish},
+        {{444, 85}, RowHotArea::None},    {{464, 85}, RowHotArea::None},
+        {{483, 79}, RowHotArea::Delete},  {{499, 99}, RowHotArea::Delete},
+        {{490, 78}, RowHotArea::None},    {{490, 100}, RowHotArea::None},
+        {{470, 85}, RowHotArea::None},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HotAreaAt(row, c.p), c.area) << c.p.x() << "," << c.p.y();
@@ -50,8 +54,21 @@ protected:
     void Add(const QDateTime& when, const QString& text, bool sent = false) {
         MainWindowOnStandinTest::Add("123", when, text, sent);
     }
-    QColor PixelOfRow(const QImage& image, int row, int x, int y = 30) const {
-        const QRect r = list->visualRect(list->model()->index(row, 0));
+    TaskListModel* Model() const { return static_cast<TaskListModel*>(list->model()); }
+    QModelIndex Row(const QString& key) const { return Model()->index(Model()->RowOfKey(key)); }
+    // The rows as the list shows them: a day's header as "# text", a post as its first line.
+    QStringList Shown() const {
+        QStringList rows;
+        for (int row = 0; row < Model()->rowCount(); ++row) {
+            const QModelIndex index = Model()->index(row);
+            rows << (index.data(TaskListModel::HeaderRole).toBool()
+                         ? "# " + index.data().toString()
+                         : index.data(TaskListModel::FirstLineRole).toString());
+        }
+        return rows;
+    }
+    QColor PixelOfRow(const QImage& image, const QString& key, int x, int y) const {
+        const QRect r = list->visualRect(Row(key));
         return image.pixelColor(r.left() + x, r.top() + y);
     }
 
@@ -68,51 +85,62 @@ TEST_F(TaskListTest, TheHintShowsWhileTheQueueIsEmpty) {
     EXPECT_FALSE(list->Hint()->isVisible());
 }
 
-TEST_F(TaskListTest, RowsArePaintedWithStripesSelectionAndStatusIcons) {
+TEST_F(TaskListTest, RowsArePaintedWithSelectionAndStatusIcons) {
     Add(now.addDays(1), "pending");
     Add(now.addDays(-1), "sent", true);
     Add(now.addDays(2), "failed");
     form->ReloadList();
-    list->setCurrentIndex(list->model()->index(0, 0));
     standin->FailNext("wall.post", {vkstandin::FailureKind::VkError, 214, "denied", 0});
     form->Engine()->SetToken(client.AccessToken);
     form->PublishEntry("2");
     WaitUntilIdle();
     ASSERT_FALSE(form->FailureOf("2").isEmpty());
-    list->setCurrentIndex(list->model()->index(0, 0));
+    list->setCurrentIndex(Row("0"));
     const QImage image = list->viewport()->grab().toImage();
-    const int right = list->visualRect(list->model()->index(0, 0)).width();
+    const int right = list->visualRect(Row("0")).width();
 
-    // Background, away from text and icons: the selection wins over the stripe.
-    EXPECT_EQ(PixelOfRow(image, 0, 300, 17), QColor(189, 224, 255));
-    EXPECT_EQ(PixelOfRow(image, 1, 300, 17), QColor(243, 243, 243));
-    EXPECT_EQ(PixelOfRow(image, 2, 300, 17), QColor(Qt::white));
-    // Inside each icon (left edge measured from the row's right edge), off its white strokes.
-    auto at = [&](int row, int fromRight, int x, int y) {
-        return PixelOfRow(image, row, right - fromRight + x, 1 + y);
+    // Background, away from text and icons: the selection, else white.
+    EXPECT_EQ(PixelOfRow(image, "0", right - 80, 1), QColor(189, 224, 255));
+    EXPECT_EQ(PixelOfRow(image, "1", right - 80, 1), QColor(Qt::white));
+    // Inside each icon (left edge measured from the row's right edge, top centred), off its
+    // white strokes.
+    auto at = [&](const QString& key, int fromRight, int x, int y) {
+        return PixelOfRow(image, key, right - fromRight + x, 13 + y);
     };
-    const QColor deleteIcon = at(0, 17, 3, 8);
+    const QColor deleteIcon = at("0", 17, 3, 8);
     EXPECT_TRUE(deleteIcon.red() > 180 && deleteIcon.green() < 100)
         << deleteIcon.name().toStdString();
-    EXPECT_NE(at(0, 55, 10, 6), QColor(189, 224, 255));  // the publish icon on a pending row
-    EXPECT_EQ(at(1, 55, 10, 6), QColor(243, 243, 243));  // none on a sent row
-    const QColor tick = at(1, 35, 8, 13);
+    EXPECT_NE(at("0", 55, 10, 6), QColor(189, 224, 255));  // the publish icon on a pending row
+    EXPECT_EQ(at("1", 55, 10, 6), QColor(Qt::white));      // none on a sent row
+    const QColor tick = at("1", 35, 8, 13);
     EXPECT_TRUE(tick.green() > 140 && tick.red() < 120) << tick.name().toStdString();
-    const QColor failed = at(2, 35, 4, 13);
+    const QColor failed = at("2", 35, 4, 13);
     EXPECT_TRUE(failed.red() > 200 && failed.blue() < 80) << failed.name().toStdString();
-    const QColor pending = at(0, 35, 4, 4);  // the calendar's blue header
+    const QColor pending = at("0", 35, 4, 4);  // the calendar's blue header
     EXPECT_TRUE(pending.blue() > 150 && pending.red() < 120) << pending.name().toStdString();
-    EXPECT_TRUE(list->model()
-                    ->index(2, 0)
-                    .data(Qt::ToolTipRole)
-                    .toString()
-                    .contains("Ошибка VK 214: denied"));
+    EXPECT_TRUE(Row("2").data(Qt::ToolTipRole).toString().contains("Ошибка VK 214: denied"));
     // The row says what happened, in words.
-    EXPECT_TRUE(list->model()
-                    ->index(2, 0)
-                    .data(TaskListModel::StatusTextRole)
-                    .toString()
-                    .startsWith("Не опубликована: "));
+    EXPECT_TRUE(
+        Row("2").data(TaskListModel::StatusTextRole).toString().startsWith("Не опубликована: "));
+}
+
+// At the window's smallest size, and after it was made larger and small again, every row's
+// icons are drawn inside the visible part of the list.
+TEST_F(TaskListTest, IconsStayInsideTheRowAtTheMinimumWidthAndAfterResizing) {
+    Add(now.addDays(1), QString(300, QChar(u'ж')));
+    form->ReloadList();
+    auto deleteIconVisible = [this] {
+        QApplication::processEvents();
+        const QRect r = list->visualRect(Row("0"));
+        if (r.left() + r.width() > list->viewport()->width()) return false;
+        const QImage image = list->viewport()->grab().toImage();
+        const QColor c = image.pixelColor(r.left() + r.width() - 14, r.top() + 13 + 8);
+        return c.red() > 180 && c.green() < 100;
+    };
+    for (const QSize size : {form->minimumSize(), QSize(1400, 600), form->minimumSize()}) {
+        form->resize(size);
+        EXPECT_TRUE(deleteIconVisible()) << size.width();
+    }
 }
 
 TEST_F(TaskListTest, DeleteTakesTheEntryItAskedAboutEvenAfterATickRemovedAnother) {
@@ -159,15 +187,15 @@ TEST_F(TaskListTest, APublishedRowHasNoPublishAreaToClick) {
     Add(now.addDays(1), "waiting");
     form->ReloadList();
     QApplication::processEvents();
-    auto clickPublishArea = [this](int row) {
-        const QRect r = list->visualRect(list->model()->index(row, 0));
+    auto clickPublishArea = [this](const QString& key) {
+        const QRect r = list->visualRect(Row(key));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          QPoint(r.left() + r.width() - 46, r.top() + 10));
+                          QPoint(r.left() + r.width() - 46, r.top() + 20));
     };
     answers.yes = false;
-    clickPublishArea(0);
+    clickPublishArea("0");
     EXPECT_TRUE(answers.questions.isEmpty());
-    clickPublishArea(1);
+    clickPublishArea("1");
     EXPECT_EQ(answers.questions.size(), 1);  // "publish now?" for the waiting one
     EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
 }
@@ -179,7 +207,7 @@ TEST_F(TaskListTest, TheRowsWorkFromTheKeyboard) {
     form->ReloadList();
     QApplication::setActiveWindow(form.get());
     list->setFocus();
-    list->setCurrentIndex(list->model()->index(0, 0));
+    list->setCurrentIndex(Row("0"));
     form->Engine()->SetToken(client.AccessToken);
 
     answers.yes = false;
@@ -214,6 +242,84 @@ TEST_F(TaskListTest, TheRowsWorkFromTheKeyboard) {
     auto* add = form->findChild<QToolButton*>("BtnAdd");
     ASSERT_NE(add, nullptr);
     EXPECT_TRUE(add->toolTip().endsWith("(Ctrl+N)")) << add->toolTip().toStdString();
+}
+
+// Ctrl+F, words typed, the state chosen, Esc: the list narrows and comes back, the selection
+// stays on its post, and the arrow keys pass over the day headers.
+TEST_F(TaskListTest, TheFilterNarrowsTheListFromTheKeyboard) {
+    Add(now.addDays(1), "Кофе утром");
+    Add(now.addDays(2), "Новости");
+    Add(now.addDays(1).addSecs(60), "Кофе вечером");
+    form->ReloadList();
+    QApplication::setActiveWindow(form.get());
+    list->setFocus();
+    EXPECT_EQ(Shown(),
+              QStringList({"# Завтра", "Кофе утром", "Кофе вечером",
+                           "# " + DayHeaderText(now.date().addDays(2), now.date()), "Новости"}));
+    // Down from the last post of a day goes to the first of the next, over its header.
+    list->setCurrentIndex(Row("2"));
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().data(TaskListModel::KeyRole).toString(), "1");
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentIndex().data(TaskListModel::KeyRole).toString(), "2");
+
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    auto* search = form->findChild<QLineEdit*>("FilterEdit");
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->hasFocus());
+    search->insert("кофе");  // typed (QTest types only ASCII)
+    EXPECT_EQ(Shown(), QStringList({"# Завтра", "Кофе утром", "Кофе вечером"}));
+    EXPECT_EQ(list->currentIndex().data(TaskListModel::KeyRole).toString(), "2");
+    search->insert(" ночью");
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_TRUE(list->Hint()->isVisible());
+    EXPECT_TRUE(list->Hint()->text().startsWith("Нет записей, подходящих под фильтр"));
+
+    QTest::keyClick(search, Qt::Key_Escape);  // clears the words
+    EXPECT_EQ(search->text(), "");
+    EXPECT_EQ(Model()->PostCount(), 3);
+    EXPECT_FALSE(list->Hint()->isVisible());
+    QTest::keyClick(search, Qt::Key_Escape);  // back to the list
+    EXPECT_TRUE(list->hasFocus());
+
+    auto* state = form->findChild<QComboBox*>("StateFilter");
+    ASSERT_NE(state, nullptr);
+    form->Engine()->SetToken(client.AccessToken);
+    form->PublishEntry("1");
+    WaitUntilIdle();
+    state->setCurrentIndex(state->findData(int(TStateFilter::Published)));
+    EXPECT_EQ(Shown().mid(1), QStringList({"Новости"}));
+    state->setCurrentIndex(state->findData(int(TStateFilter::Pending)));
+    EXPECT_EQ(Shown(), QStringList({"# Завтра", "Кофе утром", "Кофе вечером"}));
+    // The menu names the key.
+    auto* find = form->findChild<QAction*>("MI_Find");
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->shortcut(), QKeySequence(QKeySequence::Find));
+}
+
+// What goes with a post is in its row: its community's name, and marks whose meaning the
+// tool tip spells out.
+TEST_F(TaskListTest, ARowCarriesTheCommunityNameAndMarksForWhatGoesWithThePost) {
+    TMyVKItems item;
+    item.ClubID = "123";
+    item.UserDate = now.addDays(1).date();
+    item.UserTime = QTime(9, 30);
+    item.UserMSG = "\n\n  Анонс недели\nподробности";
+    item.UserAttach = {{"photo", "/a.jpg", "", ""}, {"photo", "/b.png", "", ""}};
+    item.UserLink = "https://example.org/a";
+    item.UserSign = true;
+    form->VKHistory->AddHistoryItem(item);
+    form->Options.OPT_SendByGroup = true;
+    TCommunityNames::Instance().Remember("123", "Кофейня");
+    form->ReloadList();
+    const QModelIndex row = Row("0");
+    EXPECT_EQ(row.data(TaskListModel::FirstLineRole).toString(), "Анонс недели");
+    EXPECT_EQ(row.data(TaskListModel::ShortTimeRole).toString(), "09:30");
+    EXPECT_EQ(row.data(TaskListModel::CommunityNameRole).toString(), "Кофейня");
+    EXPECT_EQ(row.data(TaskListModel::PhotoCountRole).toInt(), 2);
+    EXPECT_EQ(row.data(Qt::ToolTipRole).toString(),
+              "Фотографий: 2\nСсылка: https://example.org/a\nС подписью автора\n"
+              "От имени сообщества");
 }
 
 TEST_F(TaskListTest, TheTrayToolTipTellsWhatWaitsAndWhen) {
@@ -276,7 +382,7 @@ TEST_F(TaskListTest, LoadingAFileAppendsItsPosts) {
     form->MI_LoadClick();
     ASSERT_EQ(form->VKHistory->Count(), 5);
     EXPECT_EQ(form->VKHistory->Item(4).UserMSG, "loaded");
-    EXPECT_EQ(list->model()->rowCount(), 5);
+    EXPECT_EQ(Model()->PostCount(), 5);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ui/common/user_prompts.h"
 #include "ui/main/app_icon.h"
 #include "ui/main/options_storage.h"
+#include "ui/main/task_filter_bar.h"
 #include "ui/main/task_list_model.h"
 #include "ui/main/task_list_view.h"
 #include "ui/main/tray_icon.h"
@@ -20,11 +21,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStatusBar>
 #include <QThreadPool>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -102,9 +106,27 @@ void TMainForm::FormCreate() {
             Qt::QueuedConnection);
 
     listModel_ = new TaskListModel(*VKHistory, engine_, this);
-    ListBoxItems = new TaskListView(this);
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    filterBar_ = new TaskFilterBar(central);
+    ListBoxItems = new TaskListView(central);
     ListBoxItems->setModel(listModel_);
-    setCentralWidget(ListBoxItems);
+    column->addWidget(filterBar_);
+    column->addWidget(ListBoxItems, 1);
+    setCentralWidget(central);
+    setTabOrder(filterBar_->SearchField(), filterBar_->StateChoice());
+    setTabOrder(filterBar_->StateChoice(), ListBoxItems);
+    connect(filterBar_, &TaskFilterBar::filterChanged, this, [this](const TTaskFilter& filter) {
+        listModel_->SetFilter(filter);
+        ReloadList();
+    });
+    connect(filterBar_, &TaskFilterBar::leaveRequested, this, [this] {
+        ListBoxItems->setFocus(Qt::OtherFocusReason);
+        if (!ListBoxItems->currentIndex().isValid() && listModel_->FirstPostRow() >= 0)
+            ListBoxItems->setCurrentIndex(listModel_->index(listModel_->FirstPostRow()));
+    });
     ListBoxItems->setFocusPolicy(Qt::StrongFocus);
     ListBoxItems->setFocus();  // the keys of the rows work from the start
     connect(ListBoxItems, &TaskListView::publishRequested, this, &TMainForm::PublishNow);
@@ -171,12 +193,20 @@ void TMainForm::StartVisitorReport() {
 
 void TMainForm::ReloadList() {
     if (listModel_ == nullptr || engine_ == nullptr) return;
-    const int selected = ListBoxItems->currentIndex().row();
+    // The selection stays on its post wherever the post moves.
+    const QString selected = ListBoxItems->currentIndex().data(TaskListModel::KeyRole).toString();
+    listModel_->SetSendAsCommunity(Options.OPT_SendByGroup);
+    listDay_ = skedlo::Now().date();
     listModel_->Reload();
-    if (selected >= 0 && selected < listModel_->rowCount()) {
-        ListBoxItems->setCurrentIndex(listModel_->index(selected));
+    const int row = selected.isEmpty() ? -1 : listModel_->RowOfKey(selected);
+    if (row >= 0) ListBoxItems->setCurrentIndex(listModel_->index(row));
+    if (VKHistory->Count() == 0) {
+        ListBoxItems->SetHint(TaskListView::HintEmptyQueue);
+    } else if (listModel_->PostCount() == 0) {
+        ListBoxItems->SetHint(TaskListView::HintNothingMatches);
+    } else {
+        ListBoxItems->SetHint(TaskListView::HintNone);
     }
-    ListBoxItems->SetHintVisible(listModel_->rowCount() == 0);
     if (tray_ != nullptr) tray_->SetToolTip(TrayToolTip());
 }
 
@@ -446,6 +476,8 @@ void TMainForm::TimerSendTimer() {
     engine_->SetToken(client_.AccessToken);
     engine_->Tick();
     TimerSend->start();
+    // "Сегодня" and "Завтра" move on at midnight.
+    if (skedlo::Now().date() != listDay_) ReloadList();
 }
 
 void TMainForm::AskToSignInAgain() {

@@ -12,6 +12,7 @@
 
 class PublicationEngine;
 class TaskListView;
+class TaskFilterBar;
 class QTimer;
 class TaskListModel;
 class TFormUpdates;
@@ -157,5 +158,7 @@ private:
     QString lastImportSummary_;  // an unread queue file could not be kept aside
     TaskListView* ListBoxItems = nullptr;
     TaskListModel* listModel_ = nullptr;
+    TaskFilterBar* filterBar_ = nullptr;
+    QDate listDay_;  // the day the list's headers were named on ("Сегодня")
     TrayIcon* tray_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "ui/editor/form_editor.h"
 #include "ui/main/form_settings.h"
 #include "ui/main/main_window.h"
+#include "ui/main/task_filter_bar.h"
 #include "ui/main/task_list_model.h"
 #include "ui/main/task_list_view.h"
 #include "ui/main/tray_icon.h"
@@ -96,6 +97,9 @@ void TMainForm::BuildCommands() {
                                    {QKeySequence(Qt::CTRL | Qt::Key_D)}, &TMainForm::DuplicatePost);
     duplicate->setShortcutContext(Qt::WindowShortcut);
     (void)editRow;
+    QAction* find =
+        action("MI_Find", QStringLiteral("Найти запись"), [this] { filterBar_->FocusSearch(); });
+    find->setShortcut(QKeySequence::Find);
     QAction* settings =
         action("NI_Settings", QStringLiteral("Настройки"), &TMainForm::BtnSettingsClick);
     QAction* about = action("MI_About", QStringLiteral("О программе"), &TMainForm::BtnAboutClick);
@@ -136,6 +140,8 @@ void TMainForm::BuildCommands() {
     editor->addAction(duplicate);
     editor->addAction(publishRow);
     editor->addAction(deleteRow);
+    editor->addSeparator();
+    editor->addAction(find);
     QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
     help->addAction(community);
     help->addSeparator();
@@ -190,8 +196,10 @@ void TMainForm::BtnAddClick() {
 
 void TMainForm::BtnEditClick() {
     if (VKHistory->Count() == 0) return;
-    if (!ListBoxItems->currentIndex().isValid())
-        ListBoxItems->setCurrentIndex(listModel_->index(0));
+    if (!ListBoxItems->currentIndex().isValid()) {
+        if (listModel_->FirstPostRow() < 0) return;
+        ListBoxItems->setCurrentIndex(listModel_->index(listModel_->FirstPostRow()));
+    }
     EditPost(ListBoxItems->currentIndex().data(TaskListModel::KeyRole).toString());
 }
 
@@ -244,10 +252,8 @@ void TMainForm::DuplicatePost(const QString& key) {
     SaveQueueNow();
     ReloadList();
     // The copy becomes the selected row, ready to be edited.
-    for (int row = 0; row < listModel_->rowCount(); ++row) {
-        if (listModel_->index(row).data(TaskListModel::KeyRole).toString() == newKey)
-            ListBoxItems->setCurrentIndex(listModel_->index(row));
-    }
+    if (const int row = listModel_->RowOfKey(newKey); row >= 0)
+        ListBoxItems->setCurrentIndex(listModel_->index(row));
     statusBar()->showMessage(
         QStringLiteral("Запись скопирована на %1")
             .arg(skedlo::FormatDateTimeForPeople(when, skedlo::SystemPatterns())),

@@ -6,15 +6,19 @@
 enum class RowHotArea { None, Publish, Delete };
 RowHotArea HotAreaAt(const QRect& row, const QPoint& point);
 
-// Paints one row of the task list: the community and the date and time on the left, the
-// first line of the text in the middle, and from the right edge the delete icon, the
-// status icon (sent, pending or failed) and, for a pending post, the publish icon.
+// Paints the rows of the task list. A day's header is a grey band with the day's name. A
+// post has two lines beside its time: the first line of its text, and below it the
+// community, marks for what goes with the post (photos with their count, a link, the
+// signature, posting as the community) and what happens to its publication. From the right
+// edge, centred in the row: the delete icon, the status icon and, for a post that may be
+// published now, the publish icon. Rows take the width of the view, whatever it is.
 class TaskListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    static constexpr int kRowHeight = 34;
+    static constexpr int kRowHeight = 42;
+    static constexpr int kHeaderHeight = 24;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

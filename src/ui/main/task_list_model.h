@@ -1,18 +1,23 @@
 #pragma once
 
+#include "ui/main/task_list_rows.h"
+
 #include <QAbstractListModel>
+
+#include <vector>
 
 class PublicationEngine;
 class TMyPostHistory;
 
-// The queue as rows of the task list, one per entry in queue order. The model keeps no
-// copy of the posts: each row is read from the queue when it is shown, its publication
-// state from the queue and the engine.
+// The queue as rows of the task list: posts ordered by publication time under a header for
+// each day, narrowed by the user's filter. The model keeps no copy of the posts: each row
+// is read from the queue when it is shown, its publication state from the queue and the
+// engine; only the order of the rows is kept, and built again by Reload.
 class TaskListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Roles {
-        KeyRole = Qt::UserRole + 1,  // IDx
+        KeyRole = Qt::UserRole + 1,  // IDx; empty on a day's header
         ClubRole,                    // ClubID
         CommunityNameRole,           // the community's name as VK last gave it, or empty
         DateTextRole,                // UserDate in the regional short date format
@@ -24,6 +29,13 @@ public:
         StatusTextRole,              // the row's line about its publication
         PublishableRole,             // the publish area acts
         PublishedRole,               // on the wall ("publish again" applies)
+        HeaderRole,                  // the row is a day's header (its text is DisplayRole)
+        FirstLineRole,               // the text's first line that holds more than blanks
+        ShortTimeRole,               // HH:mm of the publication
+        PhotoCountRole,              // how many photos go with the post
+        HasLinkRole,                 // the post carries a link
+        SignedRole,                  // UserSign
+        AsCommunityRole,             // posts go out in the community's name (a global option)
     };
 
     TaskListModel(const TMyPostHistory& queue, const PublicationEngine* engine,
@@ -31,12 +43,29 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // The queue changed as a whole: views ask again for everything.
+    // The queue changed (or the day did): the rows are ordered and grouped again, and views
+    // ask again for everything.
     void Reload();
+
+    // Both take effect with the next Reload.
+    void SetFilter(const TTaskFilter& filter);
+    const TTaskFilter& Filter() const { return filter_; }
+    void SetSendAsCommunity(bool asCommunity) { asCommunity_ = asCommunity; }
+
+    // The row of the post with this key, or -1 when it is not shown.
+    int RowOfKey(const QString& key) const;
+    // The first row that holds a post, or -1.
+    int FirstPostRow() const;
+    // How many posts are shown (headers not counted).
+    int PostCount() const;
 
 private:
     const TMyPostHistory& queue_;
     const PublicationEngine* engine_;
+    TTaskFilter filter_;
+    bool asCommunity_ = false;
+    std::vector<TTaskRow> rows_;
 };

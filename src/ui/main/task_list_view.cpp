@@ -11,14 +11,15 @@
 TaskListView::TaskListView(QWidget* parent) : QListView(parent) {
     setObjectName(QStringLiteral("ListBoxItems"));
     setItemDelegate(new TaskListDelegate(this));
-    setUniformItemSizes(true);
+    // Day headers are lower than posts; each row is as wide as the view (see the delegate).
+    setUniformItemSizes(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setMouseTracking(true);
     setStyleSheet(QStringLiteral("QListView { background: white; border: none; }"));
 
-    hint_ = new QLabel(QStringLiteral("Нет ни одной записи для отложенного постинга\n"
-                                      "Для добавления записей нажмите кнопку на верхней панели"),
-                       this);
+    hint_ = new QLabel(this);
     hint_->setObjectName(QStringLiteral("PanelHint"));
     hint_->setAlignment(Qt::AlignCenter);
     hint_->setWordWrap(true);
@@ -30,9 +31,18 @@ TaskListView::TaskListView(QWidget* parent) : QListView(parent) {
     hint_->hide();
 }
 
-void TaskListView::SetHintVisible(bool visible) {
-    hint_->setVisible(visible);
-    if (visible) hint_->move((width() - hint_->width()) / 2, (height() - hint_->height()) / 2);
+void TaskListView::SetHint(HintKind hint) {
+    if (hint == HintEmptyQueue) {
+        hint_->setText(
+            QStringLiteral("Нет ни одной записи для отложенного постинга\n"
+                           "Для добавления записей нажмите кнопку на верхней панели"));
+    } else if (hint == HintNothingMatches) {
+        hint_->setText(
+            QStringLiteral("Нет записей, подходящих под фильтр\n"
+                           "Измените слова поиска или выберите «все записи»"));
+    }
+    hint_->setVisible(hint != HintNone);
+    hint_->move((width() - hint_->width()) / 2, (height() - hint_->height()) / 2);
 }
 
 void TaskListView::resizeEvent(QResizeEvent* event) {
@@ -45,6 +55,10 @@ void TaskListView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
     if (!index.isValid()) return;  // below the last row the cursor stays as it was
+    if (index.data(TaskListModel::HeaderRole).toBool()) {
+        viewport()->setCursor(Qt::ArrowCursor);
+        return;
+    }
     const RowHotArea area = HotAreaAt(visualRect(index), pos);
     const bool hot =
         area == RowHotArea::Delete ||
@@ -56,7 +70,7 @@ void TaskListView::mouseReleaseEvent(QMouseEvent* event) {
     QListView::mouseReleaseEvent(event);
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
-    if (!index.isValid()) return;
+    if (!index.isValid() || index.data(TaskListModel::HeaderRole).toBool()) return;
     const QString key = index.data(TaskListModel::KeyRole).toString();
     switch (HotAreaAt(visualRect(index), pos)) {
         case RowHotArea::Publish:
@@ -73,7 +87,7 @@ void TaskListView::mouseReleaseEvent(QMouseEvent* event) {
 
 void TaskListView::contextMenuEvent(QContextMenuEvent* event) {
     const QModelIndex index = indexAt(event->pos());
-    if (!index.isValid()) return;
+    if (!index.isValid() || index.data(TaskListModel::HeaderRole).toBool()) return;
     setCurrentIndex(index);
     const QString key = index.data(TaskListModel::KeyRole).toString();
     QMenu menu(this);

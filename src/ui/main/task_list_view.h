@@ -12,8 +12,9 @@ class TaskListView : public QListView {
 public:
     explicit TaskListView(QWidget* parent = nullptr);
 
-    // Shows or hides the empty-queue hint.
-    void SetHintVisible(bool visible);
+    // What the middle of an empty list says.
+    enum HintKind { HintNone, HintEmptyQueue, HintNothingMatches };
+    void SetHint(HintKind hint);
     QLabel* Hint() const { return hint_; }
 
 signals:

@@ -1,0 +1,61 @@
+#include "ui/main/task_filter_bar.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+TaskFilterBar::TaskFilterBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FilterBar"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(6);
+
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("FilterEdit"));
+    search_->setPlaceholderText(QStringLiteral("Поиск по тексту и сообществу (Ctrl+F)"));
+    search_->setClearButtonEnabled(true);
+    search_->installEventFilter(this);
+    layout->addWidget(search_, 1);
+
+    auto* label = new QLabel(QStringLiteral("&Показать:"), this);
+    state_ = new QComboBox(this);
+    state_->setObjectName(QStringLiteral("StateFilter"));
+    state_->addItem(QStringLiteral("все записи"), int(TStateFilter::All));
+    state_->addItem(QStringLiteral("ожидающие"), int(TStateFilter::Pending));
+    state_->addItem(QStringLiteral("с ошибками"), int(TStateFilter::Failed));
+    state_->addItem(QStringLiteral("опубликованные"), int(TStateFilter::Published));
+    state_->installEventFilter(this);
+    label->setBuddy(state_);
+    layout->addWidget(label);
+    layout->addWidget(state_);
+
+    connect(search_, &QLineEdit::textChanged, this, [this] { emit filterChanged(Filter()); });
+    connect(state_, &QComboBox::currentIndexChanged, this,
+            [this] { emit filterChanged(Filter()); });
+}
+
+TTaskFilter TaskFilterBar::Filter() const {
+    return {search_->text(), TStateFilter(state_->currentData().toInt())};
+}
+
+void TaskFilterBar::FocusSearch() {
+    search_->setFocus(Qt::ShortcutFocusReason);
+    search_->selectAll();
+}
+
+bool TaskFilterBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == search_ && key == Qt::Key_Escape && !search_->text().isEmpty()) {
+            search_->clear();
+            return true;
+        }
+        if (key == Qt::Key_Escape || (watched == search_ && key == Qt::Key_Down)) {
+            emit leaveRequested();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
