@@ -4,17 +4,25 @@
 #include "queue/post_history.h"
 #include "support/recording_prompts.h"
 #include "support/temp_home.h"
+#include "ui/editor/editor_logic.h"
 #include "vkapi/standin_fixture.h"
 #include "vkapi/vk_client.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimeEdit>
+#include <QUrl>
 
 namespace {
 
@@ -87,6 +95,81 @@ TEST_F(FormEditorTest, SeveralPhotosAtOnceWithTheirThumbnails) {
     answers.openFiles.clear();  // cancelled: nothing more
     editor.PI_AddImageClick();
     EXPECT_EQ(editor.Attaches().size(), 3);
+}
+
+// Photos dropped from a file manager onto the text become attachments (never paths in the
+// text); what is not a photo is named and left out.
+TEST_F(FormEditorTest, PhotosDroppedOntoTheTextBecomeAttachments) {
+    TFormEditor editor(queue, options, client);
+    editor.show();
+    editor.MemoText->setPlainText("текст");
+    const QString photo = home.Path() + "/снимок.JPG";
+    QImage(60, 40, QImage::Format_RGB32).save(photo, "JPG");
+    const QString notes = home.Path() + "/notes.txt";
+    QFile(notes).open(QIODevice::WriteOnly);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(photo), QUrl::fromLocalFile(notes),
+                  QUrl::fromLocalFile(home.Path() + "/gone.png")});
+    QWidget* target = editor.MemoText->viewport();
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(editor.MemoText->toPlainText(), "текст");
+    ASSERT_EQ(editor.Attaches().size(), 1);
+    EXPECT_EQ(editor.Attaches()[0].FileName, photo);
+    EXPECT_FALSE(editor.ListBoxFiles->item(0)->icon().isNull());
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(answers.messages[0].contains("notes.txt"));
+    EXPECT_TRUE(answers.messages[0].contains("gone.png"));
+
+    // Text dragged in stays text.
+    QMimeData text;
+    text.setText(" и ещё");
+    QDragEnterEvent textEnter(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &textEnter);
+    EXPECT_EQ(editor.Attaches().size(), 1);
+}
+
+TEST_F(FormEditorTest, TheCounterCountsAsVKAndWarnsOverTheLimit) {
+    const std::pair<QString, int> lengths[] = {
+        {"", 0},       {"привет", 6},
+        {"a\r\nb", 3},  // a stored line break is one character
+        {"a\nb", 3},   {QString::fromUtf8("\xF0\x9F\x98\x80!"), 2},  // an emoji is one
+    };
+    for (const auto& [text, length] : lengths) EXPECT_EQ(PostTextLength(text), length) << length;
+    EXPECT_EQ(TextCounterText(1234), QString::fromUtf8("1\u00A0234 / 16\u00A0384"));
+
+    TFormEditor editor(queue, options, client);
+    editor.MemoText->setPlainText(QString(kWallPostTextLimit, u'я'));
+    EXPECT_TRUE(editor.TextCounter->text().startsWith("16"));
+    EXPECT_FALSE(editor.TextCounter->styleSheet().contains("c62828"));
+    editor.MemoText->setPlainText(QString(kWallPostTextLimit + 1, u'я'));
+    EXPECT_TRUE(editor.TextCounter->styleSheet().contains("c62828"));
+}
+
+TEST_F(FormEditorTest, TheCursorStartsWhereTheUserTypesNextAndTheGlobalOptionIsShown) {
+    options.OPT_SendByGroup = true;
+    {
+        TFormEditor editor(queue, options, client);  // no community yet
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        EXPECT_EQ(QApplication::focusWidget(), editor.EditClubLink);
+        EXPECT_TRUE(editor.CheckBoxAsCommunity->isChecked());
+        EXPECT_FALSE(editor.CheckBoxAsCommunity->isEnabled());
+    }
+    WriteRegString("ClubLink", "123");
+    TFormEditor editor(queue, options, client);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    EXPECT_EQ(QApplication::focusWidget(), editor.MemoText);
+    // Tab leaves the text for the attachments.
+    QTest::keyClick(editor.MemoText, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), editor.ListBoxFiles);
+    EXPECT_EQ(editor.MemoText->toPlainText(), "");
 }
 
 TEST_F(FormEditorTest, AFailedCheckKeepsEverythingAsItWas) {

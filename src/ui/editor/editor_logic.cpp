@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 QString MakeUniqueFileName(const QString& FileName, const QString& Folder) {
     const QString name = QFileInfo(FileName).fileName();
@@ -68,4 +69,35 @@ TMyVKItems AssemblePost(const TEditorInput& input, const QString& clubId, bool c
         }
     }
     return item;
+}
+
+int PostTextLength(const QString& text) {
+    int length = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+        ++length;
+    }
+    return length;
+}
+
+QString TextCounterText(int length) {
+    const QLocale russian(QLocale::Russian);
+    return QStringLiteral("%1 / %2").arg(russian.toString(length),
+                                         russian.toString(kWallPostTextLimit));
+}
+
+QStringList PhotosAmongDropped(const QStringList& files, QStringList* refused) {
+    QStringList photos;
+    for (const QString& file : files) {
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        const bool photo =
+            suffix == u"jpg" || suffix == u"jpeg" || suffix == u"png" || suffix == u"gif";
+        if (photo && QFileInfo(file).isFile()) {
+            photos << file;
+        } else if (refused) {
+            *refused << file;
+        }
+    }
+    return photos;
 }

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 class TVKClient;
@@ -40,3 +41,17 @@ QString PhotoFileToAttach(const QString& file, bool copyPhotos);
 // it first (the folder is made when missing); a photo that cannot be copied keeps its own
 // path. Attachments other than photos and audio are dropped.
 TMyVKItems AssemblePost(const TEditorInput& input, const QString& clubId, bool copyPhotos);
+
+// VK's limit on the text of a wall post, in characters.
+inline constexpr int kWallPostTextLimit = 16384;
+
+// Characters of the text as VK counts them: a line break is one, a character outside the
+// Basic Multilingual Plane (most emoji) is one.
+int PostTextLength(const QString& text);
+
+// The counter under the post's text, "1 234 / 16 384".
+QString TextCounterText(int length);
+
+// Of the dropped local files, the ones the editor attaches as photos (by their name's
+// extension; the contents are checked when the post is published). `refused` gets the others.
+QStringList PhotosAmongDropped(const QStringList& files, QStringList* refused);

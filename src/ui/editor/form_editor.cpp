@@ -12,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -19,12 +21,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -98,6 +102,25 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     EditLink->setPlaceholderText(QStringLiteral("Ссылка"));
     CheckBoxUserSign = new QCheckBox(QStringLiteral("Добавить подпись"), this);
     CheckBoxUserSign->setObjectName(QStringLiteral("CheckBoxUserSign"));
+    CheckBoxUserSign->setToolTip(QStringLiteral("Под записью будет указан автор — вы"));
+    // Whether posts go out as the community is one setting for all posts: shown here, changed
+    // in the settings.
+    CheckBoxAsCommunity = new QCheckBox(QStringLiteral("От имени сообщества"), this);
+    CheckBoxAsCommunity->setObjectName(QStringLiteral("CheckBoxAsCommunity"));
+    CheckBoxAsCommunity->setChecked(options_.OPT_SendByGroup);
+    CheckBoxAsCommunity->setEnabled(false);
+    CheckBoxAsCommunity->setToolTip(
+        QStringLiteral("Общая настройка для всех записей — меняется в окне «Настройки»"));
+    TextCounter = new QLabel(this);
+    TextCounter->setObjectName(QStringLiteral("TextCounter"));
+    TextCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(MemoText, &QPlainTextEdit::textChanged, this, &TFormEditor::UpdateTextCounter);
+    UpdateTextCounter();
+    // Photos may be dropped anywhere on the dialog, the text and the attachments included.
+    setAcceptDrops(true);
+    MemoText->viewport()->installEventFilter(this);
+    ListBoxFiles->viewport()->installEventFilter(this);
+    ListBoxFiles->setAcceptDrops(true);
 
     auto* btnAddAttach = new QToolButton(this);
     btnAddAttach->setObjectName(QStringLiteral("BtnAddAttach"));
@@ -135,16 +158,49 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     bottom->addWidget(BtnClose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(new QLabel(QStringLiteral("Текст записи"), this));
+    auto* textTitle = new QHBoxLayout;
+    auto* textLabel = new QLabel(QStringLiteral("&Текст записи"), this);
+    textLabel->setBuddy(MemoText);
+    textTitle->addWidget(textLabel);
+    textTitle->addStretch();
+    textTitle->addWidget(TextCounter);
+    layout->addLayout(textTitle);
     layout->addWidget(MemoText, 3);
-    layout->addWidget(new QLabel(QStringLiteral("Список приложений"), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Список приложений (фотографии можно перетащить сюда)"), this));
     layout->addLayout(attachments, 2);
     layout->addWidget(EditLink);
-    layout->addWidget(CheckBoxUserSign);
+    auto* flags = new QHBoxLayout;
+    flags->addWidget(CheckBoxUserSign);
+    flags->addSpacing(16);
+    flags->addWidget(CheckBoxAsCommunity);
+    flags->addStretch();
+    layout->addLayout(flags);
     layout->addLayout(bottom);
 
-    // FormCreate: a new post starts with the community last confirmed.
+    // Tab walks the dialog from top to bottom; in the text it moves on too (Ctrl+Tab would
+    // not reach a tab character in a post anyway).
+    MemoText->setTabChangesFocus(true);
+    QWidget* order[] = {EditClubLink,
+                        DateTimePicker_Date,
+                        DateTimePicker_Time,
+                        MemoText,
+                        ListBoxFiles,
+                        btnAdd,
+                        btnDel,
+                        btnUp,
+                        btnDown,
+                        EditLink,
+                        CheckBoxUserSign,
+                        btnAddAttach,
+                        BtnOk,
+                        BtnClose};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+    // FormCreate: a new post starts with the community last confirmed, and the cursor where
+    // the user types next.
     EditClubLink->setText(ReadRegString(QStringLiteral("ClubLink")));
+    (EditClubLink->text().isEmpty() ? static_cast<QWidget*>(EditClubLink) : MemoText)->setFocus();
 }
 
 void TFormEditor::SetDateTime(const QDateTime& when) {
@@ -172,6 +228,7 @@ void TFormEditor::EditPost(const TMyVKItems& item) {
     Attaches_.clear();
     ListBoxFiles->clear();
     for (const TVKAttaches& attach : item.UserAttach) AppendAttachLine(attach);
+    MemoText->setFocus();
 }
 
 void TFormEditor::AppendAttachLine(const TVKAttaches& attach) {
@@ -201,6 +258,71 @@ void TFormEditor::PI_AddImageClick() {
         QStringLiteral(
             "Изображения (*.jpg *.jpeg *.png *.gif);;*.jpg (*.jpg);;*.png (*.png);;*.gif (*.gif)"));
     for (const QString& file : files) AppendAttachLine({QStringLiteral("photo"), file, {}, {}});
+}
+
+void TFormEditor::UpdateTextCounter() {
+    const int length = PostTextLength(MemoText->toPlainText());
+    TextCounter->setText(TextCounterText(length));
+    const bool over = length > kWallPostTextLimit;
+    TextCounter->setStyleSheet(over ? QStringLiteral("color: #c62828; font-weight: bold;")
+                                    : QStringLiteral("color: #6b6b6b;"));
+    TextCounter->setToolTip(over ? QStringLiteral("Текст длиннее, чем ВКонтакте принимает в "
+                                                  "записи на стене: сократите его")
+                                 : QStringLiteral("Символов в тексте из допустимых ВКонтакте"));
+}
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* mime) {
+    QStringList files;
+    if (mime == nullptr || !mime->hasUrls()) return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
+
+}  // namespace
+
+bool TFormEditor::DropFiles(const QMimeData* mime) {
+    const QStringList files = LocalFiles(mime);
+    if (files.isEmpty()) return false;
+    QStringList refused;
+    const QStringList photos = PhotosAmongDropped(files, &refused);
+    for (const QString& file : photos) AppendAttachLine({QStringLiteral("photo"), file, {}, {}});
+    if (!refused.isEmpty()) {
+        skedlo::ShowMessage(
+            this,
+            QStringLiteral("Прикрепить можно только фотографии JPG, PNG и GIF. Не добавлено:\n%1")
+                .arg(refused.join(u'\n')),
+            skedlo::PromptIcon::Information);
+    }
+    return true;
+}
+
+void TFormEditor::dragEnterEvent(QDragEnterEvent* event) {
+    if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TFormEditor::dropEvent(QDropEvent* event) {
+    if (DropFiles(event->mimeData())) event->acceptProposedAction();
+}
+
+bool TFormEditor::eventFilter(QObject* watched, QEvent* event) {
+    // Files dropped onto the text become attachments, never their paths in the text.
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!LocalFiles(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    } else if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (DropFiles(drop->mimeData())) {
+            drop->acceptProposedAction();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFormEditor::PI_AddMusicClick() {

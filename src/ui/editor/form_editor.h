@@ -5,6 +5,8 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
+class QMimeData;
 class QDateEdit;
 class QLineEdit;
 class QListWidget;
@@ -43,6 +45,9 @@ public:
     void BtnUpClick();
     void BtnDownClick();
     void BtnOkClick();
+    // Photos dropped from a file manager onto the dialog, its text or its attachments.
+    // Returns whether the drop held files the dialog takes (it then says what it refused).
+    bool DropFiles(const QMimeData* mime);
     // Whether the community is being checked with VK (the dialog waits for the answer).
     bool IsCheckingCommunity() const { return checking_; }
 
@@ -53,10 +58,18 @@ public:
     QListWidget* ListBoxFiles = nullptr;
     QLineEdit* EditLink = nullptr;
     QCheckBox* CheckBoxUserSign = nullptr;
+    QCheckBox* CheckBoxAsCommunity = nullptr;  // shows the global option; not per post
+    QLabel* TextCounter = nullptr;
     QPushButton* BtnOk = nullptr;
     QPushButton* BtnClose = nullptr;
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void UpdateTextCounter();
     void AppendAttachLine(const TVKAttaches& attach);
     // Queues the post once VK has answered about its community.
     void FinishWithCommunity(const TEditorInput& input, const TCommunityCheck& check);
