@@ -23,6 +23,7 @@ protected:
         productFile = home.Path() + "/standin-product.conf";
         WriteFileBytes(productFile,
                        ("VKApiHost=" + host + "\nVKOAuthHost=" + host + "\nVKWebHost=" + host +
+                        "\nVKIDHost=" + host +
                         "\nVKApiVersion=5.199\nVKAppId=1234567\nVKAppSecret=AbCdEfGhIjKlMnOpQrSt\n"
                         "TrustedCertFile=" +
                         QString::fromStdString(standin->CertFile()) + "\n")

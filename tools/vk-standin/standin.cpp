@@ -3,6 +3,7 @@
 #include "certificate.h"
 
 #include <httplib.h>
+#include <openssl/sha.h>
 
 #include <chrono>
 #include <cstdio>
@@ -100,6 +101,26 @@ bool VersionBelow(const std::string& version, int64_t major, int64_t minor) {
     return gotMajor < major || (gotMajor == major && gotMinor < minor);
 }
 
+// PKCE's S256: the SHA-256 of the verifier in base64url without padding.
+std::string Base64UrlSha256(const std::string& text) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    int bits = 0, buffer = 0;
+    for (unsigned char byte : digest) {
+        buffer = (buffer << 8) | byte;
+        bits += 8;
+        while (bits >= 6) {
+            bits -= 6;
+            out += alphabet[(buffer >> bits) & 63];
+        }
+    }
+    if (bits > 0) out += alphabet[(buffer << (6 - bits)) & 63];
+    return out;
+}
+
 }  // namespace
 
 std::string RecordedRequest::Param(const std::string& name) const {
@@ -118,7 +139,15 @@ struct Standin::State {
     mutable std::mutex mutex;
     std::vector<RecordedRequest> requests;
     std::map<std::string, std::vector<Failure>> failures;
-    std::set<std::string> tokens;
+    std::map<std::string, int64_t> tokens;  // access token -> when it runs out (0: never)
+    // VK ID: codes given at the authorization page, and refresh tokens (-> their device).
+    struct IssuedCode {
+        std::string challenge, redirect, clientId, deviceId;
+    };
+    std::map<std::string, IssuedCode> codes;
+    std::map<std::string, std::string> refreshTokens;
+    int accessLifetime = 3600;
+    int issued = 0;
     std::map<int64_t, std::string> screenNames;
     std::set<int64_t> withoutAlbum;
     std::map<int64_t, std::vector<WallPost>> walls;
@@ -255,8 +284,13 @@ struct Standin::State {
                              name));
             return;
         }
-        if (!tokens.count(req.get_param_value("access_token"))) {
+        const auto token = tokens.find(req.get_param_value("access_token"));
+        if (token == tokens.end()) {
             send(ErrorObject(5, "User authorization failed: invalid access_token (4).", name));
+            return;
+        }
+        if (token->second != 0 && token->second <= Now()) {
+            send(ErrorObject(5, "User authorization failed: access_token has expired.", name));
             return;
         }
         if (name == "stats.trackVisitor") return send("{\"response\":1}");
@@ -401,6 +435,11 @@ struct Standin::State {
         send("{\"response\":[{\"album_id\":" + std::to_string(album) +
              ",\"date\":1700000000,\"id\":" + std::to_string(id) + ",\"owner_id\":-" +
              std::to_string(group) + ",\"sizes\":[],\"text\":\"\",\"has_tags\":false}]}");
+    }
+
+    void ExpireAccessTokensLocked() {
+        for (auto& [token, expires] : tokens)
+            if (expires != 0) expires = Now();
     }
 
     int64_t Now() const {
@@ -696,11 +735,58 @@ struct Standin::State {
                 "application/json");
             return;
         }
-        const std::string token = "vk1.a.issued-" + std::to_string(tokens.size());
-        tokens.insert(token);
+        const std::string token = "vk1.a.issued-" + std::to_string(++issued);
+        tokens[token] = 0;
         res.set_content(
             "{\"access_token\":" + JsonString(token) + ",\"expires_in\":0,\"user_id\":1234}",
             "application/json");
+    }
+
+    // VK ID's token endpoint: a code (with its PKCE verifier) or a refresh token for a new
+    // access token that lives accessLifetime seconds and a new refresh token (the old one is
+    // used up).
+    void OAuth2(const httplib::Request& req, httplib::Response& res) {
+        RecordForm(req, req.params, req.body.size());
+        Failure failure;
+        if (TakeFailureLocked("oauth2", failure) && ApplyTransportFailure(failure, res)) return;
+        std::lock_guard lock(mutex);
+        auto refuse = [&res](const std::string& error, const std::string& description) {
+            res.status = 400;
+            res.set_content("{\"error\":" + JsonString(error) + ",\"error_description\":" +
+                                JsonString(description) + "}",
+                            "application/json");
+        };
+        const std::string grant = req.get_param_value("grant_type");
+        const std::string device = req.get_param_value("device_id");
+        if (grant == "authorization_code") {
+            const auto code = codes.find(req.get_param_value("code"));
+            if (code == codes.end()) return refuse("invalid_grant", "code is invalid or used");
+            const IssuedCode issuedCode = code->second;
+            codes.erase(code);
+            if (Base64UrlSha256(req.get_param_value("code_verifier")) != issuedCode.challenge)
+                return refuse("invalid_grant", "code_verifier does not match");
+            if (device != issuedCode.deviceId || req.get_param_value("client_id") != issuedCode.clientId ||
+                req.get_param_value("redirect_uri") != issuedCode.redirect)
+                return refuse("invalid_request", "device_id, client_id or redirect_uri differ");
+        } else if (grant == "refresh_token") {
+            const auto refresh = refreshTokens.find(req.get_param_value("refresh_token"));
+            if (refresh == refreshTokens.end() || refresh->second != device)
+                return refuse("invalid_grant", "refresh token is invalid or expired");
+            refreshTokens.erase(refresh);
+        } else {
+            return refuse("unsupported_grant_type", "grant_type is not supported");
+        }
+        const std::string access = "vk2.a.vkid-" + std::to_string(++issued);
+        const std::string refresh = "vk2.r.vkid-" + std::to_string(issued);
+        tokens[access] = Now() + accessLifetime;
+        refreshTokens[refresh] = device;
+        res.set_content("{\"refresh_token\":" + JsonString(refresh) + ",\"access_token\":" +
+                            JsonString(access) + ",\"id_token\":\"standin.id.token\","
+                            "\"token_type\":\"Bearer\",\"expires_in\":" +
+                            std::to_string(accessLifetime) + ",\"user_id\":1234,\"state\":" +
+                            JsonString(req.get_param_value("state")) +
+                            ",\"scope\":\"wall photos groups\"}",
+                        "application/json");
     }
 
     void Authorize(const httplib::Request& req, httplib::Response& res) {
@@ -710,6 +796,13 @@ struct Standin::State {
         const std::string redirect = req.get_param_value("redirect_uri");
         const std::string state = req.get_param_value("state");
         httplib::Params allow{{"redirect_uri", redirect}, {"state", state}};
+        // VK ID asks for a code bound to the PKCE challenge instead of a token.
+        if (req.get_param_value("response_type") == "code") {
+            allow.emplace("response_type", "code");
+            allow.emplace("code_challenge", req.get_param_value("code_challenge"));
+            allow.emplace("code_challenge_method", req.get_param_value("code_challenge_method"));
+            allow.emplace("client_id", req.get_param_value("client_id"));
+        }
         const std::string query = httplib::detail::params_to_query_str(allow);
         res.set_content(
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>VK stand-in: sign in</title>"
@@ -726,7 +819,19 @@ struct Standin::State {
         std::string target = req.get_param_value("redirect_uri");
         if (target.empty()) target = "https://" + ApiHost() + "/blank.html";
         const std::string state = req.get_param_value("state");
-        if (allowed) {
+        if (req.get_param_value("response_type") == "code") {
+            const char joiner = target.find('?') == std::string::npos ? '?' : '&';
+            if (allowed && req.get_param_value("code_challenge_method") == "s256") {
+                const std::string code = "code-" + std::to_string(++issued);
+                const std::string device = "device-" + std::to_string(issued);
+                codes[code] = {req.get_param_value("code_challenge"), req.get_param_value("redirect_uri"),
+                               req.get_param_value("client_id"), device};
+                target += joiner + std::string("code=") + code + "&state=" + state +
+                          "&device_id=" + device + "&type=code_v2&expires_in=600";
+            } else {
+                target += joiner + std::string("error=access_denied&error_description=User%20denied&state=") + state;
+            }
+        } else if (allowed) {
             target += "#access_token=" + config.token + "&expires_in=0&user_id=1234&state=" + state;
         } else {
             target +=
@@ -811,6 +916,9 @@ struct Standin::State {
         server.Get("/token", [this](const httplib::Request& req, httplib::Response& res) {
             Token(req, res);
         });
+        server.Post("/oauth2/auth", [this](const httplib::Request& req, httplib::Response& res) {
+            OAuth2(req, res);
+        });
         server.Get("/authorize", [this](const httplib::Request& req, httplib::Response& res) {
             Authorize(req, res);
         });
@@ -856,6 +964,17 @@ struct Standin::State {
                     {kind->second, int(code), "Fault asked for by hand", int(ms)});
             res.set_content("ok\n", "text/plain");
         });
+        // VK ID: every access token runs out now; every refresh token is refused from now on.
+        server.Get("/control/expire-tokens", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            ExpireAccessTokensLocked();
+            res.set_content("ok\n", "text/plain");
+        });
+        server.Get("/control/revoke-refresh", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            refreshTokens.clear();
+            res.set_content("ok\n", "text/plain");
+        });
         server.Get("/control/delay", [this](const httplib::Request& req, httplib::Response& res) {
             int64_t ms = 0;
             ParseInt(req.get_param_value("ms"), ms);
@@ -870,7 +989,7 @@ struct Standin::State {
 
 Standin::Standin(Config config) : state_(std::make_unique<State>()) {
     state_->config = std::move(config);
-    state_->tokens.insert(state_->config.token);
+    state_->tokens[state_->config.token] = 0;
 }
 
 Standin::~Standin() {
@@ -1032,6 +1151,21 @@ int Standin::UploadCount() const {
 std::string Standin::WallsPage() const {
     std::lock_guard lock(state_->mutex);
     return state_->WallsPage();
+}
+
+void Standin::ExpireAccessTokens() {
+    std::lock_guard lock(state_->mutex);
+    state_->ExpireAccessTokensLocked();
+}
+
+void Standin::RevokeRefreshTokens() {
+    std::lock_guard lock(state_->mutex);
+    state_->refreshTokens.clear();
+}
+
+void Standin::SetAccessTokenLifetime(int seconds) {
+    std::lock_guard lock(state_->mutex);
+    state_->accessLifetime = seconds;
 }
 
 }  // namespace vkstandin

@@ -96,7 +96,8 @@ public:
     std::string CertFile() const;  // PEM of this run's certificate
 
     // The next `times` requests to `endpoint` fail. Endpoints: API method names
-    // ("wall.post"), "upload", "token", "authorize", "updates".
+    // ("wall.post"), "upload", "token", "oauth2" (VK ID's token endpoint), "authorize",
+    // "updates".
     void FailNext(const std::string& endpoint, Failure failure, int times = 1);
     // A community that VK knows; "club<id>" always resolves as well.
     void AddCommunity(int64_t id, const std::string& screenName, bool hasAlbum = true);
@@ -105,6 +106,11 @@ public:
     void SetAnswerDelay(int ms);
     // The time new posts are dated with (Unix time); 0: the system clock.
     void SetTime(int64_t unixSeconds);
+    // VK ID sign-in: access tokens given from now on live this long (VK: an hour); every
+    // one given so far runs out at once; refresh tokens given so far are refused.
+    void SetAccessTokenLifetime(int seconds);
+    void ExpireAccessTokens();
+    void RevokeRefreshTokens();
 
     std::vector<RecordedRequest> Requests() const;
     std::vector<RecordedRequest> Requests(const std::string& path) const;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "vkapi/http_request.h"
+
+#include <QString>
+#include <QUrl>
+
+// Sign-in through VK ID: OAuth 2.1's authorization code with PKCE (RFC 7636). The page at
+// https://<VKIDHost>/authorize gives a code; the code (with the verifier only this program
+// knows) and later the refresh token are exchanged at https://<VKIDHost>/oauth2/auth for an
+// access token that lives an hour and a new refresh token. docs/vk-sign-in.md lists the
+// parameters.
+
+// Which sign-in the product uses ("VKSignInFlow"): VK ID unless it says "implicit" (the older
+// oauth.vk.com flow, for applications that still have it).
+enum class TSignInFlow { VKID, Implicit };
+TSignInFlow ConfiguredSignInFlow();
+
+// The application id of the product or of the user's own application; empty while the
+// product configuration holds only its placeholder (0).
+QString ConfiguredAppId();
+
+// `length` characters of a-z A-Z 0-9 _ - from the system's random source.
+QString RandomUrlSafeText(int length);
+// PKCE's S256 challenge of a verifier: base64url of its SHA-256, without padding.
+QString PkceChallenge(const QString& verifier);
+
+// One sign-in attempt: what goes to the authorization page and must come back.
+struct TVKIDRequest {
+    QString state;     // random; the redirect must bring it back
+    QString verifier;  // 64 random characters; never leaves the program until the exchange
+    QString redirectUri;
+    QString clientId;
+    QUrl url;  // the authorization page
+};
+TVKIDRequest StartVKIDSignIn();
+
+// What the redirect brought.
+struct TVKIDRedirect {
+    QString code;
+    QString state;
+    QString deviceId;
+    QString error;  // VK's error, or why the address is not the redirect
+};
+TVKIDRedirect ParseVKIDRedirect(const QString& address, const TVKIDRequest& request);
+
+// Tokens of a VK ID sign-in.
+struct TVKIDTokens {
+    bool ok = false;
+    bool refused = false;  // VK answered and will not give tokens (sign in again)
+    QString accessToken;
+    QString refreshToken;
+    QString deviceId;
+    qint64 expiresAt = 0;  // Unix time the access token runs out
+    QString error;         // for the work log and the user
+};
+
+// The exchanges with VK ID's token endpoint; they block, so they run off the window's thread.
+TVKIDTokens ExchangeVKIDCode(const TVKIDRequest& request, const TVKIDRedirect& redirect,
+                             const THttpTimeouts& timeouts = {});
+TVKIDTokens RefreshVKIDTokens(const QString& refreshToken, const QString& deviceId,
+                              const THttpTimeouts& timeouts = {});
