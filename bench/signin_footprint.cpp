@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
             if (w->objectName() == u"FormVKAuth") w->close();
         }
     });
-    browser->Run(&form, AuthorizationUrl(), 1, QString::fromStdString(standin.CertFile()));
+    browser->Run(&form, AuthorizationUrl(), 1, QString::fromStdString(standin.CertFile()), {});
     Settle(1000);
     const long afterClose = ResidentKiB();
     std::printf("resident memory, main window only:           %6ld KiB\n", mainOnly);

@@ -32,14 +32,15 @@ int RunBrowserSignInProcess(int argc, char* argv[]) {
     QApplication app(argc, argv);
     InstallQtTranslations(app);
     const QStringList args = QApplication::arguments();
-    if (args.size() < 5) return 2;
+    if (args.size() < 6) return 2;
     QString error;
     IBrowserSignIn* browser = LoadBrowserSignIn(&error);
     if (browser == nullptr) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    const QString finalUrl = browser->Run(nullptr, QUrl(args[2]), args[3].toInt(), args[4]);
+    const QString finalUrl =
+        browser->Run(nullptr, QUrl(args[2]), args[3].toInt(), args[4], args[5]);
     std::printf("%s\n", finalUrl.toUtf8().constData());
     return 0;
 }
@@ -80,6 +81,7 @@ int main(int argc, char* argv[]) {
 
     TVKClient client(&log);
     client.AccessToken = ReadStoredToken(Crypter);
+    client.VKID = ReadStoredVKIDSession(Crypter);
     if (!IsUsableToken(client.AccessToken)) {
         TFormLogin login(client, Crypter);
         // Closing the sign-in window without signing in ends the program.

@@ -52,6 +52,20 @@ void SettingsFileText::SetValue(const QString& name, const QString& value) {
     values_.insert(name, single);
 }
 
+void SettingsFileText::RemoveValue(const QString& name) {
+    if (!values_.contains(name)) return;
+    QStringList kept;
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        // A line counts as the value's when it reads as "name=..." (every line of the name).
+        const qsizetype eq = lines_[i].indexOf(u'=');
+        const QString trimmed = lines_[i].trimmed();
+        const bool isValue = eq > 0 && !trimmed.startsWith(u'#') && !trimmed.startsWith(u';') &&
+                             !trimmed.startsWith(u'[') && lines_[i].left(eq).trimmed() == name;
+        if (!isValue) kept << lines_[i];
+    }
+    *this = Parse(kept.join(u'\n'));
+}
+
 QString SettingsFileText::ToText() const {
     QString text;
     for (const QString& line : lines_) {

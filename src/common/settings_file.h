@@ -23,6 +23,9 @@ public:
     // Replaces the value's line in place, or appends one; other lines stay as they were.
     void SetValue(const QString& name, const QString& value);
 
+    // Removes every line of the value; other lines stay as they were.
+    void RemoveValue(const QString& name);
+
     QString ToText() const;
 
 private:

@@ -104,7 +104,11 @@ bool TSettingsKey::WriteDateTime(const QString& name, double value) {
                     kBinary + QString::fromLatin1(skedlo::DateTimeNumberToBytes(value).toHex()));
 }
 
-bool TSettingsKey::WriteRaw(const QString& name, const QString& storedValue) {
+bool TSettingsKey::DeleteValue(const QString& name) {
+    return WriteRaw(name, std::nullopt);
+}
+
+bool TSettingsKey::WriteRaw(const QString& name, const std::optional<QString>& storedValue) {
     if (!open_) return false;
     std::lock_guard guard(writeMutex);
     QLockFile lock(path_ + QStringLiteral(".lock"));
@@ -112,7 +116,13 @@ bool TSettingsKey::WriteRaw(const QString& name, const QString& storedValue) {
     // Another writer may have changed the file since it was opened: write over its latest state.
     auto latest = skedlo::ReadSettingsFile(path_);
     if (!latest) return false;
-    latest->SetValue(name, storedValue);
+    if (storedValue) {
+        latest->SetValue(name, *storedValue);
+    } else if (latest->Contains(name)) {
+        latest->RemoveValue(name);
+    } else {
+        return true;
+    }
     if (!skedlo::WriteSettingsFile(path_, *latest)) return false;
     content_ = std::move(*latest);
     return true;
@@ -125,6 +135,11 @@ bool OpenAppRegKey(TSettingsKey* Registry) {
 bool WriteRegString(const QString& Name, const QString& Value) {
     TSettingsKey key;
     return key.Open() && key.WriteString(Name, Value);
+}
+
+bool DeleteRegValue(const QString& Name) {
+    TSettingsKey key;
+    return key.Open() && key.DeleteValue(Name);
 }
 
 QString ReadRegString(const QString& Name) {

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // The program's settings live in one file per user (SettingsFilePath()). Every value keeps
 // its kind in a prefix: "sz:" text, "dword:" a signed 32-bit decimal integer (Booleans 0/1),
 // "binary:" lowercase hex bytes (a date-time is the 8-byte number of delphi_datetime.h).
@@ -32,9 +34,12 @@ public:
     bool WriteBool(const QString& name, bool value);
     bool WriteInteger(const QString& name, qint32 value);
     bool WriteDateTime(const QString& name, double value);
+    // Removes the value; true when it is gone (or was never there).
+    bool DeleteValue(const QString& name);
 
 private:
-    bool WriteRaw(const QString& name, const QString& storedValue);
+    // Writes the value (or removes it, for nullopt) over the file's latest state.
+    bool WriteRaw(const QString& name, const std::optional<QString>& storedValue);
 
     bool open_ = false;
     QString path_;
@@ -45,6 +50,7 @@ private:
 bool OpenAppRegKey(TSettingsKey* Registry);
 
 bool WriteRegString(const QString& Name, const QString& Value);
+bool DeleteRegValue(const QString& Name);
 QString ReadRegString(const QString& Name);  // empty when missing or unreadable
 bool WriteRegBool(const QString& Name, bool Value);
 bool ReadRegBool(const QString& Name);  // false when missing or unreadable

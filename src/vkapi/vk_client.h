@@ -6,6 +6,8 @@
 #include "vkapi/vk_answer.h"
 
 #include <QHash>
+#include "vkapi/vkid_sign_in.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +55,7 @@ public:
     void SetOptions(const TOptions* options) { options_ = options; }
 
     QString AccessToken;                   // empty when nobody is signed in
+    TVKIDSession VKID;                     // renews AccessToken (VK ID sign-in only)
     QString UserLogin;                     // for the reserve sign-in
     QString UserPassword;                  // for the reserve sign-in
     QHash<QString, QString> PhotoAlbumID;  // community -> album photos go into, for the run

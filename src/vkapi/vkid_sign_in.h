@@ -55,6 +55,15 @@ struct TVKIDTokens {
     QString error;         // for the work log and the user
 };
 
+// What renews a VK ID sign-in: empty after a sign-in of the older flow.
+struct TVKIDSession {
+    QString refreshToken;  // a secret like the access token
+    QString deviceId;
+    qint64 expiresAt = 0;  // Unix time the access token runs out
+
+    bool IsSet() const { return !refreshToken.isEmpty(); }
+};
+
 // The exchanges with VK ID's token endpoint; they block, so they run off the window's thread.
 TVKIDTokens ExchangeVKIDCode(const TVKIDRequest& request, const TVKIDRedirect& redirect,
                              const THttpTimeouts& timeouts = {});

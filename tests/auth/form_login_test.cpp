@@ -2,6 +2,8 @@
 #include "common/settings_store.h"
 #include "support/recording_prompts.h"
 #include "ui/auth/crypter.h"
+#include "ui/auth/form_app_id.h"
+#include "ui/auth/stored_sign_in.h"
 #include "vkapi/standin_fixture.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -31,10 +34,13 @@ protected:
     void SetUp() override {
         StandinTest::SetUp();
         client.AccessToken.clear();
+        // The older flow, whose token comes in the final address; VKIDSignInTest below
+        // covers VK ID.
+        WriteRegString("VKSignInFlow", "implicit");
     }
     // A browser that ends at the given addresses, attempt by attempt.
     TFormLogin::BrowserAttempt Browser(QStringList finalUrls) {
-        return [this, finalUrls](QWidget*, int attempt) mutable {
+        return [this, finalUrls](QWidget*, int attempt, const QUrl&, const QString&) mutable {
             attempts << attempt;
             return finalUrls.isEmpty() ? QString() : finalUrls.takeFirst();
         };
@@ -185,6 +191,118 @@ TEST_F(FormLoginTest, NoToTheSecondAttemptLeavesTheReserveHidden) {
     EXPECT_FALSE(login.ReserveShown());
     EXPECT_TRUE(client.AccessToken.isEmpty());  // the stored token is gone for this run
     EXPECT_EQ(answers.messages, QStringList{kFailure});
+}
+
+// VK ID through a browser that presses "Разрешить" on the stand-in's page.
+class VKIDSignInTest : public FormLoginTest {
+protected:
+    void SetUp() override {
+        FormLoginTest::SetUp();
+        WriteRegString("VKSignInFlow", "vkid");
+    }
+    TFormLogin::BrowserAttempt AllowingBrowser() {
+        return [this](QWidget*, int attempt, const QUrl& url, const QString& redirect) {
+            attempts << attempt;
+            redirects << redirect;
+            const THttpExchange page = PerformHttpRequest(
+                "GET", ApiUrl("/authorize/allow?") + url.query(QUrl::FullyEncoded));
+            for (const QByteArray& line : page.headerLines) {
+                if (line.toLower().startsWith("location:"))
+                    return QString::fromUtf8(line.mid(9)).trimmed();
+            }
+            return QString();
+        };
+    }
+    void WaitForExchange(TFormLogin& login) {
+        QElapsedTimer timer;
+        timer.start();
+        while (login.IsSigningIn() && timer.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QStringList redirects;
+};
+
+TEST_F(VKIDSignInTest, TheCodeIsExchangedOffTheWindowAndTheRenewalKeptAsChosen) {
+    {
+        TFormLogin login(client, crypter, AllowingBrowser());
+        login.CheckBoxSaveToken->setChecked(true);
+        login.BtnAuthVKClick();
+        EXPECT_TRUE(login.IsSigningIn());  // the exchange runs; the window waits
+        EXPECT_FALSE(login.BtnAuthVK->isEnabled());
+        login.BtnAuthVKClick();  // a second click starts nothing
+        WaitForExchange(login);
+        EXPECT_EQ(login.result(), TFormLogin::SignedIn);
+    }
+    EXPECT_EQ(attempts, QList<int>{1});
+    EXPECT_EQ(redirects, QStringList{"http://localhost/skedlo"});
+    EXPECT_TRUE(client.AccessToken.startsWith("vk2.a.")) << client.AccessToken.toStdString();
+    EXPECT_TRUE(client.VKID.IsSet());
+    EXPECT_GT(client.VKID.expiresAt, 0);
+    EXPECT_TRUE(ReadRegBool("SaveToken"));
+    EXPECT_EQ(crypter.DecPass(ReadRegString("Token")), client.AccessToken);
+    // The refresh token is a secret: scrambled like the token, never in the clear.
+    EXPECT_NE(ReadRegString("RefreshToken"), client.VKID.refreshToken);
+    EXPECT_EQ(crypter.DecPass(ReadRegString("RefreshToken")), client.VKID.refreshToken);
+    EXPECT_EQ(ReadStoredVKIDSession(crypter).deviceId, client.VKID.deviceId);
+    EXPECT_EQ(ReadStoredVKIDSession(crypter).expiresAt, client.VKID.expiresAt);
+
+    // Without "Входить автоматически" nothing that renews the sign-in stays on disk.
+    TFormLogin again(client, crypter, AllowingBrowser());
+    again.CheckBoxSaveToken->setChecked(false);
+    again.BtnAuthVKClick();
+    WaitForExchange(again);
+    EXPECT_EQ(again.result(), TFormLogin::SignedIn);
+    EXPECT_TRUE(client.VKID.IsSet());
+    EXPECT_TRUE(ReadRegString("RefreshToken").isEmpty());
+    EXPECT_FALSE(ReadStoredVKIDSession(crypter).IsSet());
+}
+
+TEST_F(VKIDSignInTest, ARefusedExchangeSaysWhyAndKeepsTheWindowOpen) {
+    standin->FailNext("oauth2", {vkstandin::FailureKind::HttpStatus, 400, "", 0});
+    TFormLogin login(client, crypter, AllowingBrowser());
+    login.BtnAuthVKClick();
+    WaitForExchange(login);
+    EXPECT_NE(login.result(), TFormLogin::SignedIn);
+    EXPECT_TRUE(client.AccessToken.isEmpty());
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(answers.messages[0].startsWith("VK ID не выдал доступ"))
+        << answers.messages[0].toStdString();
+    EXPECT_TRUE(login.BtnAuthVK->isEnabled());
+}
+
+// With the product's placeholder application id the user's own one is asked for first,
+// with how to create it, and kept in the user's settings.
+TEST_F(VKIDSignInTest, WithoutAnApplicationIdTheUsersOwnIsAskedForAndKept) {
+    WriteRegString("VKAppId", "0");
+    TFormLogin login(client, crypter, AllowingBrowser());
+    QString howTo;
+    QTimer::singleShot(0, &login, [&] {
+        auto* dialog = qobject_cast<TFormAppId*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (QLabel* label : dialog->findChildren<QLabel*>()) howTo += label->text();
+        EXPECT_EQ(dialog->focusWidget(), dialog->EditAppId);
+        EXPECT_FALSE(dialog->BtnOk->isEnabled());
+        dialog->reject();
+    });
+    login.BtnAuthVKClick();
+    EXPECT_TRUE(attempts.isEmpty());  // cancelled: no sign-in
+    EXPECT_TRUE(howTo.contains("http://localhost/skedlo")) << howTo.toStdString();
+    EXPECT_TRUE(howTo.contains("ID приложения"));
+
+    QTimer::singleShot(0, &login, [&] {
+        auto* dialog = qobject_cast<TFormAppId*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClicks(dialog->EditAppId, "51x234567");  // only digits are taken
+        EXPECT_EQ(dialog->EditAppId->text(), "51234567");
+        QTest::keyClick(dialog->EditAppId, Qt::Key_Return);
+    });
+    login.BtnAuthVKClick();
+    WaitForExchange(login);
+    EXPECT_EQ(ReadRegString("VKAppId"), "51234567");
+    const auto authorize = standin->Requests("/authorize/allow");
+    ASSERT_EQ(authorize.size(), 1u);
+    EXPECT_EQ(authorize[0].Param("client_id"), "51234567");
+    EXPECT_EQ(login.result(), TFormLogin::SignedIn);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "ui/auth/browser_sign_in.h"
 #include "vkapi/standin_fixture.h"
+#include "vkapi/vkid_sign_in.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,7 +23,8 @@ protected:
         ASSERT_NE(browser, nullptr) << error.toStdString();
     }
     // Runs one attempt; `allow` presses the page's "Разрешить" before the window is closed.
-    QString SignIn(int attempt, bool allow) {
+    QString SignIn(int attempt, bool allow, const QUrl& url = AuthorizationUrl(),
+                   const QString& redirect = {}) {
         QElapsedTimer elapsed;
         elapsed.start();
         bool clicked = false;
@@ -46,8 +48,8 @@ protected:
             }
         });
         driver.start(200);
-        return browser->Run(nullptr, AuthorizationUrl(), attempt,
-                            QString::fromStdString(standin->CertFile()));
+        return browser->Run(nullptr, url, attempt, QString::fromStdString(standin->CertFile()),
+                            redirect);
     }
     IBrowserSignIn* browser = nullptr;
 };
@@ -73,6 +75,20 @@ TEST_F(BrowserModuleTest, TheTokenComesFromTheRedirectAfterTheWindowIsClosed) {
         EXPECT_EQ(header->second, kLanguage) << request.path;
     }
     EXPECT_GE(browserRequests, 3u);  // the page, the "allow" link, the redirect target
+}
+
+// VK ID: the window closes by itself at the redirect address, which brings the code.
+TEST_F(BrowserModuleTest, AVKIDSignInEndsByItselfAtTheRedirectWithACode) {
+    const TVKIDRequest request = StartVKIDSignIn();
+    const QString finalUrl = SignIn(1, true, request.url, request.redirectUri);
+    EXPECT_TRUE(finalUrl.startsWith("http://localhost/skedlo?")) << finalUrl.toStdString();
+    const TVKIDRedirect redirect = ParseVKIDRedirect(finalUrl, request);
+    EXPECT_TRUE(redirect.error.isEmpty()) << redirect.error.toStdString();
+    EXPECT_FALSE(redirect.code.isEmpty());
+    const auto authorize = standin->Requests("/authorize");
+    ASSERT_FALSE(authorize.empty());
+    EXPECT_EQ(authorize[0].Param("response_type"), "code");
+    EXPECT_EQ(authorize[0].Param("code_challenge"), PkceChallenge(request.verifier).toStdString());
 }
 
 TEST_F(BrowserModuleTest, ClosingBeforeSigningInGivesNoTokenAndTheSecondAttemptWorks) {

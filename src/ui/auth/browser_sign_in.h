@@ -13,10 +13,11 @@ public:
     virtual ~IBrowserSignIn() = default;
     // attempt 1 uses the browser's usual profile; attempt 2 a fresh one that keeps nothing
     // of the first (no cookies, no cache). TLS peers must chain to the system's
-    // certificates or to one in trustedCertFile (may be empty). Returns the final address,
-    // empty when none.
+    // certificates or to one in trustedCertFile (may be empty). The window closes by itself
+    // when the page is sent to an address that begins with `redirect` (never loaded; may be
+    // empty), or when the user closes it. Returns the final address, empty when none.
     virtual QString Run(QWidget* parent, const QUrl& authorizationUrl, int attempt,
-                        const QString& trustedCertFile) = 0;
+                        const QString& trustedCertFile, const QString& redirect) = 0;
 };
 
 // The C entry point of the module.
@@ -30,13 +31,15 @@ IBrowserSignIn* LoadBrowserSignIn(QString* error = nullptr, const QString& modul
 
 // The switch that starts the program as the browser sign-in process:
 // skedlo --browser-sign-in <authorization address> <attempt> <trusted certificate file>
+//        <redirect address>
 inline constexpr char kBrowserSignInSwitch[] = "--browser-sign-in";
 
 // Runs one attempt in that process and gives the address the page ended at ("" when none);
 // window events keep running meanwhile. `error` says why the process could not do it.
 QString RunBrowserSignInProcess(const QUrl& authorizationUrl, int attempt,
-                                const QString& trustedCertFile, QString* error = nullptr);
+                                const QString& trustedCertFile, const QString& redirect,
+                                QString* error = nullptr);
 
-// The authorization address: the OAuth host, the application id and API version of the
-// product settings.
+// The authorization address of the older flow: the OAuth host, the application id and API
+// version of the product settings.
 QUrl AuthorizationUrl();

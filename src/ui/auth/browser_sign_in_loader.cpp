@@ -46,7 +46,8 @@ IBrowserSignIn* LoadBrowserSignIn(QString* error, const QString& modulePath) {
 }
 
 QString RunBrowserSignInProcess(const QUrl& authorizationUrl, int attempt,
-                                const QString& trustedCertFile, QString* error) {
+                                const QString& trustedCertFile, const QString& redirect,
+                                QString* error) {
     QProcess process;
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -54,7 +55,7 @@ QString RunBrowserSignInProcess(const QUrl& authorizationUrl, int attempt,
     process.start(
         QCoreApplication::applicationFilePath(),
         {QString::fromLatin1(kBrowserSignInSwitch), authorizationUrl.toString(QUrl::FullyEncoded),
-         QString::number(attempt), trustedCertFile});
+         QString::number(attempt), trustedCertFile, redirect});
     if (process.state() != QProcess::NotRunning) loop.exec();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         // The engine's own output is for the developers' log, not for a message box.

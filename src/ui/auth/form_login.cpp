@@ -4,11 +4,15 @@
 #include "common/product_constants.h"
 #include "common/settings_store.h"
 #include "common/web_links.h"
+#include "common/work_log.h"
 #include "ui/auth/browser_sign_in.h"
 #include "ui/auth/crypter.h"
+#include "ui/auth/form_app_id.h"
+#include "ui/auth/stored_sign_in.h"
 #include "ui/common/user_prompts.h"
 #include "ui/main/app_icon.h"
 #include "vkapi/vk_client.h"
+#include "vkapi/vkid_sign_in.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -88,10 +92,10 @@ QIcon EyeIcon() {
     return QIcon(eye);
 }
 
-QString RunBrowserModule(QWidget* parent, int attempt) {
+QString RunBrowserModule(QWidget* parent, int attempt, const QUrl& url, const QString& redirect) {
     QString error;
     const QString finalUrl = RunBrowserSignInProcess(
-        AuthorizationUrl(), attempt, ProductSetting(QStringLiteral("TrustedCertFile")), &error);
+        url, attempt, ProductSetting(QStringLiteral("TrustedCertFile")), redirect, &error);
     if (!error.isEmpty()) {
         skedlo::ShowMessage(parent,
                             QStringLiteral("Не удалось открыть браузер для входа: ") + error,
@@ -280,6 +284,7 @@ void TFormLogin::FinishReserveSignIn(const QString& token) {
         return;
     }
     client_.AccessToken = token;
+    client_.VKID = {};  // nothing renews a token of the reserve sign-in
     WriteRegString(QStringLiteral("login"), EditLogin->text());
     if (CheckBoxSavePass->isChecked()) {
         WriteRegString(QStringLiteral("pass"), crypter_.EncPass(EditPassword->text()));
@@ -289,8 +294,23 @@ void TFormLogin::FinishReserveSignIn(const QString& token) {
 }
 
 void TFormLogin::BtnAuthVKClick() {
+    if (signingIn_) return;
+    // Without an application of the product's own, the user's own one signs in.
+    if (ConfiguredAppId().isEmpty() && !AskForOwnAppId(this)) return;
+    if (ConfiguredSignInFlow() == TSignInFlow::Implicit) {
+        ImplicitSignIn();
+    } else {
+        VKIDSignIn();
+    }
+}
+
+void TFormLogin::ImplicitSignIn() {
+    const QUrl url = AuthorizationUrl();
+    const QString redirect = QStringLiteral("https://") +
+                             ProductSetting(QStringLiteral("VKOAuthHost")) +
+                             QStringLiteral("/blank.html");
     QString token;
-    TVKClient::ExtractTokenFromURL(browser_(this, 1), token);
+    TVKClient::ExtractTokenFromURL(browser_(this, 1, url, redirect), token);
     client_.AccessToken = token;
     if (client_.AccessToken.trimmed().isEmpty() &&
         skedlo::AskYesNo(
@@ -298,17 +318,79 @@ void TFormLogin::BtnAuthVKClick() {
             QStringLiteral("Не удалось авторизоваться (ошибка получения токена), будет запущен "
                            "резервный метод и выполнена еще одна попытка. Продолжить?"),
             QStringLiteral("Запуск резервной авторизации"))) {
-        TVKClient::ExtractTokenFromURL(browser_(this, 2), token);
+        TVKClient::ExtractTokenFromURL(browser_(this, 2, url, redirect), token);
         client_.AccessToken = token;
         if (client_.AccessToken.trimmed().isEmpty()) ShowReserve();
     }
-    if (client_.AccessToken.isEmpty()) {
+    if (client_.AccessToken.trimmed().isEmpty()) {
+        client_.AccessToken.clear();
         ShowFailure();
         return;
     }
-    if (CheckBoxSaveToken->isChecked()) {
-        WriteRegString(QStringLiteral("Token"), crypter_.EncPass(client_.AccessToken));
+    Finish(client_.AccessToken, {});
+}
+
+void TFormLogin::VKIDSignIn() {
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const TVKIDRequest request = StartVKIDSignIn();
+        const TVKIDRedirect redirect =
+            ParseVKIDRedirect(browser_(this, attempt, request.url, request.redirectUri), request);
+        if (redirect.error.isEmpty()) {
+            SetBusy(true);
+            auto* watcher = new QFutureWatcher<TVKIDTokens>(this);
+            connect(watcher, &QFutureWatcher<TVKIDTokens>::finished, this, [this, watcher] {
+                watcher->deleteLater();
+                FinishVKIDSignIn(watcher->result());
+            });
+            const THttpTimeouts timeouts = client_.apiTimeouts;
+            watcher->setFuture(QtConcurrent::run([request, redirect, timeouts] {
+                return ExchangeVKIDCode(request, redirect, timeouts);
+            }));
+            return;
+        }
+        WriteLog(QStringLiteral("VK ID: ") + redirect.error, LogError);
+        if (attempt == 2) {
+            ShowReserve();
+        } else if (!skedlo::AskYesNo(
+                       this,
+                       QStringLiteral("Не удалось авторизоваться (ошибка получения токена), будет "
+                                      "запущен резервный метод и выполнена еще одна попытка. "
+                                      "Продолжить?"),
+                       QStringLiteral("Запуск резервной авторизации"))) {
+            break;
+        }
     }
-    WriteRegBool(QStringLiteral("SaveToken"), CheckBoxSaveToken->isChecked());
+    client_.AccessToken.clear();
+    ShowFailure();
+}
+
+void TFormLogin::FinishVKIDSignIn(const TVKIDTokens& tokens) {
+    SetBusy(false);
+    if (!tokens.ok) {
+        WriteLog(QStringLiteral("VK ID: ") + tokens.error, LogError);
+        skedlo::ShowMessage(this,
+                            QStringLiteral("VK ID не выдал доступ: %1\n\nПопробуйте войти ещё раз.")
+                                .arg(tokens.error),
+                            skedlo::PromptIcon::Warning);
+        return;
+    }
+    client_.AccessToken = tokens.accessToken;
+    Finish(tokens.accessToken, {tokens.refreshToken, tokens.deviceId, tokens.expiresAt});
+}
+
+void TFormLogin::Finish(const QString& token, const TVKIDSession& session) {
+    client_.VKID = session;
+    StoreSignIn(crypter_, token, session, CheckBoxSaveToken->isChecked());
     done(SignedIn);
+}
+
+void TFormLogin::SetBusy(bool busy) {
+    signingIn_ = busy;
+    BtnAuthVK->setEnabled(!busy);
+    BtnAuth->setEnabled(!busy);
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
 }

@@ -12,6 +12,9 @@ class QToolButton;
 class QWidget;
 class TCrypter;
 class TVKClient;
+class QUrl;
+struct TVKIDSession;
+struct TVKIDTokens;
 
 // The sign-in window: the browser sign-in ("Войти VK") first; the reserve sign-in with
 // login and password appears after the browser gave no token twice. Ends with the result
@@ -21,8 +24,11 @@ class TFormLogin : public QDialog {
 public:
     static constexpr int SignedIn = 10;
 
-    // Runs one browser attempt (1 or 2) and gives the address the page ended at.
-    using BrowserAttempt = std::function<QString(QWidget* parent, int attempt)>;
+    // Runs one browser attempt (1 or 2) at the authorization address and gives the address
+    // the page ended at; the browser stops by itself at an address that begins with
+    // `redirect`.
+    using BrowserAttempt = std::function<QString(QWidget* parent, int attempt, const QUrl& url,
+                                                 const QString& redirect)>;
 
     TFormLogin(TVKClient& client, const TCrypter& crypter, BrowserAttempt browser = {},
                QWidget* parent = nullptr);
@@ -49,6 +55,14 @@ private:
     void ShowReserve();
     void ShowFailure();
     void FinishReserveSignIn(const QString& token);
+    // The older flow: the token comes in the final address.
+    void ImplicitSignIn();
+    // VK ID: the final address brings a code, exchanged off the window's thread.
+    void VKIDSignIn();
+    void FinishVKIDSignIn(const TVKIDTokens& tokens);
+    // Stores what the sign-in gave (as the user chose) and closes the window.
+    void Finish(const QString& token, const TVKIDSession& session);
+    void SetBusy(bool busy);
 
     TVKClient& client_;
     const TCrypter& crypter_;

@@ -8,6 +8,9 @@
 #include "common/settings_store.h"
 #include "common/web_links.h"
 #include "publish/publication_engine.h"
+#include "publish/token_renewal.h"
+#include "ui/auth/crypter.h"
+#include "ui/auth/stored_sign_in.h"
 #include "ui/common/user_prompts.h"
 #include "ui/main/app_icon.h"
 #include "ui/main/options_storage.h"
@@ -103,6 +106,20 @@ void TMainForm::FormCreate() {
     });
     connect(engine_, &PublicationEngine::saveFailed, this, &TMainForm::ReportError);
     connect(engine_, &PublicationEngine::signInRequired, this, &TMainForm::AskToSignInAgain,
+            Qt::QueuedConnection);
+
+    renewal_ = new TokenRenewal(this);
+    renewal_->SetSession(client_.VKID);
+    connect(renewal_, &TokenRenewal::renewed, this,
+            [this](const QString& token, const TVKIDSession& session) {
+                client_.AccessToken = token;
+                client_.VKID = session;
+                engine_->SignedIn(token);
+                // Kept for the next start only when the user asked to stay signed in.
+                if (ReadRegBool(QStringLiteral("SaveToken")))
+                    StoreSignIn(TCrypter::FromSettings(), token, session, true);
+            });
+    connect(renewal_, &TokenRenewal::refused, this, &TMainForm::AskToSignInAgain,
             Qt::QueuedConnection);
 
     listModel_ = new TaskListModel(*VKHistory, engine_, this);
@@ -473,6 +490,11 @@ void TMainForm::TimerSendTimer() {
     TimerSend->stop();
     // At most one job starts per tick; the engine picks the earliest due post that is not
     // waiting out a pause, and a post that may be on the wall already is looked for first.
+    // A VK ID token is renewed between publications, and nothing is published meanwhile.
+    if (renewal_->IsRenewing() || (!engine_->IsBusy() && renewal_->Start())) {
+        TimerSend->start();
+        return;
+    }
     engine_->SetToken(client_.AccessToken);
     engine_->Tick();
     TimerSend->start();
@@ -482,6 +504,11 @@ void TMainForm::TimerSendTimer() {
 
 void TMainForm::AskToSignInAgain() {
     if (terminating_) return;
+    // VK refused the token: a VK ID sign-in renews it first, and asks only when that fails.
+    if (renewal_->CanRenew()) {
+        renewal_->Start(true);
+        return;
+    }
     tray_->Notify(QStringLiteral("Публикация приостановлена"),
                   QStringLiteral("Вход во ВКонтакте больше не действует — войдите снова"));
     if (skedlo::AskYesNo(this,

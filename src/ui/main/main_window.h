@@ -12,6 +12,7 @@
 
 class PublicationEngine;
 class TaskListView;
+class TokenRenewal;
 class TaskFilterBar;
 class QTimer;
 class TaskListModel;
@@ -91,6 +92,9 @@ public:
     // when it cannot (unknown, published, being published or looked for on the wall).
     bool PublishEntry(const QString& key);
     bool IsPublishing() const;
+    TokenRenewal* Renewal() const { return renewal_; }
+    // One tick of the publishing timer: a due VK ID renewal, else the engine's next job.
+    void TimerSendTimer();
     // The row actions: publish now and publish again after asking, delete after asking.
     // Each is refused while that post is being published (the status bar says why); every
     // other post stays free.
@@ -125,7 +129,6 @@ private:
     void FormCloseQuery(bool& CanClose);
     // Returns false when the user chose to stay after a failed save.
     bool FormClose();
-    void TimerSendTimer();
     void TimerAutoSaveTimer();
     void TimerDialogsTimer();
     void TimerUpdateTimer();
@@ -153,6 +156,7 @@ private:
     bool closeAfterPublication_ = false;  // a close came while a post was being published
     bool UpdateSilent = true;             // of the most recent update check
     PublicationEngine* engine_ = nullptr;
+    TokenRenewal* renewal_ = nullptr;  // keeps a VK ID sign-in alive
     bool queueFileBlocked_ = false;
     int importsRunning_ = 0;
     QString lastImportSummary_;  // an unread queue file could not be kept aside

@@ -6,6 +6,7 @@
 #include "common/settings_store.h"
 #include "common/web_links.h"
 #include "publish/publication_engine.h"
+#include "publish/token_renewal.h"
 #include "ui/auth/crypter.h"
 #include "ui/auth/form_login.h"
 #include "ui/common/user_prompts.h"
@@ -311,6 +312,7 @@ void TMainForm::MI_ChangeAutorizeClick() {
     login.exec();
     // A new sign-in lifts the pause publishing took when VK refused the old one.
     if (!client_.AccessToken.isEmpty()) engine_->SignedIn(client_.AccessToken);
+    renewal_->SetSession(client_.VKID);
     engine_->Tick();
 }
 

@@ -27,10 +27,35 @@ public:
     }
 };
 
+// A page that stops at the redirect address: the address is kept, never loaded, and the
+// window closes.
+class SignInPage : public QWebEnginePage {
+public:
+    SignInPage(QWebEngineProfile* profile, QObject* parent, QString redirect, QDialog* window)
+        : QWebEnginePage(profile, parent), redirect_(std::move(redirect)), window_(window) {}
+    const QString& Arrived() const { return arrived_; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        const QString address = url.toString(QUrl::FullyEncoded);
+        if (isMainFrame && !redirect_.isEmpty() && address.startsWith(redirect_)) {
+            arrived_ = address;
+            QMetaObject::invokeMethod(window_, &QDialog::accept, Qt::QueuedConnection);
+            return false;
+        }
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+
+private:
+    QString redirect_;
+    QDialog* window_;
+    QString arrived_;
+};
+
 class BrowserSignIn : public IBrowserSignIn {
 public:
     QString Run(QWidget* parent, const QUrl& authorizationUrl, int attempt,
-                const QString& trustedCertFile) override {
+                const QString& trustedCertFile, const QString& redirect) override {
         QDialog window(parent);
         window.setObjectName(QStringLiteral("FormVKAuth"));
         window.setWindowTitle(QStringLiteral("Авторизация с помощью ВКонтакте"));
@@ -45,7 +70,7 @@ public:
         auto* view = new QWebEngineView(&window);
         view->setObjectName(attempt >= 2 ? QStringLiteral("WebBrowser")
                                          : QStringLiteral("Chromium1"));
-        auto* page = new QWebEnginePage(profile, view);
+        auto* page = new SignInPage(profile, view, redirect, &window);
         view->setPage(page);
         // A certificate the system does not trust passes only when the product trusts it.
         const QList<QSslCertificate> trusted = trustedCertFile.isEmpty()
@@ -67,7 +92,8 @@ public:
         view->load(authorizationUrl);
         window.showMaximized();
         window.exec();
-        const QString finalUrl = page->url().toString(QUrl::FullyEncoded);
+        const QString finalUrl =
+            page->Arrived().isEmpty() ? page->url().toString(QUrl::FullyEncoded) : page->Arrived();
         // The page goes before its profile and the interceptor.
         delete view;
         profile->setUrlRequestInterceptor(nullptr);

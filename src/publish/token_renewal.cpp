@@ -1,0 +1,63 @@
+#include "publish/token_renewal.h"
+
+#include "common/clock.h"
+#include "common/work_log.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+TokenRenewal::TokenRenewal(QObject* parent, RefreshFn refresh)
+    : QObject(parent), refresh_(std::move(refresh)) {
+    if (!refresh_) {
+        refresh_ = [](const QString& token, const QString& device) {
+            return RefreshVKIDTokens(token, device, {15, 30});
+        };
+    }
+}
+
+void TokenRenewal::SetSession(const TVKIDSession& session) {
+    session_ = session;
+    refused_ = false;
+    retryAfter_ = 0;
+}
+
+bool TokenRenewal::IsDue() const {
+    if (!CanRenew() || renewing_) return false;
+    const qint64 now = skedlo::Now().toSecsSinceEpoch();
+    return now >= retryAfter_ && session_.expiresAt - now <= kAheadSeconds;
+}
+
+bool TokenRenewal::Start(bool now) {
+    if (renewing_) return true;
+    if (!CanRenew()) return false;
+    if (!now && !IsDue()) return false;
+    renewing_ = true;
+    auto* watcher = new QFutureWatcher<TVKIDTokens>(this);
+    connect(watcher, &QFutureWatcher<TVKIDTokens>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        Finish(watcher->result());
+    });
+    watcher->setFuture(
+        QtConcurrent::run([refresh = refresh_, token = session_.refreshToken,
+                           device = session_.deviceId] { return refresh(token, device); }));
+    return true;
+}
+
+void TokenRenewal::Finish(const TVKIDTokens& tokens) {
+    renewing_ = false;
+    if (tokens.ok) {
+        session_.refreshToken =
+            tokens.refreshToken.isEmpty() ? session_.refreshToken : tokens.refreshToken;
+        session_.expiresAt = tokens.expiresAt;
+        WriteLog(QStringLiteral("VK ID: вход продлён"), LogInfo);
+        emit renewed(tokens.accessToken, session_);
+        return;
+    }
+    WriteLog(QStringLiteral("VK ID: продлить вход не удалось: ") + tokens.error, LogError);
+    if (tokens.refused) {
+        refused_ = true;
+        emit refused(tokens.error);
+        return;
+    }
+    retryAfter_ = skedlo::Now().toSecsSinceEpoch() + kRetrySeconds;
+}
