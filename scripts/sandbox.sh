@@ -34,6 +34,7 @@ fi
 cat > "$profile/config/Orvane Software/Skedlo.conf" <<SETTINGS
 VKApiHost=sz:$https_host
 VKOAuthHost=sz:$https_host
+VKIDHost=sz:$https_host
 VKWebHost=sz:$https_host
 MakerMainHost=sz:$http_host
 MakerFreeHost=sz:$http_host
@@ -47,7 +48,9 @@ cat <<INFO
 Skedlo sandbox
   profile:     $profile
   walls page:  https://$https_host/walls   (its certificate: $profile/standin/standin-cert.pem)
-Sign in with "Войти VK", press "Разрешить" on the stand-in's page, then close that window.
+Sign in with "Войти VK" and press "Разрешить" on the stand-in's page (VK ID: the window
+closes by itself). /control/expire-tokens on the stand-in makes the access token run out
+(Skedlo renews it); /control/revoke-refresh makes renewal fail (Skedlo asks to sign in).
 The reserve sign-in (it appears after two browser attempts without a token) takes
 user@example.org / secret. Plan a post for a community such as 123, or for
 https://$https_host/club123, and watch it appear on the walls page.

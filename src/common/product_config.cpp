@@ -22,6 +22,10 @@ QString BuiltInDefault(const QString& name) {
         {QStringLiteral("VKOAuthHost"), QStringLiteral("oauth.vk.com")},
         {QStringLiteral("VKWebHost"), QStringLiteral("vk.com")},
         {QStringLiteral("VKApiVersion"), QStringLiteral("5.199")},
+        {QStringLiteral("VKSignInFlow"), QStringLiteral("vkid")},
+        {QStringLiteral("VKIDHost"), QStringLiteral("id.vk.com")},
+        {QStringLiteral("VKIDRedirectUri"), QStringLiteral("http://localhost/skedlo")},
+        {QStringLiteral("VKIDScope"), QStringLiteral("wall photos groups")},
     };
     return defaults.value(name);
 }

@@ -3,7 +3,8 @@
 #include <QString>
 
 // Settings of the product rather than of the user: hosts (VKApiHost, VKOAuthHost,
-// VKWebHost, MakerMainHost, MakerFreeHost), VKApiVersion, VKAppId, VKAppSecret,
+// VKWebHost, VKIDHost, MakerMainHost, MakerFreeHost), VKApiVersion, VKSignInFlow,
+// VKIDRedirectUri, VKIDScope, VKAppId, VKAppSecret,
 // CommunityScreenName, AuthorLine, AuthorCaption, CrypterKey, CrypterReplacements and
 // TrustedCertFile. Their defaults come from the product configuration file
 // "skedlo-product.conf", looked for beside the program (build folder) and in

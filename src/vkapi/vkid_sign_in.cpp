@@ -12,18 +12,7 @@
 namespace {
 
 QString Host() {
-    const QString host = ProductSetting(QStringLiteral("VKIDHost"));
-    return host.isEmpty() ? QStringLiteral("id.vk.com") : host;
-}
-
-QString RedirectUri() {
-    const QString uri = ProductSetting(QStringLiteral("VKIDRedirectUri"));
-    return uri.isEmpty() ? QStringLiteral("http://localhost/skedlo") : uri;
-}
-
-QString Scope() {
-    const QString scope = ProductSetting(QStringLiteral("VKIDScope"));
-    return scope.isEmpty() ? QStringLiteral("wall photos groups") : scope;
+    return ProductSetting(QStringLiteral("VKIDHost"));
 }
 
 QByteArray Field(const QString& name, const QString& value) {
@@ -104,12 +93,12 @@ TVKIDRequest StartVKIDSignIn() {
     TVKIDRequest request;
     request.state = RandomUrlSafeText(32);
     request.verifier = RandomUrlSafeText(64);
-    request.redirectUri = RedirectUri();
+    request.redirectUri = ProductSetting(QStringLiteral("VKIDRedirectUri"));
     request.clientId = ConfiguredAppId();
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
     query.addQueryItem(QStringLiteral("client_id"), request.clientId);
-    query.addQueryItem(QStringLiteral("scope"), Scope());
+    query.addQueryItem(QStringLiteral("scope"), ProductSetting(QStringLiteral("VKIDScope")));
     query.addQueryItem(QStringLiteral("redirect_uri"), request.redirectUri);
     query.addQueryItem(QStringLiteral("state"), request.state);
     query.addQueryItem(QStringLiteral("code_challenge"), PkceChallenge(request.verifier));

@@ -33,6 +33,8 @@ void PrintHelp() {
         "  "
         "/control/fail?endpoint=wall.post&kind=vk|http|timeout|drop|lost&code=10&times=1&ms=3000\n"
         "  /control/delay?ms=2000   (every API and upload answer that much later)\n"
+        "  /control/expire-tokens   (VK ID access tokens run out now)\n"
+        "  /control/revoke-refresh  (VK ID refresh tokens are refused from now on)\n"
         "Stop with Ctrl+C or SIGTERM.\n");
 }
 
