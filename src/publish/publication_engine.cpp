@@ -195,6 +195,7 @@ void PublicationEngine::Start(const QString& key, bool now) {
     }
     busyKey_ = key;
     busyGuid_ = item->Guid;
+    busyForced_ = now;
     // "Publish now" publishes: it never hands the post to VK's postponed posts instead.
     busyHandOff_ = !now && QualifiesForHandOff(*item);
     emit busyChanged(true);
@@ -549,6 +550,8 @@ void PublicationEngine::ApplyFailure(TMyVKItems& item, const TStepFailure& failu
     item.Send = false;
     if (failure.signInAgain) {
         item.State = mayBeOnWall ? TPostState::Publishing : TPostState::Pending;
+        // A post the user asked to publish now goes first once VK takes a token again.
+        if (IsBusyWith(key) && busyForced_ && !forced_.contains(key)) forced_.prepend(key);
         authPaused_ = true;
         if (!signInAsked_) {
             signInAsked_ = true;

@@ -132,7 +132,8 @@ private:
     TPublicationJob::Kind currentKind_ = TPublicationJob::Photos;
     quint64 lastJob_ = 0;
     TPublishBackoff backoff_;
-    QStringList forced_;  // "publish now", in the order asked
+    QStringList forced_;       // "publish now", in the order asked
+    bool busyForced_ = false;  // the running job is a "publish now"
     QHash<QString, int> holds_;
     bool authPaused_ = false;
     bool signInAsked_ = false;

@@ -18,19 +18,22 @@ TokenRenewal::TokenRenewal(QObject* parent, RefreshFn refresh)
 void TokenRenewal::SetSession(const TVKIDSession& session) {
     session_ = session;
     refused_ = false;
+    urgent_ = false;
     retryAfter_ = 0;
 }
 
 bool TokenRenewal::IsDue() const {
     if (!CanRenew() || renewing_) return false;
     const qint64 now = skedlo::Now().toSecsSinceEpoch();
-    return now >= retryAfter_ && session_.expiresAt - now <= kAheadSeconds;
+    return now >= retryAfter_ && (urgent_ || session_.expiresAt - now <= kAheadSeconds);
 }
 
 bool TokenRenewal::Start(bool now) {
     if (renewing_) return true;
     if (!CanRenew()) return false;
     if (!now && !IsDue()) return false;
+    // VK refused the token: it is renewed whatever its time says, until that succeeds.
+    if (now) urgent_ = true;
     renewing_ = true;
     auto* watcher = new QFutureWatcher<TVKIDTokens>(this);
     connect(watcher, &QFutureWatcher<TVKIDTokens>::finished, this, [this, watcher] {
@@ -46,6 +49,7 @@ bool TokenRenewal::Start(bool now) {
 void TokenRenewal::Finish(const TVKIDTokens& tokens) {
     renewing_ = false;
     if (tokens.ok) {
+        urgent_ = false;
         session_.refreshToken =
             tokens.refreshToken.isEmpty() ? session_.refreshToken : tokens.refreshToken;
         session_.expiresAt = tokens.expiresAt;

@@ -28,8 +28,8 @@ public:
     bool CanRenew() const { return session_.IsSet() && !refused_; }
     bool IsRenewing() const { return renewing_; }
 
-    // Whether the token should be renewed now (it runs out within kAheadSeconds, and no retry
-    // pause is running).
+    // Whether the token should be renewed now (it runs out within kAheadSeconds, or VK refused
+    // it, and no retry pause is running).
     bool IsDue() const;
     // Starts a renewal when one is due, or at once with `now` (VK refused the token); returns
     // whether one runs.
@@ -46,5 +46,6 @@ private:
     TVKIDSession session_;
     bool renewing_ = false;
     bool refused_ = false;
+    bool urgent_ = false;    // VK refused the current token
     qint64 retryAfter_ = 0;  // Unix time before which no renewal is tried again
 };

@@ -8,6 +8,59 @@
 
 namespace {
 
+// The renewal's own timing, with VK's answers made up: due five minutes ahead, tried again a
+// minute after no answer (also when VK had refused the token), never again after a refusal.
+TEST(TokenRenewalTimingTest, DueAheadRetriedAfterNoAnswerStoppedByARefusal) {
+    QDateTime now(QDate(2026, 12, 14), QTime(12, 0));
+    skedlo::SetClockForTesting([&now] { return now; });
+    QList<TVKIDTokens> answers;
+    int calls = 0;
+    TokenRenewal renewal(nullptr, [&](const QString&, const QString&) {
+        ++calls;
+        return answers.takeFirst();
+    });
+    auto finish = [&] {
+        while (renewal.IsRenewing()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    renewal.SetSession({"r1", "d1", now.toSecsSinceEpoch() + 3600});
+    EXPECT_FALSE(renewal.IsDue());
+
+    // VK refused the token early; the renewal gets no answer: it is tried again a minute
+    // later, though the token's time says it has most of an hour.
+    answers = {TVKIDTokens{false, false, {}, {}, {}, 0, "no answer"}};
+    ASSERT_TRUE(renewal.Start(true));
+    finish();
+    now = now.addSecs(TokenRenewal::kRetrySeconds - 1);
+    EXPECT_FALSE(renewal.IsDue());
+    now = now.addSecs(1);
+    EXPECT_TRUE(renewal.IsDue());
+
+    QString renewedWith;
+    QObject::connect(&renewal, &TokenRenewal::renewed,
+                     [&](const QString& token, const TVKIDSession&) { renewedWith = token; });
+    answers = {TVKIDTokens{true, false, "a2", "r2", "d1", now.toSecsSinceEpoch() + 3600, {}}};
+    ASSERT_TRUE(renewal.Start());
+    finish();
+    EXPECT_EQ(renewedWith, "a2");
+    EXPECT_EQ(renewal.Session().refreshToken, "r2");
+    EXPECT_FALSE(renewal.IsDue());
+    now = now.addSecs(3600 - TokenRenewal::kAheadSeconds - 1);
+    EXPECT_FALSE(renewal.IsDue());
+    now = now.addSecs(1);  // five minutes before it runs out
+    EXPECT_TRUE(renewal.IsDue());
+
+    bool refused = false;
+    QObject::connect(&renewal, &TokenRenewal::refused, [&] { refused = true; });
+    answers = {TVKIDTokens{false, true, {}, {}, {}, 0, "invalid_grant"}};
+    ASSERT_TRUE(renewal.Start(true));
+    finish();
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(renewal.CanRenew());
+    EXPECT_FALSE(renewal.Start(true));
+    EXPECT_EQ(calls, 3);
+    skedlo::SetClockForTesting(nullptr);
+}
+
 class TokenRenewalTest : public MainWindowOnStandinTest {
 protected:
     void SetUp() override {
@@ -26,6 +79,7 @@ protected:
         client.AccessToken = tokens.accessToken;
         client.VKID = {tokens.refreshToken, tokens.deviceId, tokens.expiresAt};
         form->Renewal()->SetSession(client.VKID);
+        form->Engine()->SetToken(client.AccessToken);
         standin->ClearRequests();
     }
     // One tick of the window's publishing timer and whatever it started, to its end.
@@ -87,6 +141,22 @@ TEST_F(TokenRenewalTest, ATokenVKRefusedIsRenewedAndTheUserAskedOnlyWhenRenewalI
     EXPECT_TRUE(answers.questions[0].contains("Войти снова"));
     EXPECT_EQ(standin->Wall(123).size(), 2u);
     EXPECT_EQ(standin->Requests("/oauth2/auth").size(), 2u);  // no renewal loop
+}
+
+// "Publish now" with a token VK no longer takes: renewed, then the post goes at once.
+TEST_F(TokenRenewalTest, PublishNowWithATokenVKRefusedGoesOnceRenewed) {
+    Add("123", now.addDays(1), "tomorrow");
+    standin->ExpireAccessTokens();
+    answers.yes = true;
+    form->PublishNow("0");
+    for (int i = 0; i < 4 && standin->Wall(123).empty(); ++i) WindowTick();
+    EXPECT_EQ(standin->Requests("/oauth2/auth").size(), 1u)
+        << answers.questions.join("|").toStdString() << answers.messages.join("|").toStdString()
+        << standin->Requests("/method/wall.post").size() << form->FailureOf("0").toStdString()
+        << int(form->VKHistory->Item(0).State) << form->VKHistory->Item(0).Failure.vkCode
+        << form->VKHistory->Item(0).Failure.reason.toStdString();
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_FALSE(form->Engine()->IsWaitingForSignIn());
 }
 
 }  // namespace
