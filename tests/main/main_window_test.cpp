@@ -247,3 +247,16 @@ TEST_F(MainWindowTest, OneShotTimersStopAfterFiring) {
 }
 
 }  // namespace
+
+// Started with the session (--hidden) and no tray to hide in: the window starts minimised, and
+// a second start brings it forward.
+TEST_F(MainWindowTest, AHiddenStartWithoutATrayIsMinimisedUntilBroughtForward) {
+    skedlo::SetClockForTesting([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
+    TMainForm form(session);
+    ASSERT_FALSE(TrayIcon::IsAvailable());  // offscreen: no tray
+    form.StartHidden();
+    EXPECT_TRUE(form.isMinimized());
+    form.BringForward();
+    EXPECT_FALSE(form.isMinimized());
+    EXPECT_TRUE(form.isVisible());
+}
