@@ -104,6 +104,15 @@ QString RunBrowserModule(QWidget* parent, int attempt, const QUrl& url, const QS
     return finalUrl;
 }
 
+// After a browser attempt that gave nothing: whether to try once more.
+bool AskForSecondAttempt(QWidget* parent) {
+    return skedlo::AskYesNo(
+        parent,
+        QStringLiteral("Не удалось авторизоваться (ошибка получения токена), будет запущен "
+                       "резервный метод и выполнена еще одна попытка. Продолжить?"),
+        QStringLiteral("Запуск резервной авторизации"));
+}
+
 }  // namespace
 
 TFormLogin::TFormLogin(TVKClient& client, const TCrypter& crypter, BrowserAttempt browser,
@@ -312,12 +321,7 @@ void TFormLogin::ImplicitSignIn() {
     QString token;
     TVKClient::ExtractTokenFromURL(browser_(this, 1, url, redirect), token);
     client_.AccessToken = token;
-    if (client_.AccessToken.trimmed().isEmpty() &&
-        skedlo::AskYesNo(
-            this,
-            QStringLiteral("Не удалось авторизоваться (ошибка получения токена), будет запущен "
-                           "резервный метод и выполнена еще одна попытка. Продолжить?"),
-            QStringLiteral("Запуск резервной авторизации"))) {
+    if (client_.AccessToken.trimmed().isEmpty() && AskForSecondAttempt(this)) {
         TVKClient::ExtractTokenFromURL(browser_(this, 2, url, redirect), token);
         client_.AccessToken = token;
         if (client_.AccessToken.trimmed().isEmpty()) ShowReserve();
@@ -351,12 +355,7 @@ void TFormLogin::VKIDSignIn() {
         WriteLog(QStringLiteral("VK ID: ") + redirect.error, LogError);
         if (attempt == 2) {
             ShowReserve();
-        } else if (!skedlo::AskYesNo(
-                       this,
-                       QStringLiteral("Не удалось авторизоваться (ошибка получения токена), будет "
-                                      "запущен резервный метод и выполнена еще одна попытка. "
-                                      "Продолжить?"),
-                       QStringLiteral("Запуск резервной авторизации"))) {
+        } else if (!AskForSecondAttempt(this)) {
             break;
         }
     }
