@@ -1,6 +1,7 @@
 // Skedlo: plans wall posts for VK communities and publishes each when its time comes.
 
 #include "common/autostart.h"
+#include "common/private_files.h"
 #include "common/product_constants.h"
 #include "common/web_links.h"
 #include "common/work_log.h"
@@ -48,6 +49,8 @@ int RunBrowserSignInProcess(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before any file exists: the settings, the queue and the logs are the user's alone.
+    CreatePrivateFilesFromNowOn();
     if (argc > 1 && std::strcmp(argv[1], kBrowserSignInSwitch) == 0)
         return RunBrowserSignInProcess(argc, argv);
     QApplication app(argc, argv);
@@ -60,6 +63,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     skedlo::SetUrlOpener([](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); });
 
+    MakeExistingFilesPrivate();
     SingleInstance instance;
     if (!instance.Acquire()) {
         std::fprintf(stderr, "Skedlo is already running; its window was brought forward.\n");

@@ -1,6 +1,7 @@
 // The built program, started as a user starts it: under a real X display (Xvfb), in a
 // throwaway home, stopped with SIGTERM.
 
+#include "common/app_paths.h"
 #include "standin.h"
 #include "support/temp_home.h"
 #include "ui/auth/crypter.h"
@@ -168,6 +169,15 @@ TEST_F(ProgramTest, StoredSignInOpensTheMainWindowAndSigtermSavesTheQueue) {
     EXPECT_TRUE(
         home.ReadSettings().contains(QRegularExpression("\nLastPostDT=binary:[0-9a-f]{16}\n")))
         << home.ReadSettings().toStdString();
+    // The files the test left readable by others are the user's alone now.
+    for (const QString& path : {history, SettingsFilePath()}) {
+        const QFile::Permissions p = QFileInfo(path).permissions();
+        EXPECT_FALSE(p &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther))
+            << path.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo(home.DataDir()).permissions() &
+                 (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
 }
 
 // Installed as bin/skedlo with share/skedlo/skedlo-product.conf: the scrambler's key comes
