@@ -20,8 +20,13 @@ double ToDateTimeNumber(const QDateTime& value) {
     return days >= 0 ? double(days) + fraction : double(days) - fraction;
 }
 
+bool IsDateTimeNumberInRange(double value) {
+    // 0001-01-01 to 9999-12-31 23:59:59.999, the range the number stands for.
+    return std::isfinite(value) && value >= -693593.0 && value < 2958466.0;
+}
+
 QDateTime FromDateTimeNumber(double value) {
-    if (!std::isfinite(value)) return QDateTime(DateTimeNumberBaseDay(), QTime(0, 0));
+    if (!IsDateTimeNumberInRange(value)) return QDateTime(DateTimeNumberBaseDay(), QTime(0, 0));
     const double wholeDays = std::trunc(value);
     qint64 msecs = std::llround(std::fabs(value - wholeDays) * double(kMsecsPerDay));
     qint64 days = qint64(wholeDays);

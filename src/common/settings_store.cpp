@@ -83,7 +83,8 @@ double TSettingsKey::ReadDateTime(const QString& name) const {
     const QString hex = raw->mid(kBinary.size()).trimmed();
     if (!IsHexDigits(hex)) throw WrongKind(name);
     const auto number = skedlo::DateTimeNumberFromBytes(QByteArray::fromHex(hex.toLatin1()));
-    if (!number) throw WrongKind(name);
+    // A date outside the years 1 to 9999 is no date at all.
+    if (!number || !skedlo::IsDateTimeNumberInRange(*number)) throw WrongKind(name);
     return *number;
 }
 

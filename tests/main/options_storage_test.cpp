@@ -89,17 +89,24 @@ TEST_F(OptionsStorageTest, SaveWritesAllFifteenValuesAndThePostponedOptionEveryT
     EXPECT_TRUE(file.contains("OPT_DayStart=binary:0000000000000000\n"));
 }
 
-TEST_F(OptionsStorageTest, AValueOfAnotherKindStopsTheLoadThere) {
-    // Read order: CloseToTray, SaveOnClose, SaveAuto, SaveDelPosted, DelOnSend, ...
-    home.WriteSettings({"OPT_CloseToTray=dword:1", "OPT_SaveOnClose=dword:1", "OPT_SaveAuto=sz:1",
-                        "OPT_DelOnSend=dword:1", "OPT_SaveLog=dword:1"});
-    options.OPT_DelOnSend = false;
-    EXPECT_THROW(LoadOptions(options, lastPostDT), ESettingsReadError);
+// A value that cannot be read (another kind, not a number, a date out of any range) leaves
+// its option at the default; every other option is read as set.
+TEST_F(OptionsStorageTest, AnUnreadableValueLeavesOnlyItsOptionAtTheDefault) {
+    home.WriteSettings({"OPT_CloseToTray=dword:1", "OPT_SaveOnClose=dword:abc",
+                        "OPT_SaveAuto=sz:1", "OPT_DelOnSend=dword:1", "OPT_SaveDT=dword:1",
+                        "LastPostDT=binary:9c7500883ce4377e", "OPT_DayStart=binary:zz",
+                        "OPT_SaveLog=dword:1"});
+    options.OPT_SaveOnClose = true;
+    const QStringList unreadable = LoadOptions(options, lastPostDT);
+    EXPECT_EQ(unreadable, QStringList({"OPT_SaveOnClose", "OPT_SaveAuto", "LastPostDT",
+                                       "OPT_DayStart"}));
     EXPECT_TRUE(options.OPT_CloseToTray);
-    EXPECT_TRUE(options.OPT_SaveOnClose);
-    EXPECT_FALSE(options.OPT_DelOnSend);  // after the failure: not read
-    EXPECT_FALSE(options.OPT_SaveLog);
-    EXPECT_EQ(options.OPT_DayStart, QTime(0, 0));
+    EXPECT_FALSE(options.OPT_SaveOnClose);
+    EXPECT_TRUE(options.OPT_DelOnSend);  // after them: read as set
+    EXPECT_TRUE(options.OPT_SaveDT);
+    EXPECT_EQ(lastPostDT, skedlo::Now());
+    EXPECT_EQ(options.OPT_DayStart, QTime(9, 0));
+    EXPECT_TRUE(options.OPT_SaveLog);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/product_constants.h"
 #include "common/settings_store.h"
 #include "common/web_links.h"
+#include "common/work_log.h"
 #include "publish/publication_engine.h"
 #include "publish/token_renewal.h"
 #include "ui/auth/crypter.h"
@@ -155,13 +156,15 @@ void TMainForm::FormCreate() {
     // over them.
     LastPostDT = skedlo::Now();
     LoadQueueFile();
-    try {
-        LoadOptions(Options, LastPostDT);
-    } catch (const EAppError& error) {
-        const QString text = error.Text();
-        QTimer::singleShot(0, this, [this, text] {
-            skedlo::ShowMessage(this, text, skedlo::PromptIcon::Critical);
-        });
+    const QStringList unreadable = LoadOptions(Options, LastPostDT);
+    if (!unreadable.isEmpty()) {
+        // Only those options fall back; everything else works as set.
+        const QString text =
+            QStringLiteral("В файле настроек испорчены значения: %1. Для них действуют значения "
+                           "по умолчанию; сохраните настройки, чтобы исправить файл.")
+                .arg(unreadable.join(QStringLiteral(", ")));
+        WriteLog(text, LogError);
+        QTimer::singleShot(0, this, [this, text] { statusBar()->showMessage(text, 15000); });
     }
     ReloadList();
     TimerUpdate->setInterval(50000);

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/delphi_datetime.h"
+#include "common/errors.h"
 #include "common/settings_store.h"
 
 namespace {
@@ -16,16 +17,28 @@ double TimeNumber(QTime time) {
 
 }  // namespace
 
-void LoadOptions(TOptions& o, QDateTime& LastPostDT) {
+QStringList LoadOptions(TOptions& o, QDateTime& LastPostDT) {
+    QStringList unreadable;
     TSettingsKey key;
-    if (!key.Open()) return;
-    auto readBool = [&key](const char* name, bool& field) {
+    if (!key.Open()) return unreadable;
+    // A value that cannot be read leaves its option at the default; the others are read.
+    auto readBool = [&](const char* name, bool& field) {
         const QString n = QString::fromLatin1(name);
-        field = key.ValueExists(n) ? key.ReadBool(n) : false;
+        try {
+            field = key.ValueExists(n) ? key.ReadBool(n) : false;
+        } catch (const ESettingsReadError&) {
+            field = false;
+            unreadable << n;
+        }
     };
-    auto readTime = [&key](const char* name, QTime& field, QTime fallback) {
+    auto readTime = [&](const char* name, QTime& field, QTime fallback) {
         const QString n = QString::fromLatin1(name);
-        field = key.ValueExists(n) ? TimeOfDay(key.ReadDateTime(n)) : fallback;
+        try {
+            field = key.ValueExists(n) ? TimeOfDay(key.ReadDateTime(n)) : fallback;
+        } catch (const ESettingsReadError&) {
+            field = fallback;
+            unreadable << n;
+        }
     };
     readBool("OPT_CloseToTray", o.OPT_CloseToTray);
     readBool("OPT_SaveOnClose", o.OPT_SaveOnClose);
@@ -37,8 +50,14 @@ void LoadOptions(TOptions& o, QDateTime& LastPostDT) {
     readBool("OPT_SaveDT", o.OPT_SaveDT);
     if (o.OPT_SaveDT) {
         const QString name = QStringLiteral("LastPostDT");
-        LastPostDT = key.ValueExists(name) ? skedlo::FromDateTimeNumber(key.ReadDateTime(name))
-                                           : skedlo::Now();
+        try {
+            LastPostDT = key.ValueExists(name)
+                             ? skedlo::FromDateTimeNumber(key.ReadDateTime(name))
+                             : skedlo::Now();
+        } catch (const ESettingsReadError&) {
+            LastPostDT = skedlo::Now();
+            unreadable << name;
+        }
     }
     readBool("OPT_AddOneHour", o.OPT_AddOneHour);
     readBool("OPT_UseDays", o.OPT_UseDays);
@@ -47,6 +66,7 @@ void LoadOptions(TOptions& o, QDateTime& LastPostDT) {
     readBool("OPT_Msg_DragDropFinish", o.OPT_Msg_DragDropFinish);
     readBool("OPT_SaveLog", o.OPT_SaveLog);
     readBool("OPT_VKPostponed", o.OPT_VKPostponed);
+    return unreadable;
 }
 
 bool SaveOptions(const TOptions& o, const QDateTime& LastPostDT) {

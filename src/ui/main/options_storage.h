@@ -3,13 +3,14 @@
 #include "common/options.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 // Reads the options from the settings, each with its default when missing, in a fixed
 // order. With OPT_SaveDT on, LastPostDT takes the stored
 // "LastPostDT" (now when there is none); otherwise it keeps the value it came with.
-// Throws ESettingsReadError at a value of another kind: the options before it are read,
-// the ones after it keep their values.
-void LoadOptions(TOptions& options, QDateTime& LastPostDT);
+// A value of another kind, or out of range, leaves that option at its default (LastPostDT:
+// now) and the others are read as usual; the names of such values are returned.
+QStringList LoadOptions(TOptions& options, QDateTime& LastPostDT);
 
 // Stores all fourteen options and LastPostDT; false when the settings cannot be written.
 bool SaveOptions(const TOptions& options, const QDateTime& LastPostDT);
