@@ -189,8 +189,37 @@ TEST_F(FormLoginTest, NoToTheSecondAttemptLeavesTheReserveHidden) {
     login.BtnAuthVKClick();
     EXPECT_EQ(attempts, QList<int>{1});
     EXPECT_FALSE(login.ReserveShown());
-    EXPECT_TRUE(client.AccessToken.isEmpty());  // the stored token is gone for this run
+    // Nothing new came: the program keeps the token it had (here the stored one).
+    EXPECT_EQ(client.AccessToken, "vk1.a.stored-token");
     EXPECT_EQ(answers.messages, QStringList{kFailure});
+}
+
+// Changing the account from the running program: while the browser runs nothing else
+// starts; a failed, cancelled or blank sign-in keeps the token the program works with.
+TEST_F(FormLoginTest, AFailedAccountChangeKeepsTheTokenAndOneSignInRunsAtATime) {
+    home.WriteSettings({"SaveToken=dword:1", "Token=sz:" + crypter.EncPass("vk1.a.older-token")});
+    client.AccessToken = "vk1.a.current-token";
+    const QString blank = "https://" + QString::fromStdString(standin->HttpsHost()) +
+                          "/blank.html#access_token=   &expires_in=0&user_id=1";
+    TFormLogin* window = nullptr;
+    bool buttonsWaited = false;
+    auto browser = [&](QWidget*, int attempt, const QUrl&, const QString&) {
+        attempts << attempt;
+        buttonsWaited = !window->BtnAuthVK->isEnabled() && !window->BtnAuth->isEnabled();
+        window->BtnAuthVKClick();  // a click while the browser is open starts nothing
+        return attempt == 1 ? blank : QString();
+    };
+    TFormLogin login(client, crypter, browser);
+    window = &login;
+    EXPECT_EQ(client.AccessToken, "vk1.a.current-token");  // not the stored older one
+    answers.yes = true;  // a second attempt, which gives nothing either
+    login.BtnAuthVKClick();
+    EXPECT_EQ(attempts, (QList<int>{1, 2}));
+    EXPECT_TRUE(buttonsWaited);
+    EXPECT_NE(login.result(), TFormLogin::SignedIn);
+    EXPECT_EQ(client.AccessToken, "vk1.a.current-token");
+    EXPECT_EQ(crypter.DecPass(ReadRegString("Token")), "vk1.a.older-token");
+    EXPECT_TRUE(login.BtnAuthVK->isEnabled());
 }
 
 // VK ID through a browser that presses "Разрешить" on the stand-in's page.

@@ -92,14 +92,14 @@ TEST_F(OptionsStorageTest, SaveWritesAllFifteenValuesAndThePostponedOptionEveryT
 // A value that cannot be read (another kind, not a number, a date out of any range) leaves
 // its option at the default; every other option is read as set.
 TEST_F(OptionsStorageTest, AnUnreadableValueLeavesOnlyItsOptionAtTheDefault) {
-    home.WriteSettings({"OPT_CloseToTray=dword:1", "OPT_SaveOnClose=dword:abc",
-                        "OPT_SaveAuto=sz:1", "OPT_DelOnSend=dword:1", "OPT_SaveDT=dword:1",
+    home.WriteSettings({"OPT_CloseToTray=dword:1", "OPT_SaveOnClose=dword:abc", "OPT_SaveAuto=sz:1",
+                        "OPT_DelOnSend=dword:1", "OPT_SaveDT=dword:1",
                         "LastPostDT=binary:9c7500883ce4377e", "OPT_DayStart=binary:zz",
                         "OPT_SaveLog=dword:1"});
     options.OPT_SaveOnClose = true;
     const QStringList unreadable = LoadOptions(options, lastPostDT);
-    EXPECT_EQ(unreadable, QStringList({"OPT_SaveOnClose", "OPT_SaveAuto", "LastPostDT",
-                                       "OPT_DayStart"}));
+    EXPECT_EQ(unreadable,
+              QStringList({"OPT_SaveOnClose", "OPT_SaveAuto", "LastPostDT", "OPT_DayStart"}));
     EXPECT_TRUE(options.OPT_CloseToTray);
     EXPECT_FALSE(options.OPT_SaveOnClose);
     EXPECT_TRUE(options.OPT_DelOnSend);  // after them: read as set

@@ -236,7 +236,9 @@ TFormLogin::TFormLogin(TVKClient& client, const TCrypter& crypter, BrowserAttemp
     if (ReadRegBool(QStringLiteral("SaveToken"))) {
         CheckBoxSaveToken->setChecked(true);
         const QString token = ReadRegString(QStringLiteral("Token"));
-        if (!token.isEmpty()) client_.AccessToken = crypter_.DecPass(token);
+        // A running session keeps its own token (the window may only change the account).
+        if (!token.isEmpty() && client_.AccessToken.trimmed().isEmpty())
+            client_.AccessToken = crypter_.DecPass(token);
     }
 }
 
@@ -265,9 +267,7 @@ void TFormLogin::ShowFailure() {
 
 void TFormLogin::BtnAuthClick() {
     if (signingIn_) return;
-    signingIn_ = true;
-    BtnAuth->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SetBusy(true);
     client_.UserLogin = EditLogin->text().trimmed();
     client_.UserPassword = EditPassword->text().trimmed();
     // A client of its own on a pool thread; only the token comes back.
@@ -285,9 +285,7 @@ void TFormLogin::BtnAuthClick() {
 }
 
 void TFormLogin::FinishReserveSignIn(const QString& token) {
-    signingIn_ = false;
-    BtnAuth->setEnabled(true);
-    QApplication::restoreOverrideCursor();
+    SetBusy(false);
     if (token.trimmed().isEmpty()) {
         ShowFailure();
         return;
@@ -306,6 +304,8 @@ void TFormLogin::BtnAuthVKClick() {
     if (signingIn_) return;
     // Without an application of the product's own, the user's own one signs in.
     if (ConfiguredAppId().isEmpty() && !AskForOwnAppId(this)) return;
+    // One sign-in at a time: the buttons wait until this one has ended.
+    SetBusy(true);
     if (ConfiguredSignInFlow() == TSignInFlow::Implicit) {
         ImplicitSignIn();
     } else {
@@ -318,20 +318,20 @@ void TFormLogin::ImplicitSignIn() {
     const QString redirect = QStringLiteral("https://") +
                              ProductSetting(QStringLiteral("VKOAuthHost")) +
                              QStringLiteral("/blank.html");
+    // The session's token changes only when a new one came: a failed or cancelled sign-in
+    // (an account change) keeps the one the program works with.
     QString token;
     TVKClient::ExtractTokenFromURL(browser_(this, 1, url, redirect), token);
-    client_.AccessToken = token;
-    if (client_.AccessToken.trimmed().isEmpty() && AskForSecondAttempt(this)) {
+    if (token.trimmed().isEmpty() && AskForSecondAttempt(this)) {
         TVKClient::ExtractTokenFromURL(browser_(this, 2, url, redirect), token);
-        client_.AccessToken = token;
-        if (client_.AccessToken.trimmed().isEmpty()) ShowReserve();
+        if (token.trimmed().isEmpty()) ShowReserve();
     }
-    if (client_.AccessToken.trimmed().isEmpty()) {
-        client_.AccessToken.clear();
+    SetBusy(false);
+    if (token.trimmed().isEmpty()) {
         ShowFailure();
         return;
     }
-    Finish(client_.AccessToken, {});
+    Finish(token, {});
 }
 
 void TFormLogin::VKIDSignIn() {
@@ -340,7 +340,6 @@ void TFormLogin::VKIDSignIn() {
         const TVKIDRedirect redirect =
             ParseVKIDRedirect(browser_(this, attempt, request.url, request.redirectUri), request);
         if (redirect.error.isEmpty()) {
-            SetBusy(true);
             auto* watcher = new QFutureWatcher<TVKIDTokens>(this);
             connect(watcher, &QFutureWatcher<TVKIDTokens>::finished, this, [this, watcher] {
                 watcher->deleteLater();
@@ -359,7 +358,7 @@ void TFormLogin::VKIDSignIn() {
             break;
         }
     }
-    client_.AccessToken.clear();
+    SetBusy(false);
     ShowFailure();
 }
 
@@ -373,17 +372,18 @@ void TFormLogin::FinishVKIDSignIn(const TVKIDTokens& tokens) {
                             skedlo::PromptIcon::Warning);
         return;
     }
-    client_.AccessToken = tokens.accessToken;
     Finish(tokens.accessToken, {tokens.refreshToken, tokens.deviceId, tokens.expiresAt});
 }
 
 void TFormLogin::Finish(const QString& token, const TVKIDSession& session) {
+    client_.AccessToken = token;
     client_.VKID = session;
     StoreSignIn(crypter_, token, session, CheckBoxSaveToken->isChecked());
     done(SignedIn);
 }
 
 void TFormLogin::SetBusy(bool busy) {
+    if (busy == signingIn_) return;
     signingIn_ = busy;
     BtnAuthVK->setEnabled(!busy);
     BtnAuth->setEnabled(!busy);

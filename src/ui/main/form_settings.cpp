@@ -137,12 +137,24 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     // Tab goes through the groups as they read, left column first, then to the buttons; the
     // focus starts on the first option, Enter saves and Esc closes.
-    QWidget* order[] = {CheckBox_SendByGroup,      CheckBox_DelOnSend,   CheckBox_SaveDelPosted,
-                        CheckBox_SaveAppdataFiles, CheckBox_VKPostponed, CheckBox_SaveOnClose,
-                        CheckBox_SaveAuto,         CheckBox_SaveDT,      CheckBox_AddHour,
-                        CheckBox_UseDayStartEnd,   TimePickerStart,      TimePickerEnd,
-                        CheckBox_CloseToTray,      CheckBox_Autostart,   CheckBox_DragDropFinish,
-                        CheckBox_SaveLog,          save,                 close};
+    QWidget* order[] = {CheckBox_SendByGroup,
+                        CheckBox_DelOnSend,
+                        CheckBox_SaveDelPosted,
+                        CheckBox_SaveAppdataFiles,
+                        CheckBox_VKPostponed,
+                        CheckBox_SaveOnClose,
+                        CheckBox_SaveAuto,
+                        CheckBox_SaveDT,
+                        CheckBox_AddHour,
+                        CheckBox_UseDayStartEnd,
+                        TimePickerStart,
+                        TimePickerEnd,
+                        CheckBox_CloseToTray,
+                        CheckBox_Autostart,
+                        CheckBox_DragDropFinish,
+                        CheckBox_SaveLog,
+                        save,
+                        close};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     CheckBox_SendByGroup->setFocus();
 

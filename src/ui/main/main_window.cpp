@@ -160,8 +160,9 @@ void TMainForm::FormCreate() {
     if (!unreadable.isEmpty()) {
         // Only those options fall back; everything else works as set.
         const QString text =
-            QStringLiteral("В файле настроек испорчены значения: %1. Для них действуют значения "
-                           "по умолчанию; сохраните настройки, чтобы исправить файл.")
+            QStringLiteral(
+                "В файле настроек испорчены значения: %1. Для них действуют значения "
+                "по умолчанию; сохраните настройки, чтобы исправить файл.")
                 .arg(unreadable.join(QStringLiteral(", ")));
         WriteLog(text, LogError);
         QTimer::singleShot(0, this, [this, text] { statusBar()->showMessage(text, 15000); });

@@ -309,9 +309,10 @@ void TMainForm::MI_ChangeAutorizeClick() {
     // Without an owner, as at start; the queue and the list stay as they are.
     const TCrypter crypter = TCrypter::FromSettings();
     TFormLogin login(client_, crypter);
-    login.exec();
-    // A new sign-in lifts the pause publishing took when VK refused the old one.
-    if (!client_.AccessToken.isEmpty()) engine_->SignedIn(client_.AccessToken);
+    // A new sign-in lifts the pause publishing took when VK refused the old one; a cancelled
+    // or failed one leaves everything as it was.
+    if (login.exec() != TFormLogin::SignedIn) return;
+    engine_->SignedIn(client_.AccessToken);
     renewal_->SetSession(client_.VKID);
     engine_->Tick();
 }

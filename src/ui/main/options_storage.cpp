@@ -51,9 +51,8 @@ QStringList LoadOptions(TOptions& o, QDateTime& LastPostDT) {
     if (o.OPT_SaveDT) {
         const QString name = QStringLiteral("LastPostDT");
         try {
-            LastPostDT = key.ValueExists(name)
-                             ? skedlo::FromDateTimeNumber(key.ReadDateTime(name))
-                             : skedlo::Now();
+            LastPostDT = key.ValueExists(name) ? skedlo::FromDateTimeNumber(key.ReadDateTime(name))
+                                               : skedlo::Now();
         } catch (const ESettingsReadError&) {
             LastPostDT = skedlo::Now();
             unreadable << name;
