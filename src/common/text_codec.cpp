@@ -30,42 +30,58 @@ QString DecodeCp1251(QByteArrayView bytes) {
     return text;
 }
 
-// Checks UTF-8 piece by piece (well-formed sequences only: no overlong forms, surrogates
-// or code points above U+10FFFF).
-class Utf8Validator {
+// Counts, piece by piece, the well-formed multi-byte UTF-8 sequences and the bytes that
+// belong to no well-formed sequence (overlong forms, surrogates and code points above
+// U+10FFFF are not well-formed).
+class Utf8Census {
 public:
-    bool Feed(QByteArrayView bytes) {
-        for (char c : bytes) {
-            const auto b = static_cast<unsigned char>(c);
-            if (needed_ == 0) {
-                if (b < 0x80) continue;
-                if (b >= 0xC2 && b <= 0xDF) {
-                    needed_ = 1;
-                    low_ = 0x80, high_ = 0xBF;
-                } else if (b >= 0xE0 && b <= 0xEF) {
-                    needed_ = 2;
-                    low_ = b == 0xE0 ? 0xA0 : 0x80;
-                    high_ = b == 0xED ? 0x9F : 0xBF;
-                } else if (b >= 0xF0 && b <= 0xF4) {
-                    needed_ = 3;
-                    low_ = b == 0xF0 ? 0x90 : 0x80;
-                    high_ = b == 0xF4 ? 0x8F : 0xBF;
-                } else {
-                    return false;
-                }
-                continue;
-            }
-            if (b < low_ || b > high_) return false;
-            low_ = 0x80, high_ = 0xBF;
-            --needed_;
-        }
-        return true;
+    void Feed(QByteArrayView bytes) {
+        for (char c : bytes) Byte(static_cast<unsigned char>(c));
     }
-    bool Complete() const { return needed_ == 0; }
+    // What a cut sequence at the end of the file counts as.
+    void Finish() {
+        if (needed_ > 0) invalid_ += taken_;
+        needed_ = 0;
+    }
+    qint64 Sequences() const { return sequences_; }
+    qint64 Invalid() const { return invalid_; }
 
 private:
+    void Byte(unsigned char b) {
+        if (needed_ > 0) {
+            if (b >= low_ && b <= high_) {
+                low_ = 0x80, high_ = 0xBF;
+                ++taken_;
+                if (--needed_ == 0) ++sequences_;
+                return;
+            }
+            // The sequence broke off: its bytes are invalid, this one starts afresh.
+            invalid_ += taken_;
+            needed_ = 0;
+        }
+        if (b < 0x80) return;
+        taken_ = 1;
+        low_ = 0x80, high_ = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            needed_ = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            needed_ = 2;
+            low_ = b == 0xE0 ? 0xA0 : 0x80;
+            high_ = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            needed_ = 3;
+            low_ = b == 0xF0 ? 0x90 : 0x80;
+            high_ = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            ++invalid_;
+        }
+    }
+
     int needed_ = 0;
+    int taken_ = 0;
     unsigned char low_ = 0x80, high_ = 0xBF;
+    qint64 sequences_ = 0;
+    qint64 invalid_ = 0;
 };
 
 bool HasOnlyCrLf(QStringView text) {
@@ -130,12 +146,16 @@ bool TextFileReader::Open() {
         encoding_ = head.startsWith("\xFF\xFE") ? Encoding::Utf16LE : Encoding::Utf16BE;
         file_.skip(2);
     } else {
-        // Without a mark the whole file must be valid UTF-8 to be read as UTF-8.
-        Utf8Validator validator;
-        bool valid = true;
-        while (valid && ReadBytes(buffer_)) valid = validator.Feed(buffer_);
+        // Without a mark: UTF-8 when its multi-byte sequences outnumber the bytes that fit no
+        // sequence (a few broken bytes in a UTF-8 file are replaced), else Windows-1251. A
+        // file of plain ASCII reads the same either way.
+        Utf8Census census;
+        while (ReadBytes(buffer_)) census.Feed(buffer_);
         if (failed_) return false;
-        encoding_ = valid && validator.Complete() ? Encoding::Utf8 : Encoding::Cp1251;
+        census.Finish();
+        const bool utf8 = census.Invalid() == 0 || census.Sequences() > census.Invalid();
+        encoding_ = utf8 ? Encoding::Utf8 : Encoding::Cp1251;
+        if (utf8) replacedBytes_ = census.Invalid();
         file_.seek(0);
     }
     switch (encoding_) {
@@ -168,7 +188,7 @@ bool TextFileReader::ReadChunk(QString& out) {
     return more;
 }
 
-std::optional<QString> ReadTextFile(const QString& path, QString* error) {
+std::optional<QString> ReadTextFile(const QString& path, QString* error, qint64* replacedBytes) {
     TextFileReader reader(path);
     QString text;
     if (reader.Open()) {
@@ -179,7 +199,13 @@ std::optional<QString> ReadTextFile(const QString& path, QString* error) {
         if (error != nullptr) *error = reader.ErrorString();
         return std::nullopt;
     }
+    if (replacedBytes != nullptr) *replacedBytes = reader.ReplacedBytes();
     return text;
+}
+
+QString ReplacedBytesText(qint64 count) {
+    return QStringLiteral("байтов не в кодировке UTF-8: %1 — они заменены знаком «\uFFFD»")
+        .arg(count);
 }
 
 QString NormalizeLineBreaks(const QString& text) {

@@ -521,6 +521,9 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
     auto problem = [&](const QString& text) {
         if (++problemCount <= kProblemsShown) report.problems << text;
     };
+    // A UTF-8 file with a few broken bytes is read with them replaced; the file as it was is
+    // kept aside before anything is saved over it.
+    if (reader.ReplacedBytes() > 0) problem(skedlo::ReplacedBytesText(reader.ReplacedBytes()));
     // The text is read piece by piece; `rest` holds what is not yet taken, from `pos` on.
     QString rest;
     qsizetype pos = 0;

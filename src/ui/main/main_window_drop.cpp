@@ -84,13 +84,21 @@ void TMainForm::ImportFilesFor(const QString& clubId, const QStringList& files) 
             continue;
         }
         QString error;
-        const auto text = skedlo::ReadTextFile(file, &error);
+        qint64 replaced = 0;
+        const auto text = skedlo::ReadTextFile(file, &error, &replaced);
         if (!text) {
             // The posts read before stay; the rest of the drop is not imported.
             skedlo::ShowMessage(
                 this, QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(file, error),
                 skedlo::PromptIcon::Critical);
             break;
+        }
+        if (replaced > 0) {
+            skedlo::ShowMessage(this,
+                                QStringLiteral("Файл «%1» прочитан как UTF-8, но в нём %2. "
+                                               "Проверьте текст добавленных записей.")
+                                    .arg(file, skedlo::ReplacedBytesText(replaced)),
+                                skedlo::PromptIcon::Warning);
         }
         for (const QString& post : SplitTextIntoPosts(*text)) posts.append({post, {}});
     }
