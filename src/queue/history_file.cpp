@@ -32,6 +32,7 @@
 
 #include "common/errors.h"
 #include "common/text_codec.h"
+#include "common/write_failure.h"
 #include "queue/marker_escape.h"
 #include "queue/post_history.h"
 
@@ -39,6 +40,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <iterator>
@@ -592,18 +595,23 @@ void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
                                        const skedlo::DateTimePatterns& patterns) const {
     const QString folder = QFileInfo(FileName).absolutePath();
     if (!QDir().mkpath(folder)) {
-        throw EFileError(QStringLiteral("Не удалось создать папку «%1»").arg(folder));
+        const int error = errno;
+        throw EFileError(QStringLiteral("Не удалось создать папку «%1»: %2")
+                             .arg(folder, WriteFailureReason(FileName, error)));
     }
     // Written through a temporary file that replaces the old one only when complete, so a
     // crash or a full disk never leaves a cut queue behind. Entries go out in chunks, so a
     // large queue is never held twice in memory.
     QSaveFile file(FileName);
+    // The cause is taken from the failing call's errno (Qt says only "write error").
     auto fail = [&] {
-        const QString reason = file.errorString();
+        const int error = errno;
+        const QString reason = WriteFailureReason(FileName, error, file.errorString());
         file.cancelWriting();
         return EFileError(
             QStringLiteral("Не удалось записать файл «%1»: %2").arg(FileName, reason));
     };
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) throw fail();
     constexpr qsizetype kChunk = 256 * 1024;
     QString chunk;
@@ -623,7 +631,11 @@ void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
         if (chunk.size() >= kChunk && !flush()) throw fail();
     }
     if (!chunk.isEmpty() && !flush()) throw fail();
-    if (!file.commit())
+    errno = 0;
+    if (!file.commit()) {
+        const int error = errno;
         throw EFileError(
-            QStringLiteral("Не удалось записать файл «%1»: %2").arg(FileName, file.errorString()));
+            QStringLiteral("Не удалось записать файл «%1»: %2")
+                .arg(FileName, WriteFailureReason(FileName, error, file.errorString())));
+    }
 }

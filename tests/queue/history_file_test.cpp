@@ -487,9 +487,21 @@ TEST_F(HistoryFileTest, SaveFailuresAreReportedAndTouchNoOtherFile) {
     queue.SaveHistoryToFile(Path(), kRu);
     const QByteArray before = ReadFileBytes(Path());
     TMyPostHistory other(options);
-    EXPECT_THROW(other.SaveHistoryToFile(home.DataDir(), kRu), EFileError);
+    // Each failure names its cause, never Qt's "Unknown error".
+    auto causeOf = [&](const QString& path) {
+        try {
+            other.SaveHistoryToFile(path, kRu);
+        } catch (const EFileError& error) {
+            return error.Text();
+        }
+        return QString();
+    };
+    const QString folder = causeOf(home.DataDir());
+    EXPECT_TRUE(folder.contains("папка")) << folder.toStdString();
     WriteFileBytes(home.Path() + "/blocked", "a file, not a folder");
-    EXPECT_THROW(other.SaveHistoryToFile(home.Path() + "/blocked/history.dat", kRu), EFileError);
+    const QString blocked = causeOf(home.Path() + "/blocked/history.dat");
+    EXPECT_TRUE(blocked.contains("вместо папки стоит файл")) << blocked.toStdString();
+    EXPECT_FALSE(blocked.contains("Unknown error"));
     EXPECT_EQ(ReadFileBytes(Path()), before);
 }
 

@@ -1,4 +1,7 @@
 #include "ui/main/form_settings.h"
+#include "common/app_paths.h"
+#include "common/write_failure.h"
+#include "ui/common/user_prompts.h"
 
 #include "common/autostart.h"
 #include "common/options.h"
@@ -230,6 +233,12 @@ void TFormSettings::sBitBtn2Click() {
     options_.OPT_Msg_DragDropFinish = CheckBox_DragDropFinish->isChecked();
     options_.OPT_SaveLog = CheckBox_SaveLog->isChecked();
     options_.OPT_VKPostponed = CheckBox_VKPostponed->isChecked();
-    SaveOptions(options_, lastPostDT_);
+    // The options apply for this run either way; the user learns why they were not kept.
+    if (!SaveOptions(options_, lastPostDT_)) {
+        skedlo::ShowMessage(this,
+                            QStringLiteral("Настройки действуют, но не сохранены в файл «%1»: %2")
+                                .arg(SettingsFilePath(), WriteFailureReason(SettingsFilePath(), 0)),
+                            skedlo::PromptIcon::Warning);
+    }
     accept();
 }
