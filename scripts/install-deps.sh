@@ -13,6 +13,11 @@ packages=(
   fonts-dejavu-core qt6-translations-l10n
 )
 
+# Only the tests need these (the sanitizers and fuzzing): scripts/test.sh asks with --test.
+if [ "${1:-}" = "--test" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

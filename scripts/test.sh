@@ -4,3 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
+# The core under AddressSanitizer and UndefinedBehaviorSanitizer, fuzzed.
+bash scripts/fuzz.sh

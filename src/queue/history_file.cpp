@@ -348,6 +348,9 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
         }
     }
     read(MsgStart, MsgEnd, item.UserMSG);
+    // Every line break of a message is CR LF, also one that came escaped (as the saver
+    // writes them).
+    item.UserMSG = skedlo::NormalizeLineBreaks(item.UserMSG);
     ReadLegacyAttachments(entry, at, item.UserAttach);
     ReadAttachmentBlocks(entry, version, item.UserAttach);
     read(LinkStart, LinkEnd, item.UserLink);

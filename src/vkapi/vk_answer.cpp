@@ -111,3 +111,21 @@ TStepFailure ClassifyAnswer(const TVKAnswer& answer, const QString& missing) {
 TStepFailure PermanentFailure(const QString& reason) {
     return Permanent(reason, {});
 }
+
+TVKAnswer AnswerOf(const THttpExchange& exchange) {
+    TVKAnswer answer;
+    answer.answered = exchange.responded;
+    answer.httpStatus = exchange.status;
+    answer.transportError = exchange.error;
+    answer.timedOut = exchange.error.contains(QStringLiteral("imeout")) ||
+                      exchange.error.contains(QStringLiteral("timed out"));
+    if (!exchange.responded) return answer;
+    answer.json = QJsonDocument::fromJson(exchange.body);
+    const QJsonObject error = answer.json.object().value(QStringLiteral("error")).toObject();
+    if (!error.isEmpty()) {
+        answer.vkErrorCode = MemberText(error.value(QStringLiteral("error_code"))).toInt();
+        if (answer.vkErrorCode == 0) answer.vkErrorCode = -1;  // an error all the same
+        answer.vkErrorMessage = error.value(QStringLiteral("error_msg")).toString();
+    }
+    return answer;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "queue/post_records.h"
+#include "vkapi/http_request.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -31,6 +32,10 @@ struct TStepFailure {
 
 // The failure an answer stands for. `missing` is what to say when the answer is fine but
 // lacks what the step needed.
+// What one HTTP exchange with VK's API or upload server brought: its status, its JSON body
+// and VK's error object, if any.
+TVKAnswer AnswerOf(const THttpExchange& exchange);
+
 TStepFailure ClassifyAnswer(const TVKAnswer& answer, const QString& missing);
 // A failure decided before anything went to VK (a bad photo, no community).
 TStepFailure PermanentFailure(const QString& reason);
