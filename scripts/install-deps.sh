@@ -11,11 +11,13 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool trayer
   fonts-dejavu-core qt6-translations-l10n
+  qtkeychain-qt6-dev libsecret-1-0
 )
 
-# Only the tests need these (the sanitizers and fuzzing): scripts/test.sh asks with --test.
+# Only the tests need these (the sanitizers and fuzzing, a Secret Service of their own):
+# scripts/test.sh asks with --test.
 if [ "${1:-}" = "--test" ]; then
-  packages+=(clang libclang-rt-14-dev)
+  packages+=(clang libclang-rt-14-dev gnome-keyring dbus-daemon dbus-bin)
 fi
 
 missing=()

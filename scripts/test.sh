@@ -2,6 +2,7 @@
 # Builds Skedlo (installing what is missing) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh --test
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
 # The core under AddressSanitizer and UndefinedBehaviorSanitizer, fuzzed.
