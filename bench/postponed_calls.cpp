@@ -9,6 +9,7 @@
 #include "publish/publication_engine.h"
 #include "queue/post_history.h"
 #include "standin.h"
+#include "standin_stage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,23 +38,13 @@ void Print(const char* what, const std::map<std::string, int>& calls) {
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
-    // Nothing of the user's own settings or data is read or written.
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+    UseThrowawayHome(home);
     QCoreApplication app(argc, argv);
     vkstandin::Standin::Config config;
     config.folder = home.path().toStdString();
     vkstandin::Standin standin(config);
     if (!standin.Start()) return 1;
-    QFile product(home.filePath("product.conf"));
-    product.open(QIODevice::WriteOnly);
-    product.write(("VKApiHost=" + QString::fromStdString(standin.HttpsHost()) +
-                   "\nVKApiVersion=5.199\nTrustedCertFile=" +
-                   QString::fromStdString(standin.CertFile()) + "\n")
-                      .toUtf8());
-    product.close();
-    SetProductConfigFile(product.fileName());
+    UseStandinProduct(home, standin);
     QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
     skedlo::SetClockForTesting([&now] { return now; });
     standin.SetTime(now.toSecsSinceEpoch());

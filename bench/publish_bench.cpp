@@ -5,6 +5,7 @@
 #include "common/product_config.h"
 #include "common/work_log.h"
 #include "standin.h"
+#include "standin_stage.h"
 #include "vkapi/vk_client.h"
 
 #include <benchmark/benchmark.h>
@@ -22,22 +23,12 @@ struct Stage {
     TVKAttachesArr photos;
 
     Stage() {
-        // Nothing of the user's own settings is read or written.
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+        UseThrowawayHome(home);
         vkstandin::Standin::Config config;
         config.folder = home.path().toStdString();
         standin = std::make_unique<vkstandin::Standin>(config);
         standin->Start();
-        const QString host = QString::fromStdString(standin->HttpsHost());
-        QFile product(home.filePath("product.conf"));
-        product.open(QIODevice::WriteOnly);
-        product.write(("VKApiHost=" + host + "\nVKApiVersion=5.199\nTrustedCertFile=" +
-                       QString::fromStdString(standin->CertFile()) + "\n")
-                          .toUtf8());
-        product.close();
-        SetProductConfigFile(product.fileName());
+        UseStandinProduct(home, *standin);
         for (int i = 0; i < 3; ++i) {
             QImage image(1280, 960, QImage::Format_RGB32);
             image.fill(QColor(40 * i, 120, 200));

@@ -7,6 +7,7 @@
 #include "common/product_config.h"
 #include "publish/publication_engine.h"
 #include "standin.h"
+#include "standin_stage.h"
 #include "ui/main/main_window.h"
 #include "vkapi/vk_client.h"
 
@@ -23,10 +24,7 @@
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    // Nothing of the user's own settings or data is read or written.
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+    UseThrowawayHome(home);
     QApplication app(argc, argv);
 
     vkstandin::Standin::Config config;
@@ -37,15 +35,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stand-in: %s\n", error.c_str());
         return 1;
     }
-    const QString host = QString::fromStdString(standin.HttpsHost());
-    QFile product(home.filePath("product.conf"));
-    product.open(QIODevice::WriteOnly);
-    product.write(("VKApiHost=" + host + "\nVKWebHost=" + host + "\nVKOAuthHost=" + host +
-                   "\nMakerMainHost=127.0.0.1:9\nMakerFreeHost=127.0.0.1:9\nVKApiVersion=5.199\n"
-                   "TrustedCertFile=" + QString::fromStdString(standin.CertFile()) + "\n")
-                      .toUtf8());
-    product.close();
-    SetProductConfigFile(product.fileName());
+    UseStandinProduct(home, standin);
 
     TVKClient client;
     client.AccessToken = QStringLiteral("vk1.a.standin-token");
@@ -91,10 +81,11 @@ int main(int argc, char** argv) {
     probe.stop();
 
     const bool published = form.VKHistory->Item(0).State == TPostState::Published;
-    std::printf("five photos, every answer 2 s late: %s in %.1f s; longest event-loop stall "
-                "%lld ms (goal <= 50 ms)\n",
-                published ? "published" : "NOT published", double(clock.elapsed()) / 1000.0,
-                static_cast<long long>(longest));
+    std::printf(
+        "five photos, every answer 2 s late: %s in %.1f s; longest event-loop stall "
+        "%lld ms (goal <= 50 ms)\n",
+        published ? "published" : "NOT published", double(clock.elapsed()) / 1000.0,
+        static_cast<long long>(longest));
     standin.Stop();
     return published ? 0 : 1;
 }

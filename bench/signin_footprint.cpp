@@ -3,6 +3,7 @@
 
 #include "common/product_config.h"
 #include "standin.h"
+#include "standin_stage.h"
 #include "ui/auth/browser_sign_in.h"
 #include "ui/main/main_window.h"
 #include "vkapi/vk_client.h"
@@ -39,8 +40,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-        qputenv(name, home.path().toUtf8());
+    UseThrowawayHome(home);
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
@@ -48,14 +48,7 @@ int main(int argc, char** argv) {
     config.folder = home.path().toStdString();
     vkstandin::Standin standin(config);
     standin.Start();
-    const QString host = QString::fromStdString(standin.HttpsHost());
-    QFile product(home.filePath(QStringLiteral("product.conf")));
-    product.open(QIODevice::WriteOnly);
-    product.write(
-        ("VKApiHost=" + host + "\nVKOAuthHost=" + host + "\nVKAppId=1\nVKApiVersion=5.199\n")
-            .toUtf8());
-    product.close();
-    SetProductConfigFile(product.fileName());
+    UseStandinProduct(home, standin, QStringLiteral("VKAppId=1\n"));
 
     TVKClient client;
     TMainForm form(client);

@@ -42,7 +42,7 @@ void BM_ReloadList(benchmark::State& state) {
     TMyPostHistory queue(options);
     Fill(queue, int(state.range(0)));
     PublicationEngine engine(queue, options, {});
-    TaskListModel model(queue, &engine);
+    TaskListModel model(queue, options, &engine);
     TaskListView view;
     view.setModel(&model);
     view.resize(514, 445);
@@ -59,7 +59,7 @@ void BM_PaintRows(benchmark::State& state) {
     TMyPostHistory queue(options);
     Fill(queue, 1000);
     PublicationEngine engine(queue, options, {});
-    TaskListModel model(queue, &engine);
+    TaskListModel model(queue, options, &engine);
     TaskListView view;
     view.setModel(&model);
     view.resize(514, 445);  // about 13 rows

@@ -14,6 +14,12 @@ QString NoSpace() {
 QString ReadOnly() {
     return QStringLiteral("диск доступен только для чтения");
 }
+QString FolderInTheWay() {
+    return QStringLiteral("на месте файла — папка с тем же именем");
+}
+QString FileInTheWay() {
+    return QStringLiteral("в пути к файлу вместо папки стоит файл");
+}
 QString NoPermission(const QString& folder) {
     return QStringLiteral("нет прав на запись в папку «%1»").arg(QDir::toNativeSeparators(folder));
 }
@@ -40,9 +46,9 @@ QString WriteFailureReason(const QString& path, int error, const QString& fallba
         case EPERM:
             return NoPermission(folder);
         case EISDIR:
-            return QStringLiteral("на месте файла — папка с тем же именем");
+            return FolderInTheWay();
         case ENOTDIR:
-            return QStringLiteral("в пути к файлу вместо папки стоит файл");
+            return FileInTheWay();
         case ENAMETOOLONG:
             return QStringLiteral("слишком длинное имя файла");
         case EIO:
@@ -50,9 +56,8 @@ QString WriteFailureReason(const QString& path, int error, const QString& fallba
         default:
             break;
     }
-    if (QFileInfo(path).isDir()) return QStringLiteral("на месте файла — папка с тем же именем");
-    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
-        return QStringLiteral("в пути к файлу вместо папки стоит файл");
+    if (QFileInfo(path).isDir()) return FolderInTheWay();
+    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir()) return FileInTheWay();
     const QStorageInfo storage(folder);
     if (storage.isValid() && storage.isReady()) {
         if (storage.isReadOnly()) return ReadOnly();

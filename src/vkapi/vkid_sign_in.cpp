@@ -26,9 +26,8 @@ TVKIDTokens PostToTokenEndpoint(const QList<std::pair<QString, QString>>& fields
         if (!form.isEmpty()) form += '&';
         form += Field(name, value);
     }
-    const THttpExchange exchange =
-        PostFormHttp(QStringLiteral("https://") + Host() + QStringLiteral("/oauth2/auth"), form,
-                     timeouts);
+    const THttpExchange exchange = PostFormHttp(
+        QStringLiteral("https://") + Host() + QStringLiteral("/oauth2/auth"), form, timeouts);
     TVKIDTokens tokens;
     if (!exchange.responded) {
         tokens.error = QStringLiteral("VK ID не ответил: ") + exchange.error;
@@ -72,6 +71,10 @@ QString ConfiguredAppId() {
     return number && value > 0 ? id : QString();
 }
 
+QString VKIDRedirectUri() {
+    return ProductSetting(QStringLiteral("VKIDRedirectUri"));
+}
+
 QString RandomUrlSafeText(int length) {
     static const char alphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
@@ -93,7 +96,7 @@ TVKIDRequest StartVKIDSignIn() {
     TVKIDRequest request;
     request.state = RandomUrlSafeText(32);
     request.verifier = RandomUrlSafeText(64);
-    request.redirectUri = ProductSetting(QStringLiteral("VKIDRedirectUri"));
+    request.redirectUri = VKIDRedirectUri();
     request.clientId = ConfiguredAppId();
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
@@ -141,15 +144,15 @@ TVKIDRedirect ParseVKIDRedirect(const QString& address, const TVKIDRequest& requ
 
 TVKIDTokens ExchangeVKIDCode(const TVKIDRequest& request, const TVKIDRedirect& redirect,
                              const THttpTimeouts& timeouts) {
-    TVKIDTokens tokens = PostToTokenEndpoint(
-        {{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-         {QStringLiteral("code"), redirect.code},
-         {QStringLiteral("code_verifier"), request.verifier},
-         {QStringLiteral("client_id"), request.clientId},
-         {QStringLiteral("device_id"), redirect.deviceId},
-         {QStringLiteral("redirect_uri"), request.redirectUri},
-         {QStringLiteral("state"), request.state}},
-        timeouts);
+    TVKIDTokens tokens =
+        PostToTokenEndpoint({{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+                             {QStringLiteral("code"), redirect.code},
+                             {QStringLiteral("code_verifier"), request.verifier},
+                             {QStringLiteral("client_id"), request.clientId},
+                             {QStringLiteral("device_id"), redirect.deviceId},
+                             {QStringLiteral("redirect_uri"), request.redirectUri},
+                             {QStringLiteral("state"), request.state}},
+                            timeouts);
     tokens.deviceId = redirect.deviceId;
     return tokens;
 }

@@ -20,6 +20,10 @@ TSignInFlow ConfiguredSignInFlow();
 // product configuration holds only its placeholder (0).
 QString ConfiguredAppId();
 
+// Where VK ID sends the browser after the user allowed access (product setting
+// VKIDRedirectUri); the same address goes into the application's settings at VK.
+QString VKIDRedirectUri();
+
 // `length` characters of a-z A-Z 0-9 _ - from the system's random source.
 QString RandomUrlSafeText(int length);
 // PKCE's S256 challenge of a verifier: base64url of its SHA-256, without padding.

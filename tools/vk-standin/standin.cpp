@@ -85,6 +85,12 @@ std::string ErrorObject(int code, const std::string& message, const std::string&
            "},{\"key\":\"oauth\",\"value\":\"1\"}]}}";
 }
 
+// VK's error 100 about a parameter.
+std::string InvalidParameter(const std::string& what, const std::string& method) {
+    return ErrorObject(100, "One of the parameters specified was missing or invalid: " + what,
+                       method);
+}
+
 bool ParseInt(const std::string& text, int64_t& value) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -319,10 +325,7 @@ struct Standin::State {
             if (id == 0 && wanted.rfind("club", 0) == 0) ParseInt(wanted.substr(4), id);
         }
         if (id <= 0) {
-            send(ErrorObject(
-                100,
-                "One of the parameters specified was missing or invalid: group_id is undefined",
-                "groups.getById"));
+            send(InvalidParameter("group_id is undefined", "groups.getById"));
             return;
         }
         const std::string screen =
@@ -491,8 +494,7 @@ struct Standin::State {
     template <typename Send>
     bool OwnerOf(const httplib::Request& req, const char* method, Send send, int64_t& owner) {
         if (!ParseInt(req.get_param_value("owner_id"), owner) || owner >= 0) {
-            send(ErrorObject(
-                100, "One of the parameters specified was missing or invalid: owner_id", method));
+            send(InvalidParameter("owner_id", method));
             return false;
         }
         return true;
@@ -515,32 +517,23 @@ struct Standin::State {
                      std::to_string(walls[community].back().postId) + "}}");
                 return;
             }
-            send(ErrorObject(100, "One of the parameters specified was missing or invalid: post_id",
-                             "wall.post"));
+            send(InvalidParameter("post_id", "wall.post"));
             return;
         }
         const std::string attachments = req.get_param_value("attachments");
         const std::string message = req.get_param_value("message");
         if (!AttachmentsValid(attachments)) {
-            send(ErrorObject(100,
-                             "One of the parameters specified was missing or invalid: "
-                             "attachments are invalid",
-                             "wall.post"));
+            send(InvalidParameter("attachments are invalid", "wall.post"));
             return;
         }
         if (message.empty() && attachments.empty()) {
-            send(ErrorObject(
-                100, "One of the parameters specified was missing or invalid: message is empty",
-                "wall.post"));
+            send(InvalidParameter("message is empty", "wall.post"));
             return;
         }
         int64_t publishDate = 0;
         const bool later = ParseInt(req.get_param_value("publish_date"), publishDate);
         if (later && publishDate <= Now()) {
-            send(ErrorObject(100,
-                             "One of the parameters specified was missing or invalid: "
-                             "publish_date should be in the future",
-                             "wall.post"));
+            send(InvalidParameter("publish_date should be in the future", "wall.post"));
             return;
         }
         auto& target = later ? postponed[community] : walls[community];
@@ -584,19 +577,13 @@ struct Standin::State {
                 if (post.postId != postId) continue;
                 const std::string attachments = req.get_param_value("attachments");
                 if (!AttachmentsValid(attachments)) {
-                    send(ErrorObject(100,
-                                     "One of the parameters specified was missing or "
-                                     "invalid: attachments are invalid",
-                                     "wall.edit"));
+                    send(InvalidParameter("attachments are invalid", "wall.edit"));
                     return;
                 }
                 int64_t publishDate = 0;
                 if (ParseInt(req.get_param_value("publish_date"), publishDate)) {
                     if (post.postponed && publishDate <= Now()) {
-                        send(ErrorObject(100,
-                                         "One of the parameters specified was missing or "
-                                         "invalid: publish_date should be in the future",
-                                         "wall.edit"));
+                        send(InvalidParameter("publish_date should be in the future", "wall.edit"));
                         return;
                     }
                     if (post.postponed) post.date = publishDate;
@@ -608,8 +595,7 @@ struct Standin::State {
                 return;
             }
         }
-        send(ErrorObject(100, "One of the parameters specified was missing or invalid: post_id",
-                         "wall.edit"));
+        send(InvalidParameter("post_id", "wall.edit"));
     }
 
     template <typename Send>
@@ -625,8 +611,7 @@ struct Standin::State {
                 return;
             }
         }
-        send(ErrorObject(100, "One of the parameters specified was missing or invalid: post_id",
-                         "wall.delete"));
+        send(InvalidParameter("post_id", "wall.delete"));
     }
 
     std::string PostJson(const WallPost& post) const {
@@ -752,8 +737,8 @@ struct Standin::State {
         std::lock_guard lock(mutex);
         auto refuse = [&res](const std::string& error, const std::string& description) {
             res.status = 400;
-            res.set_content("{\"error\":" + JsonString(error) + ",\"error_description\":" +
-                                JsonString(description) + "}",
+            res.set_content("{\"error\":" + JsonString(error) +
+                                ",\"error_description\":" + JsonString(description) + "}",
                             "application/json");
         };
         const std::string grant = req.get_param_value("grant_type");
@@ -765,7 +750,8 @@ struct Standin::State {
             codes.erase(code);
             if (Base64UrlSha256(req.get_param_value("code_verifier")) != issuedCode.challenge)
                 return refuse("invalid_grant", "code_verifier does not match");
-            if (device != issuedCode.deviceId || req.get_param_value("client_id") != issuedCode.clientId ||
+            if (device != issuedCode.deviceId ||
+                req.get_param_value("client_id") != issuedCode.clientId ||
                 req.get_param_value("redirect_uri") != issuedCode.redirect)
                 return refuse("invalid_request", "device_id, client_id or redirect_uri differ");
         } else if (grant == "refresh_token") {
@@ -780,8 +766,9 @@ struct Standin::State {
         const std::string refresh = "vk2.r.vkid-" + std::to_string(issued);
         tokens[access] = Now() + accessLifetime;
         refreshTokens[refresh] = device;
-        res.set_content("{\"refresh_token\":" + JsonString(refresh) + ",\"access_token\":" +
-                            JsonString(access) + ",\"id_token\":\"standin.id.token\","
+        res.set_content("{\"refresh_token\":" + JsonString(refresh) +
+                            ",\"access_token\":" + JsonString(access) +
+                            ",\"id_token\":\"standin.id.token\","
                             "\"token_type\":\"Bearer\",\"expires_in\":" +
                             std::to_string(accessLifetime) + ",\"user_id\":1234,\"state\":" +
                             JsonString(req.get_param_value("state")) +
@@ -824,12 +811,16 @@ struct Standin::State {
             if (allowed && req.get_param_value("code_challenge_method") == "s256") {
                 const std::string code = "code-" + std::to_string(++issued);
                 const std::string device = "device-" + std::to_string(issued);
-                codes[code] = {req.get_param_value("code_challenge"), req.get_param_value("redirect_uri"),
+                codes[code] = {req.get_param_value("code_challenge"),
+                               req.get_param_value("redirect_uri"),
                                req.get_param_value("client_id"), device};
                 target += joiner + std::string("code=") + code + "&state=" + state +
                           "&device_id=" + device + "&type=code_v2&expires_in=600";
             } else {
-                target += joiner + std::string("error=access_denied&error_description=User%20denied&state=") + state;
+                target +=
+                    joiner +
+                    std::string("error=access_denied&error_description=User%20denied&state=") +
+                    state;
             }
         } else if (allowed) {
             target += "#access_token=" + config.token + "&expires_in=0&user_id=1234&state=" + state;
@@ -965,16 +956,18 @@ struct Standin::State {
             res.set_content("ok\n", "text/plain");
         });
         // VK ID: every access token runs out now; every refresh token is refused from now on.
-        server.Get("/control/expire-tokens", [this](const httplib::Request&, httplib::Response& res) {
-            std::lock_guard lock(mutex);
-            ExpireAccessTokensLocked();
-            res.set_content("ok\n", "text/plain");
-        });
-        server.Get("/control/revoke-refresh", [this](const httplib::Request&, httplib::Response& res) {
-            std::lock_guard lock(mutex);
-            refreshTokens.clear();
-            res.set_content("ok\n", "text/plain");
-        });
+        server.Get("/control/expire-tokens",
+                   [this](const httplib::Request&, httplib::Response& res) {
+                       std::lock_guard lock(mutex);
+                       ExpireAccessTokensLocked();
+                       res.set_content("ok\n", "text/plain");
+                   });
+        server.Get("/control/revoke-refresh",
+                   [this](const httplib::Request&, httplib::Response& res) {
+                       std::lock_guard lock(mutex);
+                       refreshTokens.clear();
+                       res.set_content("ok\n", "text/plain");
+                   });
         server.Get("/control/delay", [this](const httplib::Request& req, httplib::Response& res) {
             int64_t ms = 0;
             ParseInt(req.get_param_value("ms"), ms);

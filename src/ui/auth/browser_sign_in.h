@@ -40,6 +40,9 @@ QString RunBrowserSignInProcess(const QUrl& authorizationUrl, int attempt,
                                 const QString& trustedCertFile, const QString& redirect,
                                 QString* error = nullptr);
 
+// Where the older flow's authorization page sends the browser: VK's own blank page.
+QString ImplicitRedirectUri();
+
 // The authorization address of the older flow: the OAuth host, the application id and API
 // version of the product settings.
 QUrl AuthorizationUrl();

@@ -74,14 +74,17 @@ QString RunBrowserSignInProcess(const QUrl& authorizationUrl, int attempt,
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+QString ImplicitRedirectUri() {
+    return QStringLiteral("https://") + ProductSetting(QStringLiteral("VKOAuthHost")) +
+           QStringLiteral("/blank.html");
+}
+
 QUrl AuthorizationUrl() {
-    const QString host = ProductSetting(QStringLiteral("VKOAuthHost"));
     return QUrl(
-        QStringLiteral("https://") + host + QStringLiteral("/authorize?client_id=") +
-        ProductSetting(QStringLiteral("VKAppId")) +
-        QStringLiteral("&display=page&redirect_uri=https://") + host +
-        QStringLiteral(
-            "/blank.html&scope=friends,video,audio,offline,notify,photos,groups,messages,wall"
-            "&response_type=token&v=") +
+        QStringLiteral("https://") + ProductSetting(QStringLiteral("VKOAuthHost")) +
+        QStringLiteral("/authorize?client_id=") + ProductSetting(QStringLiteral("VKAppId")) +
+        QStringLiteral("&display=page&redirect_uri=") + ImplicitRedirectUri() +
+        QStringLiteral("&scope=friends,video,audio,offline,notify,photos,groups,messages,wall"
+                       "&response_type=token&v=") +
         ProductSetting(QStringLiteral("VKApiVersion")) + QStringLiteral("&state=OrvaneSkedlo"));
 }

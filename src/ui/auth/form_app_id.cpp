@@ -1,8 +1,8 @@
 #include "ui/auth/form_app_id.h"
 
-#include "common/product_config.h"
 #include "common/settings_store.h"
 #include "common/web_links.h"
+#include "ui/auth/browser_sign_in.h"
 #include "vkapi/vkid_sign_in.h"
 
 #include <QDialogButtonBox>
@@ -22,10 +22,8 @@ const QString kDevAddress = QStringLiteral("https://dev.vk.com/ru/admin/apps-lis
 }  // namespace
 
 QString TFormAppId::RedirectAddress() {
-    if (ConfiguredSignInFlow() == TSignInFlow::Implicit)
-        return QStringLiteral("https://") + ProductSetting(QStringLiteral("VKOAuthHost")) +
-               QStringLiteral("/blank.html");
-    return StartVKIDSignIn().redirectUri;
+    return ConfiguredSignInFlow() == TSignInFlow::Implicit ? ImplicitRedirectUri()
+                                                           : VKIDRedirectUri();
 }
 
 TFormAppId::TFormAppId(QWidget* parent) : QDialog(parent) {

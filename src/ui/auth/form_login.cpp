@@ -315,9 +315,7 @@ void TFormLogin::BtnAuthVKClick() {
 
 void TFormLogin::ImplicitSignIn() {
     const QUrl url = AuthorizationUrl();
-    const QString redirect = QStringLiteral("https://") +
-                             ProductSetting(QStringLiteral("VKOAuthHost")) +
-                             QStringLiteral("/blank.html");
+    const QString redirect = ImplicitRedirectUri();
     // The session's token changes only when a new one came: a failed or cancelled sign-in
     // (an account change) keeps the one the program works with.
     QString token;

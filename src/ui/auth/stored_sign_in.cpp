@@ -1,5 +1,6 @@
 #include "ui/auth/stored_sign_in.h"
 
+#include "common/errors.h"
 #include "common/settings_store.h"
 
 QString ReadStoredToken(const TCrypter& crypter) {
@@ -9,14 +10,22 @@ QString ReadStoredToken(const TCrypter& crypter) {
 }
 
 TVKIDSession ReadStoredVKIDSession(const TCrypter& crypter) {
+    // One reading of the settings file for all four values.
     TVKIDSession session;
-    if (!ReadRegBool(QStringLiteral("SaveToken"))) return session;
-    const QString refresh = ReadRegString(QStringLiteral("RefreshToken"));
-    if (refresh.isEmpty()) return session;
-    session.refreshToken = crypter.DecPass(refresh);
-    session.deviceId = ReadRegString(QStringLiteral("DeviceId"));
-    // An unreadable time counts as run out: the token is renewed first.
-    session.expiresAt = ReadRegString(QStringLiteral("TokenExpires")).toLongLong();
+    TSettingsKey key;
+    if (!key.Open()) return session;
+    try {
+        const QString saveToken = QStringLiteral("SaveToken");
+        if (!key.ValueExists(saveToken) || !key.ReadBool(saveToken)) return session;
+        const QString refresh = key.ReadString(QStringLiteral("RefreshToken"));
+        if (refresh.isEmpty()) return session;
+        session.refreshToken = crypter.DecPass(refresh);
+        session.deviceId = key.ReadString(QStringLiteral("DeviceId"));
+        // An unreadable time counts as run out: the token is renewed first.
+        session.expiresAt = key.ReadString(QStringLiteral("TokenExpires")).toLongLong();
+    } catch (const ESettingsReadError&) {
+        return {};  // a value of another kind: nothing renews this sign-in
+    }
     return session;
 }
 

@@ -123,7 +123,7 @@ void TMainForm::FormCreate() {
     connect(renewal_, &TokenRenewal::refused, this, &TMainForm::AskToSignInAgain,
             Qt::QueuedConnection);
 
-    listModel_ = new TaskListModel(*VKHistory, engine_, this);
+    listModel_ = new TaskListModel(*VKHistory, Options, engine_, this);
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
@@ -216,7 +216,6 @@ void TMainForm::ReloadList() {
     if (listModel_ == nullptr || engine_ == nullptr) return;
     // The selection stays on its post wherever the post moves.
     const QString selected = ListBoxItems->currentIndex().data(TaskListModel::KeyRole).toString();
-    listModel_->SetSendAsCommunity(Options.OPT_SendByGroup);
     listDay_ = skedlo::Now().date();
     listModel_->Reload();
     const int row = selected.isEmpty() ? -1 : listModel_->RowOfKey(selected);

@@ -22,23 +22,21 @@ QStringList LoadOptions(TOptions& o, QDateTime& LastPostDT) {
     TSettingsKey key;
     if (!key.Open()) return unreadable;
     // A value that cannot be read leaves its option at the default; the others are read.
-    auto readBool = [&](const char* name, bool& field) {
+    auto read = [&](const char* name, auto& field, auto fallback, auto reader) {
         const QString n = QString::fromLatin1(name);
         try {
-            field = key.ValueExists(n) ? key.ReadBool(n) : false;
-        } catch (const ESettingsReadError&) {
-            field = false;
-            unreadable << n;
-        }
-    };
-    auto readTime = [&](const char* name, QTime& field, QTime fallback) {
-        const QString n = QString::fromLatin1(name);
-        try {
-            field = key.ValueExists(n) ? TimeOfDay(key.ReadDateTime(n)) : fallback;
+            field = key.ValueExists(n) ? reader(n) : fallback;
         } catch (const ESettingsReadError&) {
             field = fallback;
             unreadable << n;
         }
+    };
+    auto readBool = [&](const char* name, bool& field) {
+        read(name, field, false, [&](const QString& n) { return key.ReadBool(n); });
+    };
+    auto readTime = [&](const char* name, QTime& field, QTime fallback) {
+        read(name, field, fallback,
+             [&](const QString& n) { return TimeOfDay(key.ReadDateTime(n)); });
     };
     readBool("OPT_CloseToTray", o.OPT_CloseToTray);
     readBool("OPT_SaveOnClose", o.OPT_SaveOnClose);
@@ -49,14 +47,8 @@ QStringList LoadOptions(TOptions& o, QDateTime& LastPostDT) {
     readBool("OPT_SendByGroup", o.OPT_SendByGroup);
     readBool("OPT_SaveDT", o.OPT_SaveDT);
     if (o.OPT_SaveDT) {
-        const QString name = QStringLiteral("LastPostDT");
-        try {
-            LastPostDT = key.ValueExists(name) ? skedlo::FromDateTimeNumber(key.ReadDateTime(name))
-                                               : skedlo::Now();
-        } catch (const ESettingsReadError&) {
-            LastPostDT = skedlo::Now();
-            unreadable << name;
-        }
+        read("LastPostDT", LastPostDT, skedlo::Now(),
+             [&](const QString& n) { return skedlo::FromDateTimeNumber(key.ReadDateTime(n)); });
     }
     readBool("OPT_AddOneHour", o.OPT_AddOneHour);
     readBool("OPT_UseDays", o.OPT_UseDays);

@@ -29,9 +29,9 @@ QString ToolTip(const TMyVKItems& item, const TPostStatus& status, bool asCommun
 
 }  // namespace
 
-TaskListModel::TaskListModel(const TMyPostHistory& queue, const PublicationEngine* engine,
-                             QObject* parent)
-    : QAbstractListModel(parent), queue_(queue), engine_(engine) {
+TaskListModel::TaskListModel(const TMyPostHistory& queue, const TOptions& options,
+                             const PublicationEngine* engine, QObject* parent)
+    : QAbstractListModel(parent), queue_(queue), options_(options), engine_(engine) {
     rows_ = BuildTaskRows(queue_, filter_, CommunityName);
 }
 
@@ -86,7 +86,7 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
         case StatusTextRole:
             return status().text;
         case Qt::ToolTipRole:
-            return ToolTip(item, status(), asCommunity_);
+            return ToolTip(item, status(), options_.OPT_SendByGroup);
         case PublishableRole:
             return status().canPublishNow;
         case PublishedRole:
@@ -104,7 +104,7 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
         case SignedRole:
             return item.UserSign;
         case AsCommunityRole:
-            return asCommunity_;
+            return options_.OPT_SendByGroup;
         default:
             return {};
     }

@@ -8,6 +8,7 @@
 
 class PublicationEngine;
 class TMyPostHistory;
+struct TOptions;
 
 // The queue as rows of the task list: posts ordered by publication time under a header for
 // each day, narrowed by the user's filter. The model keeps no copy of the posts: each row
@@ -38,8 +39,8 @@ public:
         AsCommunityRole,             // posts go out in the community's name (a global option)
     };
 
-    TaskListModel(const TMyPostHistory& queue, const PublicationEngine* engine,
-                  QObject* parent = nullptr);
+    TaskListModel(const TMyPostHistory& queue, const TOptions& options,
+                  const PublicationEngine* engine, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -50,10 +51,9 @@ public:
     // ask again for everything.
     void Reload();
 
-    // Both take effect with the next Reload.
+    // Takes effect with the next Reload.
     void SetFilter(const TTaskFilter& filter);
     const TTaskFilter& Filter() const { return filter_; }
-    void SetSendAsCommunity(bool asCommunity) { asCommunity_ = asCommunity; }
 
     // The row of the post with this key, or -1 when it is not shown.
     int RowOfKey(const QString& key) const;
@@ -64,8 +64,8 @@ public:
 
 private:
     const TMyPostHistory& queue_;
+    const TOptions& options_;  // OPT_SendByGroup, shown in every row
     const PublicationEngine* engine_;
     TTaskFilter filter_;
-    bool asCommunity_ = false;
     std::vector<TTaskRow> rows_;
 };
