@@ -8,7 +8,7 @@
 #include "ui/auth/browser_sign_in.h"
 #include "ui/auth/crypter.h"
 #include "ui/auth/form_login.h"
-#include "ui/auth/stored_sign_in.h"
+#include "ui/auth/sign_in_secrets.h"
 #include "ui/common/qt_translations.h"
 #include "ui/main/main_window.h"
 #include "ui/main/single_instance.h"
@@ -84,15 +84,18 @@ int main(int argc, char* argv[]) {
     SetProgramLog(&log);
 
     TVKClient client(&log);
-    client.AccessToken = ReadStoredToken(Crypter);
-    client.VKID = ReadStoredVKIDSession(Crypter);
-    if (!IsUsableToken(client.AccessToken)) {
-        TFormLogin login(client, Crypter);
+    auto secrets = std::make_unique<SignInSecrets>(Crypter);
+    secrets->MoveScrambledValues();
+    // A kept sign-in is read from the secret store while the main window shows: a locked
+    // store may prompt for its password for as long as the user likes.
+    const bool signInKept = SignInSecrets::SignInKept();
+    if (!signInKept) {
+        TFormLogin login(client, *secrets);
         // Closing the sign-in window without signing in ends the program.
         if (login.exec() != TFormLogin::SignedIn) return 0;
     }
 
-    TMainForm mainForm(client);
+    TMainForm mainForm(client, std::move(secrets));
     log.SetOptions(&mainForm.Options);
     client.SetOptions(&mainForm.Options);
     QObject::connect(&mainForm, &TMainForm::closed, &app, [] { QApplication::exit(0); });
@@ -103,6 +106,7 @@ int main(int argc, char* argv[]) {
                      &TMainForm::CloseForTermination);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
                      [&mainForm](QSessionManager&) { mainForm.CloseForTermination(); });
+    if (signInKept) mainForm.LoadKeptSignIn();
     // Started with the desktop session: straight to the tray (minimised without one).
     if (QApplication::arguments().contains(QString::fromLatin1(kHiddenSwitch))) {
         mainForm.StartHidden();

@@ -1,5 +1,11 @@
 #include "common/secret_store.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -30,9 +36,9 @@ TSecretResult ResultOf(const QKeychain::Job& job) {
     return result;
 }
 
-// Runs one job; `done` hears of it once, from the job or from the time limit.
-void Run(QKeychain::Job* job, int timeLimitMs, QObject* context, SecretStore::Done done,
-         std::function<void(const QKeychain::Job&, TSecretResult&)> collect = {}) {
+}  // namespace
+
+void SecretStore::Run(QKeychain::Job* job, Done done, Collect collect) {
     auto answered = std::make_shared<bool>(false);
     auto finish = [answered, done](const TSecretResult& result) {
         if (*answered) return;
@@ -41,13 +47,15 @@ void Run(QKeychain::Job* job, int timeLimitMs, QObject* context, SecretStore::Do
     };
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
-    QObject::connect(job, &QKeychain::Job::finished, context,
-                     [finish, collect](QKeychain::Job* finished) {
-                         TSecretResult result = ResultOf(*finished);
-                         if (collect && result.Ok()) collect(*finished, result);
-                         finish(result);
-                     });
-    QTimer::singleShot(timeLimitMs, context, [finish] {
+    ++unanswered_;
+    connect(job, &QKeychain::Job::finished, this,
+            [this, finish, collect](QKeychain::Job* finished) {
+                TSecretResult result = ResultOf(*finished);
+                if (collect && result.Ok()) collect(*finished, result);
+                finish(result);
+                if (--unanswered_ == 0) emit allAnswered();
+            });
+    QTimer::singleShot(timeLimitMs_, this, [finish] {
         TSecretResult result;
         result.outcome = TSecretResult::TimedOut;
         result.error = QStringLiteral("no answer in time");
@@ -56,17 +64,62 @@ void Run(QKeychain::Job* job, int timeLimitMs, QObject* context, SecretStore::Do
     job->start();
 }
 
-}  // namespace
-
 SecretStore::SecretStore(QObject* parent, QString service, int timeLimitMs)
     : QObject(parent), service_(std::move(service)), timeLimitMs_(timeLimitMs) {}
 
 void SecretStore::Read(const QString& name, Done done) {
     auto* job = new QKeychain::ReadPasswordJob(service_);
     job->setKey(name);
-    Run(job, timeLimitMs_, this, std::move(done),
+    Run(
+        job,
+        [this, done](TSecretResult result) {
+            if (result.outcome != TSecretResult::NotFound) return done(result);
+            // A locked store whose prompt for its password was dismissed, or could not be
+            // shown, answers "not found" too: only an unlocked store's answer means nothing
+            // is kept. The question counts as part of the job.
+            ++unanswered_;
+            AskWhetherLocked([this, done, result](bool locked) mutable {
+                if (locked) {
+                    result.outcome = TSecretResult::Refused;
+                    result.error = QStringLiteral("the secret store is locked");
+                }
+                done(result);
+                if (--unanswered_ == 0) emit allAnswered();
+            });
+        },
         [](const QKeychain::Job& finished, TSecretResult& result) {
             result.value = static_cast<const QKeychain::ReadPasswordJob&>(finished).textData();
+        });
+}
+
+void SecretStore::AskWhetherLocked(std::function<void(bool)> answer) {
+    // The default collection of the Secret Service, where the secrets are written; a desktop
+    // without one (another kind of store) counts as unlocked.
+    const QString service = QStringLiteral("org.freedesktop.secrets");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage readAlias = QDBusMessage::createMethodCall(
+        service, QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
+    readAlias << QStringLiteral("default");
+    auto* aliasCall = new QDBusPendingCallWatcher(bus.asyncCall(readAlias, timeLimitMs_), this);
+    connect(
+        aliasCall, &QDBusPendingCallWatcher::finished, this,
+        [this, answer, service, bus](QDBusPendingCallWatcher* call) mutable {
+            call->deleteLater();
+            const QDBusPendingReply<QDBusObjectPath> alias = *call;
+            const QString path = alias.isError() ? QString() : alias.value().path();
+            if (path.isEmpty() || path == u'/') return answer(false);
+            QDBusMessage get = QDBusMessage::createMethodCall(
+                service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("Get"));
+            get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+            auto* lockedCall = new QDBusPendingCallWatcher(bus.asyncCall(get, timeLimitMs_), this);
+            connect(lockedCall, &QDBusPendingCallWatcher::finished, this,
+                    [answer](QDBusPendingCallWatcher* reply) {
+                        reply->deleteLater();
+                        const QDBusPendingReply<QDBusVariant> locked = *reply;
+                        answer(!locked.isError() && locked.value().variant().toBool());
+                    });
         });
 }
 
@@ -74,13 +127,13 @@ void SecretStore::Write(const QString& name, const QString& value, Done done) {
     auto* job = new QKeychain::WritePasswordJob(service_);
     job->setKey(name);
     job->setTextData(value);
-    Run(job, timeLimitMs_, this, std::move(done));
+    Run(job, std::move(done));
 }
 
 void SecretStore::Remove(const QString& name, Done done) {
     auto* job = new QKeychain::DeletePasswordJob(service_);
     job->setKey(name);
-    Run(job, timeLimitMs_, this, [done](TSecretResult result) {
+    Run(job, [done](TSecretResult result) {
         // Nothing to remove is as good as removed.
         if (result.outcome == TSecretResult::NotFound) result.outcome = TSecretResult::Done;
         done(result);

@@ -5,6 +5,10 @@
 
 #include <functional>
 
+namespace QKeychain {
+class Job;
+}
+
 // What the desktop's secret store (the Secret Service, through QtKeychain) answered.
 struct TSecretResult {
     enum Outcome {
@@ -36,7 +40,22 @@ public:
     void Write(const QString& name, const QString& value, Done done);
     void Remove(const QString& name, Done done);
 
+    // Jobs the store has not answered yet, those past their time limit included: the store
+    // takes one job at a time, so a prompt left open holds back every later one.
+    int Unanswered() const { return unanswered_; }
+
+signals:
+    // The last unanswered job has its answer (it may have come after its time limit).
+    void allAnswered();
+
 private:
+    using Collect = std::function<void(const QKeychain::Job&, TSecretResult&)>;
+    // Runs one job; `done` hears of it once, from the job or from the time limit.
+    void Run(QKeychain::Job* job, Done done, Collect collect = {});
+    // Whether the Secret Service's default collection is locked; asked without waiting.
+    void AskWhetherLocked(std::function<void(bool)> answer);
+
     QString service_;
     int timeLimitMs_;
+    int unanswered_ = 0;
 };

@@ -1,9 +1,10 @@
 #include "ui/auth/form_login.h"
 #include "common/settings_store.h"
 #include "support/recording_prompts.h"
+#include "support/secrets_wait.h"
 #include "ui/auth/crypter.h"
 #include "ui/auth/form_app_id.h"
-#include "ui/auth/stored_sign_in.h"
+#include "ui/auth/sign_in_secrets.h"
 #include "vkapi/standin_fixture.h"
 
 #include <QApplication>
@@ -47,6 +48,8 @@ protected:
     }
     const TCrypter crypter{QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop"),
                            QStringLiteral("!;,")};
+    // No secret store answers in these tests: the secrets go scrambled into the settings file.
+    SignInSecrets secrets{crypter};
     RecordingPrompts answers;
     QList<int> attempts;
     const QString kFailure = QStringLiteral(
@@ -56,7 +59,7 @@ protected:
 };
 
 TEST_F(FormLoginTest, FirstStartOffersOnlyTheBrowser) {
-    TFormLogin login(client, crypter, Browser({}));
+    TFormLogin login(client, secrets, Browser({}));
     EXPECT_EQ(login.windowTitle(), QStringLiteral("Авторизация"));  // the system adds "Skedlo"
     EXPECT_FALSE(login.CheckBoxSaveToken->isChecked());
     EXPECT_FALSE(login.CheckBoxSavePass->isChecked());
@@ -71,13 +74,14 @@ TEST_F(FormLoginTest, AStoredPasswordIsShownMaskedAndTheEyeShowsIt) {
     home.WriteSettings({"login=sz:me@example.org", "SavePass=dword:1",
                         "pass=sz:" + crypter.EncPass("secret"), "SaveToken=dword:1",
                         "Token=sz:" + crypter.EncPass("vk1.a.stored-token")});
-    TFormLogin login(client, crypter, Browser({}));
+    TFormLogin login(client, secrets, Browser({}));
     EXPECT_EQ(login.EditLogin->text(), "me@example.org");
+    WaitForSecrets(secrets);  // the password comes from where it is kept, without waiting
     EXPECT_EQ(login.EditPassword->text(), "secret");
     EXPECT_EQ(login.EditPassword->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(login.CheckBoxSavePass->isChecked());
     EXPECT_TRUE(login.CheckBoxSaveToken->isChecked());
-    EXPECT_EQ(client.AccessToken, "vk1.a.stored-token");  // taken as the window opens
+    EXPECT_TRUE(client.AccessToken.isEmpty());  // the start reads the kept sign-in, not this
     emit login.Image2->pressed();
     EXPECT_EQ(login.EditPassword->echoMode(), QLineEdit::Normal);
     emit login.Image2->released();
@@ -87,28 +91,30 @@ TEST_F(FormLoginTest, AStoredPasswordIsShownMaskedAndTheEyeShowsIt) {
 }
 
 TEST_F(FormLoginTest, ReserveSignInTrimsForVKAndKeepsWhatWasTyped) {
-    TFormLogin login(client, crypter, Browser({}));
+    TFormLogin login(client, secrets, Browser({}));
     login.EditLogin->setText("  user@example.org ");
     login.EditPassword->setText("secret ");
     login.CheckBoxSavePass->setChecked(true);
     login.CheckBoxSaveToken->setChecked(true);
     ReserveSignIn(login);
+    WaitForSecrets(secrets);
     EXPECT_EQ(login.result(), TFormLogin::SignedIn);
     EXPECT_TRUE(client.AccessToken.startsWith("vk1.a.issued-"));
     EXPECT_EQ(standin->Requests("/token").back().Param("username"), "user@example.org");
     EXPECT_EQ(ReadRegString("login"), "  user@example.org ");
     EXPECT_EQ(crypter.DecPass(ReadRegString("pass")), "secret ");
     EXPECT_TRUE(ReadRegBool("SavePass"));
-    EXPECT_FALSE(home.ReadSettings().contains("Token="));  // the reserve sign-in stores no token
+    EXPECT_FALSE(home.HasSetting("Token"));  // the reserve sign-in stores no token
     EXPECT_EQ(standin->Requests("/token").size(), 1u);
 }
 
 TEST_F(FormLoginTest, AWrongPasswordShowsTheMessageAndWritesNothing) {
     home.WriteSettings({"SavePass=dword:1", "pass=sz:" + crypter.EncPass("old")});
-    TFormLogin login(client, crypter, Browser({}));
+    TFormLogin login(client, secrets, Browser({}));
     login.EditLogin->setText("user@example.org");
     login.EditPassword->setText("wrong");
     login.CheckBoxSavePass->setChecked(false);
+    WaitForSecrets(secrets);
     const QString before = home.ReadSettings();
     ReserveSignIn(login);
     EXPECT_NE(login.result(), TFormLogin::SignedIn);
@@ -118,7 +124,7 @@ TEST_F(FormLoginTest, AWrongPasswordShowsTheMessageAndWritesNothing) {
 }
 
 TEST_F(FormLoginTest, TheReserveSignInWorksFromTheKeyboardAndMessagesStayReadable) {
-    TFormLogin login(client, crypter, Browser({"", ""}));
+    TFormLogin login(client, secrets, Browser({"", ""}));
     login.show();
     QApplication::setActiveWindow(&login);
     answers.yes = true;
@@ -153,26 +159,29 @@ TEST_F(FormLoginTest, BrowserSignInTakesTheTokenFromTheFinalAddress) {
         "https://" + QString::fromStdString(standin->HttpsHost()) +
         "/blank.html#access_token=vk1.a.browser&expires_in=0&user_id=1&state=OrvaneSkedlo";
     {
-        TFormLogin login(client, crypter, Browser({done}));
+        TFormLogin login(client, secrets, Browser({done}));
         login.CheckBoxSaveToken->setChecked(true);
         login.BtnAuthVKClick();
+        WaitForSecrets(secrets);
         EXPECT_EQ(login.result(), TFormLogin::SignedIn);
         EXPECT_EQ(client.AccessToken, "vk1.a.browser");
         EXPECT_EQ(crypter.DecPass(ReadRegString("Token")), "vk1.a.browser");
         EXPECT_TRUE(ReadRegBool("SaveToken"));
         EXPECT_EQ(attempts, QList<int>{1});
     }
-    TFormLogin again(client, crypter,
+    TFormLogin again(client, secrets,
                      Browser({QString(done).replace("vk1.a.browser", "vk1.a.second")}));
     again.CheckBoxSaveToken->setChecked(false);
     again.BtnAuthVKClick();
+    WaitForSecrets(secrets);
     EXPECT_EQ(client.AccessToken, "vk1.a.second");
-    EXPECT_EQ(crypter.DecPass(ReadRegString("Token")), "vk1.a.browser");  // left as it was
+    // Not kept: the earlier account's token goes too, as it would never be read again.
+    EXPECT_TRUE(ReadRegString("Token").isEmpty());
     EXPECT_FALSE(ReadRegBool("SaveToken"));
 }
 
 TEST_F(FormLoginTest, TwoBrowserAttemptsWithoutATokenRevealTheReserveSignIn) {
-    TFormLogin login(client, crypter, Browser({"https://x/blank.html#error=access_denied", ""}));
+    TFormLogin login(client, secrets, Browser({"https://x/blank.html#error=access_denied", ""}));
     login.BtnAuthVKClick();
     EXPECT_EQ(attempts, (QList<int>{1, 2}));
     EXPECT_EQ(answers.questions.size(), 1);
@@ -183,14 +192,14 @@ TEST_F(FormLoginTest, TwoBrowserAttemptsWithoutATokenRevealTheReserveSignIn) {
 }
 
 TEST_F(FormLoginTest, NoToTheSecondAttemptLeavesTheReserveHidden) {
-    home.WriteSettings({"SaveToken=dword:1", "Token=sz:" + crypter.EncPass("vk1.a.stored-token")});
     answers.yes = false;
-    TFormLogin login(client, crypter, Browser({""}));
+    client.AccessToken = "vk1.a.current-token";
+    TFormLogin login(client, secrets, Browser({""}));
     login.BtnAuthVKClick();
     EXPECT_EQ(attempts, QList<int>{1});
     EXPECT_FALSE(login.ReserveShown());
-    // Nothing new came: the program keeps the token it had (here the stored one).
-    EXPECT_EQ(client.AccessToken, "vk1.a.stored-token");
+    // Nothing new came: the program keeps the token it had.
+    EXPECT_EQ(client.AccessToken, "vk1.a.current-token");
     EXPECT_EQ(answers.messages, QStringList{kFailure});
 }
 
@@ -209,7 +218,7 @@ TEST_F(FormLoginTest, AFailedAccountChangeKeepsTheTokenAndOneSignInRunsAtATime) 
         window->BtnAuthVKClick();  // a click while the browser is open starts nothing
         return attempt == 1 ? blank : QString();
     };
-    TFormLogin login(client, crypter, browser);
+    TFormLogin login(client, secrets, browser);
     window = &login;
     EXPECT_EQ(client.AccessToken, "vk1.a.current-token");  // not the stored older one
     answers.yes = true;  // a second attempt, which gives nothing either
@@ -253,13 +262,14 @@ protected:
 
 TEST_F(VKIDSignInTest, TheCodeIsExchangedOffTheWindowAndTheRenewalKeptAsChosen) {
     {
-        TFormLogin login(client, crypter, AllowingBrowser());
+        TFormLogin login(client, secrets, AllowingBrowser());
         login.CheckBoxSaveToken->setChecked(true);
         login.BtnAuthVKClick();
         EXPECT_TRUE(login.IsSigningIn());  // the exchange runs; the window waits
         EXPECT_FALSE(login.BtnAuthVK->isEnabled());
         login.BtnAuthVKClick();  // a second click starts nothing
         WaitForExchange(login);
+        WaitForSecrets(secrets);
         EXPECT_EQ(login.result(), TFormLogin::SignedIn);
     }
     EXPECT_EQ(attempts, QList<int>{1});
@@ -272,23 +282,24 @@ TEST_F(VKIDSignInTest, TheCodeIsExchangedOffTheWindowAndTheRenewalKeptAsChosen) 
     // The refresh token is a secret: scrambled like the token, never in the clear.
     EXPECT_NE(ReadRegString("RefreshToken"), client.VKID.refreshToken);
     EXPECT_EQ(crypter.DecPass(ReadRegString("RefreshToken")), client.VKID.refreshToken);
-    EXPECT_EQ(ReadStoredVKIDSession(crypter).deviceId, client.VKID.deviceId);
-    EXPECT_EQ(ReadStoredVKIDSession(crypter).expiresAt, client.VKID.expiresAt);
+    EXPECT_EQ(ReadRegString("DeviceId"), client.VKID.deviceId);
+    EXPECT_EQ(ReadRegString("TokenExpires").toLongLong(), client.VKID.expiresAt);
 
     // Without "Входить автоматически" nothing that renews the sign-in stays on disk.
-    TFormLogin again(client, crypter, AllowingBrowser());
+    TFormLogin again(client, secrets, AllowingBrowser());
     again.CheckBoxSaveToken->setChecked(false);
     again.BtnAuthVKClick();
     WaitForExchange(again);
+    WaitForSecrets(secrets);
     EXPECT_EQ(again.result(), TFormLogin::SignedIn);
     EXPECT_TRUE(client.VKID.IsSet());
-    EXPECT_TRUE(ReadRegString("RefreshToken").isEmpty());
-    EXPECT_FALSE(ReadStoredVKIDSession(crypter).IsSet());
+    for (const char* name : {"Token", "RefreshToken", "DeviceId", "TokenExpires"})
+        EXPECT_FALSE(home.HasSetting(QString::fromLatin1(name))) << name;
 }
 
 TEST_F(VKIDSignInTest, ARefusedExchangeSaysWhyAndKeepsTheWindowOpen) {
     standin->FailNext("oauth2", {vkstandin::FailureKind::HttpStatus, 400, "", 0});
-    TFormLogin login(client, crypter, AllowingBrowser());
+    TFormLogin login(client, secrets, AllowingBrowser());
     login.BtnAuthVKClick();
     WaitForExchange(login);
     EXPECT_NE(login.result(), TFormLogin::SignedIn);
@@ -303,7 +314,7 @@ TEST_F(VKIDSignInTest, ARefusedExchangeSaysWhyAndKeepsTheWindowOpen) {
 // with how to create it, and kept in the user's settings.
 TEST_F(VKIDSignInTest, WithoutAnApplicationIdTheUsersOwnIsAskedForAndKept) {
     WriteRegString("VKAppId", "0");
-    TFormLogin login(client, crypter, AllowingBrowser());
+    TFormLogin login(client, secrets, AllowingBrowser());
     QString howTo;
     QTimer::singleShot(0, &login, [&] {
         auto* dialog = qobject_cast<TFormAppId*>(QApplication::activeModalWidget());

@@ -89,3 +89,10 @@ QByteArray ReadFileBytes(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }
+
+bool TempHome::HasSetting(const QString& name) const {
+    for (const QString& line : ReadSettings().split(u'\n')) {
+        if (line.startsWith(name + u'=')) return true;
+    }
+    return false;
+}

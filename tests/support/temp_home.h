@@ -21,6 +21,8 @@ public:
     // Writes the settings file with these lines (each "Name=kind:value").
     void WriteSettings(const QStringList& lines) const;
     QString ReadSettings() const;
+    // Whether the settings file holds a value of this name, of any kind.
+    bool HasSetting(const QString& name) const;
 
 private:
     QTemporaryDir dir_;

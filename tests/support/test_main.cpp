@@ -10,6 +10,11 @@
 int main(int argc, char** argv) {
     // Widget tests run without a display unless a test starts one itself.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No test reaches the desktop's secret store: without a session bus of the test's own
+    // (tests/support/with_keyring.sh) the program keeps its secrets as it does where no store
+    // answers.
+    if (!qEnvironmentVariableIsSet("SKEDLO_IN_KEYRING_SESSION"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     // Each test sets its own home; this only keeps Qt quiet before the first one does.
     QTemporaryDir runtimeDir;
     if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))

@@ -6,9 +6,8 @@
 #include "common/web_links.h"
 #include "common/work_log.h"
 #include "ui/auth/browser_sign_in.h"
-#include "ui/auth/crypter.h"
 #include "ui/auth/form_app_id.h"
-#include "ui/auth/stored_sign_in.h"
+#include "ui/auth/sign_in_secrets.h"
 #include "ui/common/user_prompts.h"
 #include "ui/main/app_icon.h"
 #include "vkapi/vk_client.h"
@@ -22,6 +21,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
@@ -115,11 +115,11 @@ bool AskForSecondAttempt(QWidget* parent) {
 
 }  // namespace
 
-TFormLogin::TFormLogin(TVKClient& client, const TCrypter& crypter, BrowserAttempt browser,
+TFormLogin::TFormLogin(TVKClient& client, SignInSecrets& secrets, BrowserAttempt browser,
                        QWidget* parent)
     : QDialog(parent),
       client_(client),
-      crypter_(crypter),
+      secrets_(secrets),
       browser_(browser ? std::move(browser) : RunBrowserModule) {
     setObjectName(QStringLiteral("FormLogin"));
     // The system adds the program's name to every title.
@@ -225,21 +225,18 @@ TFormLogin::TFormLogin(TVKClient& client, const TCrypter& crypter, BrowserAttemp
     connect(BtnAuth, &QPushButton::clicked, this, &TFormLogin::BtnAuthClick);
     connect(BtnAuthVK, &QPushButton::clicked, this, &TFormLogin::BtnAuthVKClick);
 
-    // FormCreate.
+    // FormCreate. The remembered password comes from the secret store when it answers; what
+    // the user typed meanwhile stays.
     EditLogin->setText(ReadRegString(QStringLiteral("login")));
-    if (ReadRegBool(QStringLiteral("SavePass"))) {
-        CheckBoxSavePass->setChecked(true);
-        const QString pass = ReadRegString(QStringLiteral("pass"));
-        if (!pass.isEmpty()) EditPassword->setText(crypter_.DecPass(pass));
-    }
+    CheckBoxSavePass->setChecked(ReadRegBool(QStringLiteral("SavePass")));
     EditPasswordChange();
-    if (ReadRegBool(QStringLiteral("SaveToken"))) {
-        CheckBoxSaveToken->setChecked(true);
-        const QString token = ReadRegString(QStringLiteral("Token"));
-        // A running session keeps its own token (the window may only change the account).
-        if (!token.isEmpty() && client_.AccessToken.trimmed().isEmpty())
-            client_.AccessToken = crypter_.DecPass(token);
-    }
+    secrets_.ReadPassword([window = QPointer<TFormLogin>(this)](const QString& password) {
+        if (window.isNull() || password.isEmpty() || !window->EditPassword->text().isEmpty())
+            return;
+        window->EditPassword->setText(password);
+    });
+    // The session's own token stays as it is: this window may only change the account.
+    CheckBoxSaveToken->setChecked(SignInSecrets::SignInKept());
 }
 
 bool TFormLogin::ReserveShown() const {
@@ -293,9 +290,7 @@ void TFormLogin::FinishReserveSignIn(const QString& token) {
     client_.AccessToken = token;
     client_.VKID = {};  // nothing renews a token of the reserve sign-in
     WriteRegString(QStringLiteral("login"), EditLogin->text());
-    if (CheckBoxSavePass->isChecked()) {
-        WriteRegString(QStringLiteral("pass"), crypter_.EncPass(EditPassword->text()));
-    }
+    if (CheckBoxSavePass->isChecked()) secrets_.KeepPassword(EditPassword->text());
     WriteRegBool(QStringLiteral("SavePass"), CheckBoxSavePass->isChecked());
     done(SignedIn);
 }
@@ -376,7 +371,7 @@ void TFormLogin::FinishVKIDSignIn(const TVKIDTokens& tokens) {
 void TFormLogin::Finish(const QString& token, const TVKIDSession& session) {
     client_.AccessToken = token;
     client_.VKID = session;
-    StoreSignIn(crypter_, token, session, CheckBoxSaveToken->isChecked());
+    secrets_.KeepSignIn(token, session, CheckBoxSaveToken->isChecked());
     done(SignedIn);
 }
 

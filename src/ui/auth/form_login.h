@@ -10,7 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QWidget;
-class TCrypter;
+class SignInSecrets;
 class TVKClient;
 class QUrl;
 struct TVKIDSession;
@@ -30,7 +30,7 @@ public:
     using BrowserAttempt = std::function<QString(QWidget* parent, int attempt, const QUrl& url,
                                                  const QString& redirect)>;
 
-    TFormLogin(TVKClient& client, const TCrypter& crypter, BrowserAttempt browser = {},
+    TFormLogin(TVKClient& client, SignInSecrets& secrets, BrowserAttempt browser = {},
                QWidget* parent = nullptr);
 
     // The reserve sign-in: VK is asked off the window's thread; the dialog closes once VK
@@ -65,7 +65,7 @@ private:
     void SetBusy(bool busy);
 
     TVKClient& client_;
-    const TCrypter& crypter_;
+    SignInSecrets& secrets_;
     BrowserAttempt browser_;
     QList<QWidget*> reserveControls_;
     bool signingIn_ = false;

@@ -11,7 +11,7 @@
 #include "publish/publication_engine.h"
 #include "publish/token_renewal.h"
 #include "ui/auth/crypter.h"
-#include "ui/auth/stored_sign_in.h"
+#include "ui/auth/sign_in_secrets.h"
 #include "ui/common/user_prompts.h"
 #include "ui/main/app_icon.h"
 #include "ui/main/options_storage.h"
@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStatusBar>
@@ -36,7 +37,11 @@
 
 #include <cstdio>
 
-TMainForm::TMainForm(TVKClient& client, QWidget* parent) : QMainWindow(parent), client_(client) {
+TMainForm::TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets, QWidget* parent)
+    : QMainWindow(parent), client_(client) {
+    if (!secrets) secrets = std::make_unique<SignInSecrets>(TCrypter::FromSettings());
+    secrets_ = secrets.release();
+    secrets_->setParent(this);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(MainWindowCaption);
     setWindowIcon(AppIcon());
@@ -62,10 +67,17 @@ TMainForm::TMainForm(TVKClient& client, QWidget* parent) : QMainWindow(parent), 
     // Auto-save runs from the start; its handler decides by OPT_SaveAuto.
     TimerAutoSave->start();
 
-    statusBar();
+    signInState_ = new QLabel(statusBar());
+    signInState_->setObjectName(QStringLiteral("SignInState"));
+    signInState_->setStyleSheet(QStringLiteral("color: #b35c00;"));
+    statusBar()->addWidget(signInState_, 1);
     FormUpdates = new TFormUpdates(this);
     FormCreate();
     BuildCommands();
+    ShowSignInState();
+    connect(secrets_, &SignInSecrets::noticesWaiting, this, &TMainForm::ShowSecretNotices);
+    // What the sign-in window had to say before this window existed.
+    QTimer::singleShot(0, this, &TMainForm::ShowSecretNotices);
 }
 
 TMainForm::~TMainForm() {
@@ -117,8 +129,7 @@ void TMainForm::FormCreate() {
                 client_.VKID = session;
                 engine_->SignedIn(token);
                 // Kept for the next start only when the user asked to stay signed in.
-                if (ReadRegBool(QStringLiteral("SaveToken")))
-                    StoreSignIn(TCrypter::FromSettings(), token, session, true);
+                if (SignInSecrets::SignInKept()) secrets_->KeepSignIn(token, session, true);
             });
     connect(renewal_, &TokenRenewal::refused, this, &TMainForm::AskToSignInAgain,
             Qt::QueuedConnection);
@@ -170,7 +181,7 @@ void TMainForm::FormCreate() {
     ReloadList();
     TimerUpdate->setInterval(50000);
     TimerUpdate->start();
-    StartVisitorReport();
+    if (!client_.AccessToken.isEmpty()) StartVisitorReport();
 }
 
 void TMainForm::LoadQueueFile() {
@@ -206,6 +217,7 @@ void TMainForm::LoadQueueFile() {
 }
 
 void TMainForm::StartVisitorReport() {
+    if (std::exchange(visitReported_, true)) return;  // once per run
     TVKClient reporter;
     reporter.AccessToken = client_.AccessToken;
     reporter.apiTimeouts = {5, 8};  // the program waits for it when it ends
@@ -231,6 +243,7 @@ void TMainForm::ReloadList() {
 }
 
 QString TMainForm::TrayToolTip() const {
+    const QString wait = SignInWaitText();
     // What waits, and when the next post goes out, whoever publishes it.
     int waiting = 0;
     QDateTime next;
@@ -242,11 +255,13 @@ QString TMainForm::TrayToolTip() const {
         ++waiting;
         if (!next.isValid() || PlannedTime(item) < next) next = PlannedTime(item);
     }
-    if (waiting == 0) return ProductName + QStringLiteral(": нет записей в очереди");
-    return QStringLiteral("%1: записей в очереди — %2, следующая %3")
-        .arg(ProductName)
-        .arg(waiting)
-        .arg(skedlo::FormatDateTimeForPeople(next, skedlo::SystemPatterns()));
+    QString text = waiting == 0
+                       ? ProductName + QStringLiteral(": нет записей в очереди")
+                       : QStringLiteral("%1: записей в очереди — %2, следующая %3")
+                             .arg(ProductName)
+                             .arg(waiting)
+                             .arg(skedlo::FormatDateTimeForPeople(next, skedlo::SystemPatterns()));
+    return wait.isEmpty() ? text : text + u'\n' + wait;
 }
 
 QString TMainForm::FailureOf(const QString& key) const {
@@ -503,23 +518,6 @@ void TMainForm::TimerSendTimer() {
     TimerSend->start();
     // "Сегодня" and "Завтра" move on at midnight.
     if (skedlo::Now().date() != listDay_) ReloadList();
-}
-
-void TMainForm::AskToSignInAgain() {
-    if (terminating_) return;
-    // VK refused the token: a VK ID sign-in renews it first, and asks only when that fails.
-    if (renewal_->CanRenew()) {
-        renewal_->Start(true);
-        return;
-    }
-    tray_->Notify(QStringLiteral("Публикация приостановлена"),
-                  QStringLiteral("Вход во ВКонтакте больше не действует — войдите снова"));
-    if (skedlo::AskYesNo(this,
-                         QStringLiteral("ВКонтакте больше не принимает вход этой программы, "
-                                        "публикация приостановлена. Войти снова сейчас?"),
-                         QStringLiteral("Вход во ВКонтакте"))) {
-        MI_ChangeAutorizeClick();
-    }
 }
 
 void TMainForm::TimerAutoSaveTimer() {

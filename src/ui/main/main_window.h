@@ -3,6 +3,7 @@
 #include "common/options.h"
 #include "publish/scheduler.h"
 #include "queue/post_history.h"
+#include "ui/auth/sign_in_secrets.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 #include <memory>
 
 class PublicationEngine;
+class QLabel;
 class TaskListView;
 class TokenRenewal;
 class TaskFilterBar;
@@ -25,7 +27,9 @@ class TVKClient;
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainForm(TVKClient& client, QWidget* parent = nullptr);
+    // Without `secrets` of its own the window keeps the sign-in in the desktop's secret store.
+    explicit TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets = nullptr,
+                       QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // State read by the rest of the program.
@@ -66,6 +70,16 @@ public:
     void MI_LoadClick();
     void BtnSettingsClick();
     void MI_ChangeAutorizeClick();
+    // "Выйти из учетной записи": after asking, the token, the refresh token and the password
+    // go from this computer; publishing waits for a new sign-in.
+    void MI_SignOutClick();
+    // Reads the sign-in kept from an earlier run without holding the window back: until it is
+    // there publishing waits, and the status bar and the tray say why. Also the command
+    // "Прочитать вход из хранилища паролей" after the store was locked.
+    void LoadKeptSignIn();
+    // Why publishing waits for the sign-in; empty when it does not.
+    QString SignInWaitText() const;
+    SignInSecrets& Secrets() const { return *secrets_; }
     void BtnAboutClick();
     // The update check: a download on its own thread, then UpdateCheckDone here. A silent
     // check shows nothing unless a newer build is offered.
@@ -138,6 +152,11 @@ private:
     // Refuses a command on a post that is being published; true when refused.
     bool RefuseWhileBusy(const QString& key, const QString& what);
     void AskToSignInAgain();
+    void OnKeptSignIn(const TKeptSignIn& kept);
+    // A sign-in or sign-out of the user: a kept sign-in still being read no longer counts.
+    void SettleSignIn();
+    void ShowSignInState();
+    void ShowSecretNotices();
     // "Выход" with posts only the program would publish asks first; true to go on.
     bool ConfirmExitWithLocalPosts();
     void ImportFilesFor(const QString& clubId, const QStringList& files);
@@ -152,6 +171,15 @@ private:
     void StartVisitorReport();
 
     TVKClient& client_;
+    SignInSecrets* secrets_ = nullptr;  // a child of the window
+    // Where the kept sign-in stands: not asked for, being read, or the store's refusal or
+    // silence (TKeptSignIn's outcome).
+    enum class KeptSignInState { Settled, Reading, Refused, NoAnswer };
+    KeptSignInState keptState_ = KeptSignInState::Settled;
+    quint64 keptReading_ = 0;  // which reading of the kept sign-in counts
+    bool retryWhenStoreAnswers_ = false;
+    bool visitReported_ = false;
+    QLabel* signInState_ = nullptr;  // in the status bar while publishing waits for it
     bool terminating_ = false;
     bool closeAfterPublication_ = false;  // a close came while a post was being published
     bool UpdateSilent = true;             // of the most recent update check

@@ -7,8 +7,6 @@
 #include "common/web_links.h"
 #include "publish/publication_engine.h"
 #include "publish/token_renewal.h"
-#include "ui/auth/crypter.h"
-#include "ui/auth/form_login.h"
 #include "ui/common/user_prompts.h"
 #include "ui/editor/form_editor.h"
 #include "ui/main/form_settings.h"
@@ -131,6 +129,10 @@ void TMainForm::BuildCommands() {
     file->addSeparator();
     file->addAction(action("MI_ChangeAutorize", QStringLiteral("Сменить учетную запись"),
                            &TMainForm::MI_ChangeAutorizeClick));
+    file->addAction(action("MI_RereadSignIn", QStringLiteral("Прочитать вход из хранилища паролей"),
+                           &TMainForm::LoadKeptSignIn));
+    file->addAction(action("MI_SignOut", QStringLiteral("Выйти из учетной записи"),
+                           &TMainForm::MI_SignOutClick));
     file->addSeparator();
     file->addAction(action("NI_Close", QStringLiteral("Выход"), &TMainForm::NI_CloseClick));
     menuBar()->addAction(settings);
@@ -303,18 +305,6 @@ bool TMainForm::ReportFileError(const std::function<void()>& command) {
         skedlo::ShowMessage(this, error.Text(), skedlo::PromptIcon::Critical);
         return false;
     }
-}
-
-void TMainForm::MI_ChangeAutorizeClick() {
-    // Without an owner, as at start; the queue and the list stay as they are.
-    const TCrypter crypter = TCrypter::FromSettings();
-    TFormLogin login(client_, crypter);
-    // A new sign-in lifts the pause publishing took when VK refused the old one; a cancelled
-    // or failed one leaves everything as it was.
-    if (login.exec() != TFormLogin::SignedIn) return;
-    engine_->SignedIn(client_.AccessToken);
-    renewal_->SetSession(client_.VKID);
-    engine_->Tick();
 }
 
 void TMainForm::BtnAboutClick() {

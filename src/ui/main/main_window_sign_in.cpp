@@ -1,0 +1,155 @@
+// The main window's sign-in: the one kept from an earlier run, changing the account, signing
+// out, and what the window says while publishing waits for any of it.
+
+#include "common/work_log.h"
+#include "publish/publication_engine.h"
+#include "publish/token_renewal.h"
+#include "ui/auth/form_login.h"
+#include "ui/auth/sign_in_secrets.h"
+#include "ui/common/user_prompts.h"
+#include "ui/main/main_window.h"
+#include "ui/main/tray_icon.h"
+#include "vkapi/vk_client.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+
+void TMainForm::LoadKeptSignIn() {
+    if (keptState_ == KeptSignInState::Reading) return;
+    keptState_ = KeptSignInState::Reading;
+    ShowSignInState();
+    secrets_->LoadSignIn([this, reading = ++keptReading_](const TKeptSignIn& kept) {
+        // The user signed in or out meanwhile: that stands.
+        if (reading == keptReading_) OnKeptSignIn(kept);
+    });
+}
+
+void TMainForm::SettleSignIn() {
+    ++keptReading_;
+    keptState_ = KeptSignInState::Settled;
+    ShowSignInState();
+}
+
+void TMainForm::OnKeptSignIn(const TKeptSignIn& kept) {
+    keptState_ = KeptSignInState::Settled;
+    switch (kept.outcome) {
+        case TKeptSignIn::SignedIn:
+            client_.AccessToken = kept.token;
+            client_.VKID = kept.session;
+            engine_->SignedIn(kept.token);
+            renewal_->SetSession(kept.session);
+            ShowSignInState();
+            StartVisitorReport();
+            return;
+        case TKeptSignIn::None:
+            ShowSignInState();
+            // Nothing usable was kept: the sign-in window, as at a first start.
+            QTimer::singleShot(0, this, [this] {
+                if (client_.AccessToken.isEmpty() && !terminating_) MI_ChangeAutorizeClick();
+            });
+            return;
+        case TKeptSignIn::Refused:
+        case TKeptSignIn::NoAnswer:
+            break;
+    }
+    keptState_ =
+        kept.outcome == TKeptSignIn::Refused ? KeptSignInState::Refused : KeptSignInState::NoAnswer;
+    ShowSignInState();
+    if (tray_ != nullptr) tray_->Notify(QStringLiteral("Публикация ждёт"), SignInWaitText());
+    // A prompt the store still shows (for its password) holds its answer back: once it is
+    // answered, the sign-in is read again by itself.
+    if (keptState_ == KeptSignInState::NoAnswer && !retryWhenStoreAnswers_) {
+        retryWhenStoreAnswers_ = true;
+        connect(
+            secrets_, &SignInSecrets::storeAnswered, this,
+            [this] {
+                retryWhenStoreAnswers_ = false;
+                if (keptState_ == KeptSignInState::NoAnswer) LoadKeptSignIn();
+            },
+            Qt::SingleShotConnection);
+    }
+}
+
+QString TMainForm::SignInWaitText() const {
+    switch (keptState_) {
+        case KeptSignInState::Reading:
+            return QStringLiteral("Публикация ждёт: читаем данные входа из хранилища паролей");
+        case KeptSignInState::NoAnswer:
+            return QStringLiteral(
+                "Публикация ждёт: хранилище паролей не отвечает — возможно, оно просит пароль");
+        case KeptSignInState::Refused:
+            return QStringLiteral(
+                "Публикация ждёт: хранилище паролей заблокировано. Разблокируйте его "
+                "(Файл → Прочитать вход из хранилища паролей) или войдите снова");
+        case KeptSignInState::Settled:
+            break;
+    }
+    if (client_.AccessToken.isEmpty())
+        return QStringLiteral("Публикация ждёт входа во ВКонтакте (Файл → Сменить учетную запись)");
+    return {};
+}
+
+void TMainForm::ShowSignInState() {
+    const QString text = SignInWaitText();
+    signInState_->setText(text);
+    signInState_->setToolTip(text);
+    signInState_->setVisible(!text.isEmpty());
+    if (QAction* reread = findChild<QAction*>(QStringLiteral("MI_RereadSignIn")))
+        reread->setEnabled(keptState_ == KeptSignInState::Refused ||
+                           keptState_ == KeptSignInState::NoAnswer);
+    if (tray_ != nullptr) tray_->SetToolTip(TrayToolTip());
+}
+
+void TMainForm::ShowSecretNotices() {
+    for (const QString& text : secrets_->TakeNotices()) {
+        statusBar()->showMessage(text, 30000);
+        if (tray_ != nullptr) tray_->Notify(QStringLiteral("Данные входа"), text);
+    }
+}
+
+void TMainForm::MI_ChangeAutorizeClick() {
+    // Without an owner, as at start; the queue and the list stay as they are.
+    TFormLogin login(client_, *secrets_);
+    // A new sign-in lifts the pause publishing took when VK refused the old one; a cancelled
+    // or failed one leaves everything as it was.
+    if (login.exec() != TFormLogin::SignedIn) return;
+    engine_->SignedIn(client_.AccessToken);
+    renewal_->SetSession(client_.VKID);
+    SettleSignIn();
+    StartVisitorReport();
+    engine_->Tick();
+}
+
+void TMainForm::MI_SignOutClick() {
+    if (!skedlo::AskYesNo(this,
+                          QStringLiteral("Выйти из учетной записи ВКонтакте? Данные входа и "
+                                         "сохранённый пароль будут удалены с этого компьютера, "
+                                         "публикация остановится до нового входа."),
+                          QStringLiteral("Выход из учетной записи")))
+        return;
+    secrets_->ForgetAll();
+    client_.AccessToken.clear();
+    client_.VKID = {};
+    engine_->SignedIn({});
+    renewal_->SetSession({});
+    WriteLog(QStringLiteral("Выход из учетной записи ВКонтакте"), LogInfo);
+    SettleSignIn();
+}
+
+void TMainForm::AskToSignInAgain() {
+    if (terminating_) return;
+    // VK refused the token: a VK ID sign-in renews it first, and asks only when that fails.
+    if (renewal_->CanRenew()) {
+        renewal_->Start(true);
+        return;
+    }
+    tray_->Notify(QStringLiteral("Публикация приостановлена"),
+                  QStringLiteral("Вход во ВКонтакте больше не действует — войдите снова"));
+    if (skedlo::AskYesNo(this,
+                         QStringLiteral("ВКонтакте больше не принимает вход этой программы, "
+                                        "публикация приостановлена. Войти снова сейчас?"),
+                         QStringLiteral("Вход во ВКонтакте"))) {
+        MI_ChangeAutorizeClick();
+    }
+}
