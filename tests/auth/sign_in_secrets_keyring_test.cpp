@@ -10,6 +10,10 @@
 #include "ui/main/main_window.h"
 #include "vkapi/vk_client.h"
 
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
@@ -161,6 +165,85 @@ TEST_F(KeyringSignInTest, ALockedStoreHoldsPublishingBackButNotTheWindow) {
     EXPECT_TRUE(client.AccessToken.isEmpty());
     form.TimerSendTimer();
     EXPECT_FALSE(form.IsPublishing());
+}
+
+}  // namespace
+
+namespace {
+
+// Plays the desktop's password prompter for the locked store: first it keeps the prompt open
+// (nobody types the password yet), then, once released, it fails every prompt, open or new.
+class SilentPrompter : public QDBusVirtualObject {
+public:
+    bool Register() {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        return bus.registerService("org.gnome.keyring.SystemPrompter") &&
+               bus.registerVirtualObject("/", this, QDBusConnection::SubPath);
+    }
+    ~SilentPrompter() override {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.unregisterObject("/", QDBusConnection::UnregisterTree);
+        bus.unregisterService("org.gnome.keyring.SystemPrompter");
+    }
+    void Release() {
+        released_ = true;
+        for (const QDBusMessage& call : std::exchange(open_, {})) Fail(call);
+    }
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+        ++prompts;
+        if (released_) {
+            Fail(message);
+        } else {
+            open_ << message;
+        }
+        return true;
+    }
+    int prompts = 0;
+
+private:
+    static void Fail(const QDBusMessage& call) {
+        QDBusConnection::sessionBus().send(
+            call.createErrorReply(QDBusError::AccessDenied, "nobody at the prompt"));
+    }
+    QList<QDBusMessage> open_;
+    bool released_ = false;
+};
+
+// The store prompts for its password and the prompt stays open past the time limit:
+// publishing waits and says the store does not answer; once the prompt is answered, the kept
+// sign-in is read again by itself (here the prompt then fails: the store stays locked).
+TEST_F(KeyringSignInTest, APromptLeftOpenIsWaitedForAndTheSignInReadAgainAfterIt) {
+    home.WriteSettings(Keys() + QStringList{"SaveToken=dword:1"});
+    {
+        auto secrets = Start();
+        secrets->KeepSignIn("vk1.a.behind-a-prompt", {}, true);
+        WaitForSecrets(*secrets);
+    }
+    SilentPrompter prompter;
+    ASSERT_TRUE(prompter.Register());
+    LockTheStore();
+
+    TVKClient client;
+    TMainForm form(client, Start(1500));
+    form.TimerSend->stop();
+    form.LoadKeptSignIn();
+    auto waitFor = [&form](const char* words) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!form.SignInWaitText().contains(QString::fromUtf8(words)) && timer.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return form.SignInWaitText();
+    };
+    EXPECT_TRUE(waitFor("не отвечает").contains("возможно, оно просит пароль"));
+    EXPECT_EQ(prompter.prompts, 1);
+    EXPECT_TRUE(form.TrayToolTip().contains(form.SignInWaitText()));
+
+    prompter.Release();
+    EXPECT_TRUE(waitFor("заблокировано").contains("заблокировано"))
+        << form.SignInWaitText().toStdString();
+    EXPECT_EQ(prompter.prompts, 2);  // read again once the first prompt had its answer
+    EXPECT_TRUE(client.AccessToken.isEmpty());
 }
 
 }  // namespace

@@ -51,7 +51,9 @@ TEST_F(NoStoreSignInTest, DecidesWhetherTheUserMustSignIn) {
         const TKeptSignIn kept = LoadAtStart();
         EXPECT_EQ(kept.outcome == TKeptSignIn::SignedIn, c.signedIn)
             << c.token.toStdString() << " " << c.saveToken;
-        if (c.signedIn) EXPECT_EQ(kept.token, c.token);
+        if (c.signedIn) {
+            EXPECT_EQ(kept.token, c.token);
+        }
     }
     // Another key cannot read it.
     Store(QStringLiteral("vk1.a.token-value"), "dword:1");

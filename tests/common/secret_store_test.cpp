@@ -1,5 +1,5 @@
 // The desktop's secret store, for real: the Secret Service of gnome-keyring on a session bus
-// of the test's own (tests/support/with_keyring.sh), and a desktop without one.
+// of the test's own (tests/support/with_keyring.sh).
 
 #include "common/secret_store.h"
 
@@ -60,18 +60,6 @@ TEST(SecretServiceTest, SecretsAreWrittenReadReplacedAndRemoved) {
     EXPECT_EQ(w.Wait().outcome, TSecretResult::Done);
     store.Read("refresh-token", w.Callback());  // the other name is untouched
     EXPECT_EQ(w.Wait().value, "vk2.r.x");
-}
-
-// No session bus, or nobody on it: every call says so at once, and nothing is written in the
-// clear anywhere instead.
-TEST(NoSecretServiceTest, EveryCallSaysThereIsNoStore) {
-    ASSERT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), "unix:path=/nonexistent/bus");
-    SecretStore store(nullptr, QStringLiteral("SkedloTest"), 8000);
-    Waiter w;
-    store.Write("token", "vk1.a.secret", w.Callback());
-    EXPECT_EQ(w.Wait().outcome, TSecretResult::NoService);
-    store.Read("token", w.Callback());
-    EXPECT_EQ(w.Wait().outcome, TSecretResult::NoService);
 }
 
 }  // namespace

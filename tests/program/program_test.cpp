@@ -2,10 +2,12 @@
 // throwaway home, stopped with SIGTERM.
 
 #include "common/app_paths.h"
+#include "common/secret_store.h"
 #include "standin.h"
 #include "support/temp_home.h"
 #include "ui/auth/crypter.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -14,6 +16,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <optional>
 
 namespace {
 
@@ -324,6 +328,61 @@ TEST_F(ProgramTest, AKillDuringAPublicationNeverPublishesTwice) {
     const QByteArray saved = ReadFileBytes(history);
     EXPECT_TRUE(saved.contains("State_S:published:State_E"));
     EXPECT_TRUE(saved.contains("VKPost_S:" + QByteArray::number(standin.Wall(123)[0].postId)));
+    standin.Stop();
+}
+
+// The program with the desktop's secret store: gnome-keyring on a session bus of the test's
+// own (tests/support/with_keyring.sh; ctest runs these so).
+class ProgramWithSecretStoreTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        if (!qEnvironmentVariableIsSet("SKEDLO_IN_KEYRING_SESSION"))
+            GTEST_SKIP() << "runs under tests/support/with_keyring.sh";
+        ProgramTest::SetUp();
+    }
+    QString DuePost(const QString& club, const QString& text) const {
+        return "---item_start---\r\nClubID_S:" + club +
+               ":ClubID_E\r\nUserDate_S:01.12.2026:UserDate_E\r\nUserTime_S:10:00:00:"
+               "UserTime_E\r\nUserMSG_S:" +
+               text +
+               ":UserMSG_E\r\nUserLink_S::UserLink_E\r\nUserSign_S:0:UserSign_E\r\nSend_S:0:"
+               "Send_E\r\n---item_end---\r\n";
+    }
+    // Starts the program, waits until the club's wall has `count` posts, and stops it.
+    void RunUntilPublished(vkstandin::Standin& standin, int club, size_t count) {
+        QProcess program;
+        Start(program);
+        ASSERT_TRUE(WaitForWindow(title)) << program.readAllStandardError().toStdString();
+        QElapsedTimer timer;
+        timer.start();
+        while (standin.Wall(club).size() < count && timer.elapsed() < 60000) QThread::msleep(100);
+        EXPECT_EQ(standin.Wall(club).size(), count);
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(15000));
+    }
+    TSecretResult InStore(const QString& name) {
+        SecretStore store(nullptr, QStringLiteral("Skedlo"), 8000);
+        std::optional<TSecretResult> answer;
+        store.Read(name, [&answer](const TSecretResult& r) { answer = r; });
+        while (!answer) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return *answer;
+    }
+};
+
+// The token an earlier version kept scrambled in the settings file moves into the store at
+// the first start and leaves the file; the next start signs in from the store.
+TEST_F(ProgramWithSecretStoreTest, AnEarlierVersionsSignInMovesIntoTheStore) {
+    vkstandin::Standin& standin = StartStandin();
+    StoreStandinSignIn(standin);
+    WriteFileBytes(home.DataDir() + "history.dat", DuePost("456", "Первый запуск").toUtf8());
+    RunUntilPublished(standin, 456, 1);
+    EXPECT_FALSE(home.HasSetting("Token")) << home.ReadSettings().toStdString();
+    EXPECT_TRUE(home.HasSetting("SaveToken"));
+    EXPECT_EQ(InStore("token").value, "vk1.a.standin-token");
+
+    WriteFileBytes(home.DataDir() + "history.dat", DuePost("789", "Второй запуск").toUtf8());
+    RunUntilPublished(standin, 789, 1);
+    EXPECT_EQ(standin.Wall(789).at(0).message, std::string("Второй запуск"));
     standin.Stop();
 }
 
