@@ -1,25 +1,31 @@
 #!/usr/bin/env bash
-# Builds the core with AddressSanitizer and UndefinedBehaviorSanitizer (clang) in
-# ./build-fuzz and runs each fuzz target for FUZZ_SECONDS (default 30) from its seed corpus
-# in fuzz/corpus. A crash, a sanitizer report, a broken round trip or an input that takes
-# longer than 10 s fails the run; the input is left in build-fuzz/findings.
+# Runs one fuzz target of tests/fuzz (built with the sanitizers in ./build-fuzz) from its seed
+# corpus for SECONDS (default 300): bash scripts/fuzz.sh TARGET [SECONDS], TARGET one of
+# history, marker_escape, settings, product_config, text_file, drop_split, vk_answer, redirect,
+# scrambler, update_description. A crash, a sanitizer report, a broken property or an input
+# that takes longer than 10 s fails the run; the input is left in build-fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh --test
-seconds="${FUZZ_SECONDS:-30}"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSKEDLO_FUZZ=ON -DSKEDLO_WERROR="$([ "${CI:-}" = true ] && echo ON || echo OFF)" >/dev/null
-cmake --build build-fuzz --parallel "$(nproc)"
-mkdir -p build-fuzz/findings
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export QT_QPA_PLATFORM=offscreen
-for target in history marker_escape settings vk_answer; do
-  corpus="build-fuzz/corpus/$target"
-  mkdir -p "$corpus"
-  cp -n fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
-  echo "fuzzing $target for ${seconds} s"
-  ./build-fuzz/fuzz/"${target}_fuzz" "$corpus" -max_total_time="$seconds" -timeout=10 \
-    -max_len=65536 -rss_limit_mb=4096 -print_final_stats=1 \
-    -artifact_prefix=build-fuzz/findings/"$target"- 2>&1 | tail -n 12
-done
+target="${1:?usage: scripts/fuzz.sh TARGET [SECONDS]}"
+seconds="${2:-300}"
+source scripts/sanitizer-env.sh
+if [ ! -x "build-fuzz/tests/fuzz/${target}_fuzz" ]; then
+  bash scripts/install-deps.sh --test
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSKEDLO_FUZZ=ON >/dev/null
+fi
+cmake --build build-fuzz --target "${target}_fuzz" >/dev/null
+corpus="build-fuzz/corpus/$target"
+mkdir -p "$corpus" build-fuzz/findings
+cp -n tests/fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
+echo "fuzzing $target for $seconds s"
+status=0
+"./build-fuzz/tests/fuzz/${target}_fuzz" "$corpus" -max_total_time="$seconds" -timeout=10 \
+  -max_len=65536 -rss_limit_mb=4096 -print_final_stats=1 \
+  -artifact_prefix=build-fuzz/findings/"$target"- >build-fuzz/findings/"$target".log 2>&1 ||
+  status=$?
+tail -n 12 build-fuzz/findings/"$target".log
+if [ "$status" -ne 0 ] || ls build-fuzz/findings/"$target"-* >/dev/null 2>&1; then
+  echo "fuzz target $target failed: see build-fuzz/findings/" >&2
+  exit 1
+fi

@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
-# The core under AddressSanitizer and UndefinedBehaviorSanitizer, fuzzed.
-bash scripts/fuzz.sh
+# Everything again under AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzed.
+bash scripts/sanitizers.sh

@@ -91,7 +91,10 @@ TEST_F(PostponedTest, EditDeleteAndPublishNowFollowThePost) {
     const TMyVKItems before = Post(edited);
     TMyVKItems changed = before;
     changed.UserMSG = "Стало";
-    changed.UserTime = changed.UserTime.addSecs(600);
+    // Ten minutes later, the date moving on with it near midnight.
+    const QDateTime later = QDateTime(changed.UserDate, changed.UserTime).addSecs(600);
+    changed.UserDate = later.date();
+    changed.UserTime = later.time();
     changed.State = TPostState::Pending;
     changed.Guid.clear();
     queue->UpdateHistoryItem(edited, changed);

@@ -97,7 +97,9 @@ class EngineRulesTest : public EngineTest {};
 TEST_F(EngineRulesTest, WhatVKWouldRefuseFailsThePostBeforeAnyUpload) {
     QImage(4, 4, QImage::Format_RGB32).save(home.Path() + "/p.bmp", "BMP");
     // A PNG whose header says 10,000 × 5,000 pixels.
-    QByteArray huge("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x27\x10\0\0\x13\x88\x08\x02\0\0\0", 33);
+    static const char header[] =
+        "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x27\x10\0\0\x13\x88\x08\x02\0\0\0";
+    const QByteArray huge(header, sizeof header - 1);
     WriteFileBytes(home.Path() + "/huge.png", huge);
     struct Case {
         QString club;
