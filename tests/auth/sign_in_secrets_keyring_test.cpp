@@ -235,7 +235,7 @@ TEST_F(KeyringSignInTest, APromptLeftOpenIsWaitedForAndTheSignInReadAgainAfterIt
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         return form.SignInWaitText();
     };
-    EXPECT_TRUE(waitFor("не отвечает").contains("возможно, оно просит пароль"));
+    EXPECT_TRUE(waitFor("не отвечает").contains("просит пароль"));
     EXPECT_EQ(prompter.prompts, 1);
     EXPECT_TRUE(form.TrayToolTip().contains(form.SignInWaitText()));
 

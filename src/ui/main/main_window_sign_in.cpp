@@ -76,8 +76,9 @@ QString TMainForm::SignInWaitText() const {
         case KeptSignInState::Reading:
             return QStringLiteral("Публикация ждёт: читаем данные входа из хранилища паролей");
         case KeptSignInState::NoAnswer:
+            // Short enough for the status bar at the window's narrowest.
             return QStringLiteral(
-                "Публикация ждёт: хранилище паролей не отвечает — возможно, оно просит пароль");
+                "Публикация ждёт: хранилище паролей не отвечает (просит пароль?)");
         case KeptSignInState::Refused:
             return QStringLiteral(
                 "Публикация ждёт: хранилище паролей заблокировано. Разблокируйте его "
