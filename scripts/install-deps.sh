@@ -14,11 +14,13 @@ packages=(
   qtkeychain-qt6-dev libsecret-1-0
 )
 
-# Only the tests need these (the sanitizers and fuzzing, a Secret Service of their own):
-# scripts/test.sh asks with --test.
-if [ "${1:-}" = "--test" ]; then
-  packages+=(clang libclang-rt-14-dev gnome-keyring dbus-daemon dbus-bin)
-fi
+# A session bus and a Secret Service of their own: the tests (--test) and the sandbox
+# (--sandbox) keep every secret out of the user's keyring. The sanitizers and fuzzing: the
+# tests only.
+case "${1:-}" in
+  --test) packages+=(gnome-keyring dbus-daemon dbus-bin clang libclang-rt-14-dev) ;;
+  --sandbox) packages+=(gnome-keyring dbus-daemon dbus-bin) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

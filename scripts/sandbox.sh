@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Try Skedlo without a VK account: starts the local VK stand-in on 127.0.0.1 and Skedlo in
 # a throwaway profile whose every host points at the stand-in. Nothing of your own settings
-# or data is read or changed. Ends the stand-in when Skedlo ends.
+# or data is read or changed: Skedlo runs on a session bus of its own, so its secrets go to a
+# throwaway keyring (gnome-keyring, when installed) and never into yours. Ends the stand-in
+# when Skedlo ends and removes the profile.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh --sandbox
 bash scripts/build.sh
 
 profile=$(mktemp -d "${TMPDIR:-/tmp}/skedlo-sandbox.XXXXXX")
@@ -19,7 +22,7 @@ UPDATE
 ./build/bin/vk-standin --folder "$profile/standin" --update-file "$profile/standin/update.txt" \
   > "$profile/standin/out.log" 2>&1 &
 standin=$!
-trap 'kill "$standin" 2>/dev/null || true' EXIT
+trap 'kill "$standin" 2>/dev/null || true; rm -rf "$profile"' EXIT
 for _ in $(seq 50); do
   grep -q '^access token:' "$profile/standin/out.log" 2>/dev/null && break
   sleep 0.1
@@ -59,4 +62,11 @@ INFO
 export HOME="$profile" XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data"
 # Qt WebEngine's own sandbox cannot run as root; the sign-in browser needs it off then.
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
-./build/bin/skedlo
+mkdir -m 700 "$profile/runtime"
+export XDG_RUNTIME_DIR="$profile/runtime"
+# shellcheck disable=SC2016
+dbus-run-session -- bash -c '
+  printf sandbox | gnome-keyring-daemon --unlock --components=secrets --foreground \
+    >/dev/null 2>&1 &
+  sleep 0.5
+  ./build/bin/skedlo'
