@@ -5,7 +5,7 @@
 # calls VK's postponed posts cost.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/build.sh --with-tests
 ./build/bench/skedlo_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_display_aggregates_only=true "$@" 2>&1 | grep -E '^Benchmark|median'
 ./build/bench/skedlo_ui_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \

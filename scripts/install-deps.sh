@@ -1,26 +1,44 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing Skedlo need.
-# Only missing packages are installed; sudo is used when not running as root.
+# Installs the Debian 12 packages Skedlo needs, and only those missing: a second run installs
+# nothing and calls neither apt nor sudo. Without root, sudo is used; where there is none the
+# packages to install are named. Usage: install-deps.sh [--test | --sandbox | --package |
+# --measure]; with SKEDLO_DEPS_LIST_ONLY=1 it only prints the packages of that choice.
 set -euo pipefail
 
+# Building and running the program (the run command).
 packages=(
-  build-essential cmake ninja-build pkg-config git dpkg-dev file
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-webengine-dev
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-qpa-plugins qt6-translations-l10n
   libgl-dev libxkbcommon-dev
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool trayer
-  fonts-dejavu-core qt6-translations-l10n
   qtkeychain-qt6-dev libsecret-1-0
+  ca-certificates xdg-utils fonts-dejavu-core
 )
 
-# A session bus and a Secret Service of their own: the tests (--test) and the sandbox
-# (--sandbox) keep every secret out of the user's keyring. The sanitizers and fuzzing: the
-# tests only.
+# A session bus and a Secret Service of their own keep every secret of the tests and of the
+# sandbox out of the user's keyring.
+own_keyring=(gnome-keyring dbus-daemon dbus-bin)
 case "${1:-}" in
-  --test) packages+=(gnome-keyring dbus-daemon dbus-bin clang libclang-rt-14-dev) ;;
-  --sandbox) packages+=(gnome-keyring dbus-daemon dbus-bin) ;;
+  --test)
+    # The tests and benchmarks, a display of their own for the window tests, and clang with its
+    # sanitizer run-time for the sanitizer build and fuzzing.
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool trayer
+      "${own_keyring[@]}" clang libclang-rt-14-dev)
+    ;;
+  --sandbox) packages+=("${own_keyring[@]}") ;;
+  --package) packages+=(dpkg-dev file lintian appstream) ;;
+  --measure) packages+=(debootstrap) ;;  # scripts/setup-costs.sh
+  "") ;;
+  *)
+    echo "usage: $0 [--test | --sandbox | --package | --measure]" >&2
+    exit 2
+    ;;
 esac
+
+if [ "${SKEDLO_DEPS_LIST_ONLY:-}" = 1 ]; then
+  echo "${packages[*]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,17 +46,19 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
+[ ${#missing[@]} -eq 0 ] && exit 0
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Install them as root (su -c 'apt-get install ${missing[*]}') and run this again." >&2
+    exit 1
+  fi
   as_root=(sudo)
 fi
 
 echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -q --no-install-recommends "${missing[@]}"

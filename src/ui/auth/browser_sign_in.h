@@ -24,8 +24,8 @@ public:
 extern "C" using CreateBrowserSignInFn = IBrowserSignIn * (*)();
 inline constexpr char kCreateBrowserSignInSymbol[] = "skedlo_create_browser_sign_in";
 
-// Loads the module from beside the program (build folder) or from ../lib/skedlo
-// (installed); nullptr with the reason in `error` when it cannot be loaded.
+// Loads the module from beside the program (build folder) or from
+// ../lib/<multiarch>/skedlo (installed); nullptr with the reason in `error` when it cannot be loaded.
 // `modulePath` names the module file instead (tests).
 IBrowserSignIn* LoadBrowserSignIn(QString* error = nullptr, const QString& modulePath = {});
 

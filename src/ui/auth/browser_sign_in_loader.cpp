@@ -28,7 +28,8 @@ IBrowserSignIn* LoadBrowserSignIn(QString* error, const QString& modulePath) {
             ? QStringList{modulePath}
             : QStringList{
                   appDir + QStringLiteral("/libskedlo_browser.so"),
-                  QDir::cleanPath(appDir + QStringLiteral("/../lib/skedlo/libskedlo_browser.so"))};
+                  QDir::cleanPath(appDir + QStringLiteral("/../" SKEDLO_MODULE_DIR
+                                                           "/libskedlo_browser.so"))};
     for (const QString& path : candidates) {
         // The library stays loaded for the rest of the run: the browser engine cannot be unloaded.
         auto* library = new QLibrary(path);
