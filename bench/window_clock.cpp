@@ -104,7 +104,12 @@ int main(int argc, char* argv[]) {
     std::vector<double> marks;
     std::stringstream list(argv[2]);
     for (std::string mark; std::getline(list, mark, ',');) marks.push_back(std::stod(mark));
-    Display* display = XOpenDisplay(nullptr);
+    // An X server that is resetting (its last client just left) refuses for a moment.
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 50 && display == nullptr; ++attempt) {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     if (display == nullptr) {
         std::fprintf(stderr, "no X display\n");
         return 1;

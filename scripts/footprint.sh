@@ -60,8 +60,10 @@ def run(program, name, profile=None, marks='2'):
     if profile:
         home = f'{work}/{profile}'
         env.update(HOME=home, XDG_CONFIG_HOME=f'{home}/config', XDG_DATA_HOME=f'{home}/data')
-    out = subprocess.run([clock, name, marks, program], env=env, capture_output=True,
-                         text=True, check=True).stdout.splitlines()
+    done = subprocess.run([clock, name, marks, program], env=env, capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit(f'{program} ({profile or "bare"}): no window\n{done.stdout}{done.stderr}')
+    out = done.stdout.splitlines()
     return [int(v) for v in out[0].split()], [l[6:] for l in out[1:] if l.startswith('late: ')]
 bare = ('./build/bench/minimal_window', 'Minimal Qt window', None)
 cases = {'bare window': bare, 'Skedlo, empty queue': ('./build/bin/skedlo', title, 'empty'),
@@ -89,7 +91,8 @@ PY
 
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
-xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
+# -noreset: the server stays up between the programs, as a desktop's does.
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" dbus-run-session -- bash -c '
   mkdir -m 700 "$1/keyring"
   printf footprint | HOME="$1/keyring" XDG_DATA_HOME="$1/keyring" \
     gnome-keyring-daemon --unlock --components=secrets --foreground >/dev/null 2>&1 &
