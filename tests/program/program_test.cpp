@@ -96,6 +96,9 @@ protected:
             QProcess tree;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert("DISPLAY", display.Name());
+            // Titles come out in the locale's encoding: a user whose locale is not UTF-8
+            // would see a conversion failure instead of the Russian title.
+            env.insert("LC_ALL", "C.UTF-8");
             tree.setProcessEnvironment(env);
             tree.start("xwininfo", {"-root", "-tree"});
             tree.waitForFinished(5000);
