@@ -89,12 +89,6 @@ for library in late:
     print(f'  {library}')
 PY
 
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
 # -noreset: the server stays up between the programs, as a desktop's does.
-xvfb-run -a -s "-screen 0 1280x800x24 -noreset" dbus-run-session -- bash -c '
-  mkdir -m 700 "$1/keyring"
-  printf footprint | HOME="$1/keyring" XDG_DATA_HOME="$1/keyring" \
-    gnome-keyring-daemon --unlock --components=secrets --foreground >/dev/null 2>&1 &
-  sleep 0.5
-  python3 "$1/rounds.py" "$1"' _ "$work"
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" \
+  tests/support/with_keyring.sh python3 "$work/rounds.py" "$work"

@@ -11,8 +11,7 @@ seconds="${2:-300}"
 source scripts/sanitizer-env.sh
 if [ ! -x "build-fuzz/tests/fuzz/${target}_fuzz" ]; then
   bash scripts/install-deps.sh --test
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DSKEDLO_FUZZ=ON >/dev/null
+  configure_sanitizer_build
 fi
 cmake --build build-fuzz --target "${target}_fuzz" >/dev/null
 corpus="build-fuzz/corpus/$target"

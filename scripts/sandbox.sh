@@ -2,7 +2,7 @@
 # Try Skedlo without a VK account: starts the local VK stand-in on 127.0.0.1 and Skedlo in
 # a throwaway profile whose every host points at the stand-in. Nothing of your own settings
 # or data is read or changed: Skedlo runs on a session bus of its own, so its secrets go to a
-# throwaway keyring (gnome-keyring, when installed) and never into yours. Ends the stand-in
+# throwaway gnome-keyring and never into yours. Ends the stand-in
 # when Skedlo ends and removes the profile.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -59,14 +59,8 @@ user@example.org / secret. Plan a post for a community such as 123, or for
 https://$https_host/club123, and watch it appear on the walls page.
 INFO
 
-export HOME="$profile" XDG_CONFIG_HOME="$profile/config" XDG_DATA_HOME="$profile/data"
 # Qt WebEngine's own sandbox cannot run as root; the sign-in browser needs it off then.
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 mkdir -m 700 "$profile/runtime"
-export XDG_RUNTIME_DIR="$profile/runtime"
-# shellcheck disable=SC2016
-dbus-run-session -- bash -c '
-  printf sandbox | gnome-keyring-daemon --unlock --components=secrets --foreground \
-    >/dev/null 2>&1 &
-  sleep 0.5
-  ./build/bin/skedlo'
+tests/support/with_keyring.sh env HOME="$profile" XDG_CONFIG_HOME="$profile/config" \
+  XDG_DATA_HOME="$profile/data" XDG_RUNTIME_DIR="$profile/runtime" ./build/bin/skedlo

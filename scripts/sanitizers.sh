@@ -6,8 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
 source scripts/sanitizer-env.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSKEDLO_FUZZ=ON -DSKEDLO_WERROR="$([ "${CI:-}" = true ] && echo ON || echo OFF)" >/dev/null
+configure_sanitizer_build
 cmake --build build-fuzz --parallel "$(nproc)"
 rm -rf build-fuzz/findings
 echo "The browser sign-in's tests (BrowserModuleTest) run in the plain build only: Qt WebEngine's" \

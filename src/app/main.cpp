@@ -84,8 +84,9 @@ int main(int argc, char* argv[]) {
     SetProgramLog(&log);
 
     TVKClient client(&log);
+    // Values an earlier version scrambled into the settings file move into the secret store
+    // with the first read (the kept sign-in, or the sign-in window's password).
     auto secrets = std::make_unique<SignInSecrets>(Crypter);
-    secrets->MoveScrambledValues();
     // A kept sign-in is read from the secret store while the main window shows: a locked
     // store may prompt for its password for as long as the user likes.
     const bool signInKept = SignInSecrets::SignInKept();

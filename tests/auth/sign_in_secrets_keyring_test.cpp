@@ -33,13 +33,7 @@ protected:
             crypter, std::make_unique<SecretStore>(nullptr, service, timeLimitMs));
     }
     // What the store holds under a name, asked directly.
-    TSecretResult InStore(const QString& name) {
-        SecretStore store(nullptr, service, 8000);
-        std::optional<TSecretResult> answer;
-        store.Read(name, [&answer](const TSecretResult& r) { answer = r; });
-        while (!answer) QApplication::processEvents(QEventLoop::AllEvents, 10);
-        return *answer;
-    }
+    TSecretResult InStore(const QString& name) { return ReadFromStore(service, name); }
     QStringList Keys() const {
         return {"CrypterKey=sz:" + kKey, "CrypterReplacements=sz:" + kReplacements};
     }

@@ -1,30 +1,23 @@
 // The desktop's secret store where none answers: the test programs run without a session bus.
 
 #include "common/secret_store.h"
+#include "support/secrets_wait.h"
 
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
-#include <optional>
 
 namespace {
-
-TSecretResult Answer(const std::function<void(SecretStore::Done)>& call) {
-    std::optional<TSecretResult> result;
-    call([&result](const TSecretResult& r) { result = r; });
-    while (!result) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return *result;
-}
 
 // No session bus, or nobody on it: every call says so at once, and nothing is written in the
 // clear anywhere instead.
 TEST(NoSecretServiceTest, EveryCallSaysThereIsNoStore) {
     ASSERT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), "unix:path=/nonexistent/bus");
     SecretStore store(nullptr, QStringLiteral("SkedloTest"), 8000);
-    EXPECT_EQ(Answer([&](SecretStore::Done d) { store.Write("token", "vk1.a.secret", d); }).outcome,
-              TSecretResult::NoService);
-    EXPECT_EQ(Answer([&](SecretStore::Done d) { store.Read("token", d); }).outcome,
+    EXPECT_EQ(
+        StoreAnswer([&](SecretStore::Done d) { store.Write("token", "vk1.a.secret", d); }).outcome,
+        TSecretResult::NoService);
+    EXPECT_EQ(StoreAnswer([&](SecretStore::Done d) { store.Read("token", d); }).outcome,
               TSecretResult::NoService);
 }
 

@@ -2,64 +2,39 @@
 // of the test's own (tests/support/with_keyring.sh).
 
 #include "common/secret_store.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "support/secrets_wait.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 namespace {
-
-// Waits for one answer of the store, at most twice its own time limit.
-class Waiter {
-public:
-    SecretStore::Done Callback() {
-        result_.reset();
-        return [this](const TSecretResult& r) { result_ = r; };
-    }
-    TSecretResult Wait() {
-        QElapsedTimer timer;
-        timer.start();
-        while (!result_ && timer.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        EXPECT_TRUE(result_.has_value()) << "the store never answered";
-        return result_.value_or(TSecretResult{});
-    }
-
-private:
-    std::optional<TSecretResult> result_;
-};
 
 TEST(SecretServiceTest, SecretsAreWrittenReadReplacedAndRemoved) {
     SecretStore store(nullptr, QStringLiteral("SkedloTest"), 8000);
-    Waiter w;
-    store.Read("token", w.Callback());
-    ASSERT_EQ(w.Wait().outcome, TSecretResult::NotFound) << "is a Secret Service running?";
+    auto read = [&](const char* name) {
+        return StoreAnswer([&](SecretStore::Done done) { store.Read(name, done); });
+    };
+    auto write = [&](const char* name, const char* value) {
+        return StoreAnswer(
+            [&](SecretStore::Done done) { store.Write(name, QString::fromUtf8(value), done); });
+    };
+    auto remove = [&](const char* name) {
+        return StoreAnswer([&](SecretStore::Done done) { store.Remove(name, done); });
+    };
+    ASSERT_EQ(read("token").outcome, TSecretResult::NotFound) << "is a Secret Service running?";
 
-    store.Write("token", "vk1.a.первый", w.Callback());
-    EXPECT_EQ(w.Wait().outcome, TSecretResult::Done);
-    store.Read("token", w.Callback());
-    TSecretResult read = w.Wait();
-    EXPECT_EQ(read.outcome, TSecretResult::Done);
-    EXPECT_EQ(read.value, "vk1.a.первый");
+    EXPECT_EQ(write("token", "vk1.a.первый").outcome, TSecretResult::Done);
+    const TSecretResult first = read("token");
+    EXPECT_EQ(first.outcome, TSecretResult::Done);
+    EXPECT_EQ(first.value, "vk1.a.первый");
 
-    store.Write("token", "vk1.a.second", w.Callback());  // an account change replaces it
-    EXPECT_EQ(w.Wait().outcome, TSecretResult::Done);
-    store.Write("refresh-token", "vk2.r.x", w.Callback());
-    EXPECT_EQ(w.Wait().outcome, TSecretResult::Done);
-    store.Read("token", w.Callback());
-    EXPECT_EQ(w.Wait().value, "vk1.a.second");
+    EXPECT_EQ(write("token", "vk1.a.second").outcome, TSecretResult::Done);  // an account change
+    EXPECT_EQ(write("refresh-token", "vk2.r.x").outcome, TSecretResult::Done);
+    EXPECT_EQ(read("token").value, "vk1.a.second");
 
-    store.Remove("token", w.Callback());  // signing out
-    EXPECT_EQ(w.Wait().outcome, TSecretResult::Done);
-    store.Read("token", w.Callback());
-    EXPECT_EQ(w.Wait().outcome, TSecretResult::NotFound);
-    store.Remove("token", w.Callback());  // nothing left: still done
-    EXPECT_EQ(w.Wait().outcome, TSecretResult::Done);
-    store.Read("refresh-token", w.Callback());  // the other name is untouched
-    EXPECT_EQ(w.Wait().value, "vk2.r.x");
+    EXPECT_EQ(remove("token").outcome, TSecretResult::Done);  // signing out
+    EXPECT_EQ(read("token").outcome, TSecretResult::NotFound);
+    EXPECT_EQ(remove("token").outcome, TSecretResult::Done);  // nothing left: still done
+    EXPECT_EQ(read("refresh-token").value, "vk2.r.x");        // the other name is untouched
 }
 
 }  // namespace

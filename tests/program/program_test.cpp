@@ -2,8 +2,8 @@
 // throwaway home, stopped with SIGTERM.
 
 #include "common/app_paths.h"
-#include "common/secret_store.h"
 #include "standin.h"
+#include "support/secrets_wait.h"
 #include "support/temp_home.h"
 #include "ui/auth/crypter.h"
 
@@ -364,11 +364,7 @@ protected:
         ASSERT_TRUE(program.waitForFinished(15000));
     }
     TSecretResult InStore(const QString& name) {
-        SecretStore store(nullptr, QStringLiteral("Skedlo"), 8000);
-        std::optional<TSecretResult> answer;
-        store.Read(name, [&answer](const TSecretResult& r) { answer = r; });
-        while (!answer) QApplication::processEvents(QEventLoop::AllEvents, 10);
-        return *answer;
+        return ReadFromStore(QStringLiteral("Skedlo"), name);
     }
 };
 

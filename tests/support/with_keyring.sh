@@ -2,6 +2,7 @@
 # Runs a test program against a real Secret Service of its own: a session bus
 # (dbus-run-session), HOME and XDG_RUNTIME_DIR in a fresh 0700 folder, and gnome-keyring's
 # secrets component unlocked with a throwaway password. Usage: with_keyring.sh PROGRAM ARGS...
+# The sandbox and the footprint script run Skedlo so too, away from the user's keyring.
 set -euo pipefail
 if [ -z "${SKEDLO_IN_KEYRING_SESSION:-}" ]; then
   export SKEDLO_IN_KEYRING_SESSION=1

@@ -5,6 +5,8 @@
 #include "common/work_log.h"
 #include "ui/auth/stored_sign_in.h"
 
+#include <array>
+
 namespace {
 
 // Set once the user was told that no secret store answers; cleared when one answers again.
@@ -18,11 +20,29 @@ const QString kFallbackText = QStringLiteral(
     "надёжно, установите хранилище паролей (например, GNOME Keyring или KWallet) и "
     "запустите программу снова: данные перейдут в него сами.");
 
+// Text values of the settings file, read in one opening of it; a missing or unreadable
+// value is empty.
+QStringList ReadSettingsTexts(const QStringList& names) {
+    QStringList values;
+    TSettingsKey key;
+    const bool open = key.Open();
+    for (const QString& name : names) {
+        QString value;
+        try {
+            if (open) value = key.ReadString(name);
+        } catch (const ESettingsReadError&) {
+        }
+        values << value;
+    }
+    return values;
+}
+
 // The parts of a VK ID sign-in that are no secret stay in the settings file.
 void ReadSessionFacts(TVKIDSession& session) {
-    session.deviceId = ReadRegString(kDeviceId);
+    const QStringList facts = ReadSettingsTexts({kDeviceId, kTokenExpires});
+    session.deviceId = facts[0];
     // An unreadable time counts as run out: the token is renewed first.
-    session.expiresAt = ReadRegString(kTokenExpires).toLongLong();
+    session.expiresAt = facts[1].toLongLong();
 }
 
 }  // namespace
@@ -81,8 +101,12 @@ void SignInSecrets::MoveScrambledValues() {
     moved_ = true;
     // Without the product's key the values cannot be read: they stay where they are.
     if (!crypter_.IsUsable()) return;
-    for (const TSecretName* name : {&Token(), &RefreshToken(), &Password()}) {
-        const QString stored = ReadRegString(name->setting);
+    const std::array<const TSecretName*, 3> names = {&Token(), &RefreshToken(), &Password()};
+    const QStringList scrambled =
+        ReadSettingsTexts({names[0]->setting, names[1]->setting, names[2]->setting});
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const TSecretName* name = names[i];
+        const QString& stored = scrambled[qsizetype(i)];
         if (stored.isEmpty()) continue;
         const QString value = crypter_.DecPass(stored);
         known_.insert(name->inStore, value);

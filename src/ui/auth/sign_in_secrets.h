@@ -21,8 +21,6 @@ struct TKeptSignIn {
     } outcome = None;
     QString token;
     TVKIDSession session;
-
-    bool StoreUnavailable() const { return outcome == Refused || outcome == NoAnswer; }
 };
 
 // Keeps the sign-in's secrets (the access token, VK ID's refresh token, the reserve sign-in's
@@ -44,8 +42,8 @@ public:
     // "SaveToken": the user asked to be signed in automatically at the next start.
     static bool SignInKept();
 
-    // Moves the scrambled values of the settings file into the store (once per run); each
-    // leaves the file when the store has it.
+    // Moves the scrambled values of the settings file into the store (once per run, before
+    // the first read); each leaves the file when the store has it.
     void MoveScrambledValues();
     // The kept sign-in; `done` hears once.
     void LoadSignIn(std::function<void(const TKeptSignIn&)> done);
