@@ -1,8 +1,9 @@
 #include "common/regional_format.h"
 
-#include <QHash>
 #include <QLocale>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace skedlo {
@@ -62,10 +63,19 @@ std::vector<Token> Tokenize(const QString& pattern) {
 
 // Patterns are few and used for every entry of a file: tokenize each once per thread.
 const std::vector<Token>& TokensOf(const QString& pattern) {
-    thread_local QHash<QString, std::vector<Token>> cache;
+    // A map: its entries stay where they are as it grows, so the two recent ones can be
+    // pointed at. A file alternates between two patterns, found without a search.
+    thread_local std::map<QString, std::vector<Token>> cache;
+    thread_local QString recent[2];
+    thread_local const std::vector<Token>* recentTokens[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i) {
+        if (recentTokens[i] != nullptr && recent[i] == pattern) return *recentTokens[i];
+    }
     auto it = cache.find(pattern);
-    if (it == cache.end()) it = cache.insert(pattern, Tokenize(pattern));
-    return *it;
+    if (it == cache.end()) it = cache.emplace(pattern, Tokenize(pattern)).first;
+    recent[1] = std::exchange(recent[0], pattern);
+    recentTokens[1] = std::exchange(recentTokens[0], &it->second);
+    return it->second;
 }
 
 bool UsesNames(const QString& pattern) {
@@ -98,8 +108,14 @@ QString WithoutTimeZone(const QString& pattern) {
 }
 
 void AppendNumber(QString& out, int value, int width) {
-    if (width >= 2 && value < 10) out += u'0';
-    out += QString::number(value);
+    if (width >= 2 && value >= 0 && value < 10) out += u'0';
+    if (value < 0 || value >= 100) {
+        out += QString::number(value);
+        return;
+    }
+    // Days, months, hours, minutes and seconds: one or two digits, without a text per number.
+    if (value >= 10) out += QChar(u'0' + value / 10);
+    out += QChar(u'0' + value % 10);
 }
 
 std::optional<int> TakeDigits(QStringView text, qsizetype& pos, int maxDigits) {

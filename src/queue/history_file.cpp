@@ -40,11 +40,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 #include <cerrno>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <memory>
+#include <string_view>
+#include <thread>
 
 namespace {
 
@@ -434,66 +439,110 @@ bool IsBlank(QStringView text) {
     return true;
 }
 
-void AppendLine(QString& out, QStringView start, QStringView value, QStringView end) {
-    out.append(start)
-        .append(skedlo::EscapeQueueValue(value, skedlo::LineBreaks::EscapeAll))
-        .append(end)
-        .append(kCrLf);
+// The file's bytes as they are built: markers go in as they are (ASCII), values are escaped
+// into a reused buffer and encoded as UTF-8 straight into the chunk, with no text copy per
+// field.
+class EntryWriter {
+public:
+    explicit EntryWriter(size_t capacity) { Reserve(capacity); }
+
+    const char* Data() const { return bytes_.get(); }
+    size_t Size() const { return size_; }
+    void Clear() { size_ = 0; }
+
+    EntryWriter& Ascii(std::string_view text) {
+        Reserve(size_ + text.size());
+        std::memcpy(bytes_.get() + size_, text.data(), text.size());
+        size_ += text.size();
+        return *this;
+    }
+
+    EntryWriter& Text(QStringView text) {
+        Reserve(size_ + size_t(text.size()) * 3);  // at most 3 bytes per UTF-16 unit
+        char* out = bytes_.get() + size_;
+        const char16_t* p = text.utf16();
+        qsizetype i = 0;
+        for (; i < text.size() && p[i] < 0x80; ++i) *out++ = char(p[i]);
+        if (i < text.size()) out = encoder_.appendToBuffer(out, text.sliced(i));
+        size_ = size_t(out - bytes_.get());
+        return *this;
+    }
+
+    EntryWriter& Escaped(QStringView value, skedlo::LineBreaks breaks) {
+        scratch_.resize(0);
+        skedlo::AppendEscapedQueueValue(scratch_, value, breaks);
+        return Text(scratch_);
+    }
+
+    // "<start><escaped value><end>" and CR LF.
+    void Line(std::string_view start, QStringView value, std::string_view end) {
+        Ascii(start).Escaped(value, skedlo::LineBreaks::EscapeAll).Ascii(end).Ascii("\r\n");
+    }
+
+private:
+    void Reserve(size_t needed) {
+        if (needed <= capacity_) return;
+        capacity_ = std::max(needed, capacity_ * 2);
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity_);
+        if (size_ > 0) std::memcpy(bigger.get(), bytes_.get(), size_);
+        bytes_ = std::move(bigger);
+    }
+
+    std::unique_ptr<char[]> bytes_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+    QString scratch_;
+    QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+};
+
+void AppendFormatEntry(EntryWriter& out) {
+    out.Ascii("---item_start---\r\n");
+    out.Ascii("Format_S:").Text(QString::number(kFormatVersion)).Ascii(":Format_E\r\n");
+    out.Ascii("UserMSG_S:")
+        .Text(
+            u"Служебная запись: очередь сохранена новой версией Skedlo, её нельзя "
+            u"опубликовать")
+        .Ascii(":UserMSG_E\r\n");
+    out.Ascii("Send_S:-1:Send_E\r\n");
+    out.Ascii("---item_end---\r\n");
 }
 
-void AppendFormatEntry(QString& out) {
-    out.append(kItemStart).append(kCrLf);
-    out.append(QStringLiteral("Format_S:%1:Format_E").arg(kFormatVersion)).append(kCrLf);
-    out.append(
-           u"UserMSG_S:Служебная запись: очередь сохранена новой версией Skedlo, её нельзя "
-           u"опубликовать:UserMSG_E")
-        .append(kCrLf);
-    out.append(u"Send_S:-1:Send_E").append(kCrLf);
-    out.append(kItemEnd).append(kCrLf);
-}
-
-void AppendEntry(QString& out, const TMyVKItems& item, const skedlo::DateTimePatterns& patterns) {
-    using skedlo::EscapeQueueValue;
+void AppendEntry(EntryWriter& out, const TMyVKItems& item,
+                 const skedlo::DateTimePatterns& patterns) {
     using skedlo::LineBreaks;
-    out.append(kItemStart).append(kCrLf);
-    AppendLine(out, u"ClubID_S:", item.ClubID, u":ClubID_E");
-    AppendLine(out, u"UserDate_S:", skedlo::FormatDate(item.UserDate, patterns.shortDate),
-               u":UserDate_E");
-    AppendLine(out, u"UserTime_S:", skedlo::FormatTime(item.UserTime, patterns.longTime),
-               u":UserTime_E");
+    out.Ascii("---item_start---\r\n");
+    out.Line("ClubID_S:", item.ClubID, ":ClubID_E");
+    out.Line("UserDate_S:", skedlo::FormatDate(item.UserDate, patterns.shortDate), ":UserDate_E");
+    out.Line("UserTime_S:", skedlo::FormatTime(item.UserTime, patterns.longTime), ":UserTime_E");
     // Line breaks of a message are the file's own (older versions read them so); every one
     // is written as CR LF.
-    out.append(u"UserMSG_S:")
-        .append(EscapeQueueValue(skedlo::NormalizeLineBreaks(item.UserMSG), LineBreaks::KeepCrLf))
-        .append(u":UserMSG_E")
-        .append(kCrLf);
+    out.Ascii("UserMSG_S:")
+        .Escaped(skedlo::NormalizeLineBreaks(item.UserMSG), LineBreaks::KeepCrLf)
+        .Ascii(":UserMSG_E\r\n");
     for (const TVKAttaches& a : item.UserAttach) {
-        out.append(u"UserAttachS:AttachType:")
-            .append(EscapeQueueValue(a.AttachType, LineBreaks::EscapeAll));
-        out.append(u":AttachTypeFileName:")
-            .append(EscapeQueueValue(a.FileName, LineBreaks::EscapeAll));
-        out.append(u":FileNameVKId:").append(EscapeQueueValue(a.VKId, LineBreaks::EscapeAll));
-        out.append(u":VKIdAttachName:")
-            .append(EscapeQueueValue(a.AttachName, LineBreaks::EscapeAll));
-        out.append(u":AttachName:UserAttachE").append(kCrLf);
+        out.Ascii("UserAttachS:AttachType:").Escaped(a.AttachType, LineBreaks::EscapeAll);
+        out.Ascii(":AttachTypeFileName:").Escaped(a.FileName, LineBreaks::EscapeAll);
+        out.Ascii(":FileNameVKId:").Escaped(a.VKId, LineBreaks::EscapeAll);
+        out.Ascii(":VKIdAttachName:").Escaped(a.AttachName, LineBreaks::EscapeAll);
+        out.Ascii(":AttachName:UserAttachE\r\n");
     }
-    AppendLine(out, u"UserLink_S:", item.UserLink, u":UserLink_E");
-    AppendLine(out, u"UserSign_S:", item.UserSign ? u"1" : u"0", u":UserSign_E");
+    out.Line("UserLink_S:", item.UserLink, ":UserLink_E");
+    out.Line("UserSign_S:", item.UserSign ? u"1" : u"0", ":UserSign_E");
     // Older versions read only this flag: a post VK has is never pending for them.
-    AppendLine(out, u"Send_S:", IsSentState(item.State) ? u"-1" : u"0", u":Send_E");
-    AppendLine(out, u"State_S:", StateWord(item.State), u":State_E");
-    if (!item.VKPostId.isEmpty()) AppendLine(out, u"VKPost_S:", item.VKPostId, u":VKPost_E");
-    if (!item.Guid.isEmpty()) AppendLine(out, u"Guid_S:", item.Guid, u":Guid_E");
-    if (!item.Failure.IsNone()) AppendLine(out, u"Fail_S:", FailureText(item.Failure), u":Fail_E");
+    out.Line("Send_S:", IsSentState(item.State) ? u"-1" : u"0", ":Send_E");
+    out.Line("State_S:", StateWord(item.State), ":State_E");
+    if (!item.VKPostId.isEmpty()) out.Line("VKPost_S:", item.VKPostId, ":VKPost_E");
+    if (!item.Guid.isEmpty()) out.Line("Guid_S:", item.Guid, ":Guid_E");
+    if (!item.Failure.IsNone()) out.Line("Fail_S:", FailureText(item.Failure), ":Fail_E");
     if (!item.PhotoIds.isEmpty())
-        AppendLine(out, u"PhotoIds_S:", PhotoIdsText(item.PhotoIds), u":PhotoIds_E");
+        out.Line("PhotoIds_S:", PhotoIdsText(item.PhotoIds), ":PhotoIds_E");
     if (item.AttemptTime != 0)
-        AppendLine(out, u"Attempt_S:", QString::number(item.AttemptTime), u":Attempt_E");
+        out.Line("Attempt_S:", QString::number(item.AttemptTime), ":Attempt_E");
     if (item.HandOff != THandOff::None)
-        AppendLine(out, u"HandOff_S:", HandOffWord(item.HandOff), u":HandOff_E");
-    if (!item.VKPrint.isEmpty()) AppendLine(out, u"VKPrint_S:", item.VKPrint, u":VKPrint_E");
-    if (!item.VKClub.isEmpty()) AppendLine(out, u"VKClub_S:", item.VKClub, u":VKClub_E");
-    out.append(kItemEnd).append(kCrLf);
+        out.Line("HandOff_S:", HandOffWord(item.HandOff), ":HandOff_E");
+    if (!item.VKPrint.isEmpty()) out.Line("VKPrint_S:", item.VKPrint, ":VKPrint_E");
+    if (!item.VKClub.isEmpty()) out.Line("VKClub_S:", item.VKClub, ":VKClub_E");
+    out.Ascii("---item_end---\r\n");
 }
 
 EFileError ReadError(const QString& file, const QString& reason) {
@@ -616,24 +665,40 @@ void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
     };
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) throw fail();
-    constexpr qsizetype kChunk = 256 * 1024;
-    QString chunk;
-    chunk.reserve(kChunk + 4096);
-    bool first = true;
-    auto flush = [&] {
-        // UTF-8 keeps every character; the byte-order mark tells older readers so.
-        QByteArray bytes = first ? skedlo::kUtf8Bom + chunk.toUtf8() : chunk.toUtf8();
-        first = false;
-        chunk.resize(0);
-        return file.write(bytes) == bytes.size();
+    // Entries are formatted in batches, each batch's halves on two threads (formatting, not
+    // the disk, is what a large queue waits for), and written in order.
+    constexpr qsizetype kBatch = 4096;
+    EntryWriter first(size_t(kBatch) * 512), second(size_t(kBatch) * 512);
+    auto format = [&](EntryWriter& out, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const TMyVKItems& item = MyVKItems[i];
+            if (options_.OPT_SaveDelPosted && item.State == TPostState::Published) continue;
+            AppendEntry(out, item, patterns);
+        }
     };
-    AppendFormatEntry(chunk);
-    for (const TMyVKItems& item : MyVKItems) {
-        if (options_.OPT_SaveDelPosted && item.State == TPostState::Published) continue;
-        AppendEntry(chunk, item, patterns);
-        if (chunk.size() >= kChunk && !flush()) throw fail();
+    auto write = [&](EntryWriter& out) {
+        const qint64 size = qint64(out.Size());
+        const bool written = size == 0 || file.write(out.Data(), size) == size;
+        out.Clear();
+        return written;
+    };
+    // UTF-8 keeps every character; the byte-order mark tells older readers so.
+    first.Ascii("\xEF\xBB\xBF");
+    AppendFormatEntry(first);
+    for (qsizetype from = 0; from < MyVKItems.size(); from += kBatch) {
+        const qsizetype to = std::min(from + kBatch, MyVKItems.size());
+        const qsizetype middle = from + (to - from) / 2;
+        if (to - from >= 256) {
+            std::thread helper([&] { format(second, middle, to); });
+            format(first, from, middle);
+            helper.join();
+        } else {
+            format(first, from, middle);
+            format(second, middle, to);
+        }
+        if (!write(first) || !write(second)) throw fail();
     }
-    if (!chunk.isEmpty() && !flush()) throw fail();
+    if (!write(first)) throw fail();
     errno = 0;
     if (!file.commit()) {
         const int error = errno;

@@ -24,6 +24,8 @@ enum class LineBreaks {
 };
 
 QString EscapeQueueValue(QStringView value, LineBreaks breaks);
+// The same, appended to `out` (the queue file is written so, without a copy per value).
+void AppendEscapedQueueValue(QString& out, QStringView value, LineBreaks breaks);
 QString UnescapeQueueValue(QStringView value);
 
 // Whether a text holds one of the markers (what escaping rules out, also with the colons of
