@@ -84,16 +84,14 @@ private:
     qint64 invalid_ = 0;
 };
 
+// Every CR is followed by an LF and every LF follows a CR; both found with Qt's vectorised
+// search, as line breaks are far apart.
 bool HasOnlyCrLf(QStringView text) {
-    const char16_t* p = text.utf16();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] == u'\r') {
-            if (i + 1 >= n || p[i + 1] != u'\n') return false;
-            ++i;
-        } else if (p[i] == u'\n') {
-            return false;
-        }
+    for (qsizetype i = text.indexOf(u'\r'); i >= 0; i = text.indexOf(u'\r', i + 1)) {
+        if (i + 1 >= text.size() || text[i + 1] != u'\n') return false;
+    }
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1)) {
+        if (i == 0 || text[i - 1] != u'\r') return false;
     }
     return true;
 }
@@ -178,13 +176,25 @@ bool TextFileReader::ReadChunk(QString& out) {
     if (failed_ || !file_.isOpen()) return false;
     const bool more = ReadBytes(buffer_);
     if (failed_) return false;
-    QString piece =
-        encoding_ == Encoding::Cp1251 ? DecodeCp1251(buffer_) : decoder_.decode(buffer_);
-    if (pendingCr_) piece.prepend(u'\r');
+    // Decoded straight behind the text taken so far; normalised only when a line break is
+    // not CR LF already.
+    const qsizetype at = out.size();
+    if (encoding_ == Encoding::Cp1251) {
+        out.append(DecodeCp1251(buffer_));
+    } else {
+        out.resize(at + decoder_.requiredSpace(buffer_.size()));
+        const QChar* end = decoder_.appendToBuffer(out.data() + at, buffer_);
+        out.resize(end - out.constData());
+    }
+    if (pendingCr_) out.insert(at, u'\r');
     // A CR at the end of a piece may be the first half of a CR LF in the next one.
-    pendingCr_ = more && piece.endsWith(u'\r');
-    if (pendingCr_) piece.chop(1);
-    AppendNormalized(out, piece);
+    pendingCr_ = more && out.size() > at && out.endsWith(u'\r');
+    if (pendingCr_) out.chop(1);
+    if (!HasOnlyCrLf(QStringView(out).sliced(at))) {
+        const QString piece = out.sliced(at);
+        out.truncate(at);
+        AppendNormalized(out, piece);
+    }
     return more;
 }
 

@@ -41,10 +41,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringEncoder>
+#include <QVarLengthArray>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -115,36 +118,62 @@ constexpr QStringView kMarkers[MarkerCount] = {
     u":PhotoIds_E",    u"Attempt_S:",     u":Attempt_E",     u"HandOff_S:",     u":HandOff_E",
     u"VKPrint_S:",     u":VKPrint_E",     u"VKClub_S:",      u":VKClub_E"};
 
-// Where each marker first occurs in an entry (-1: nowhere), found in one pass over its
-// colons instead of one search per marker.
-class MarkerPositions {
-public:
-    explicit MarkerPositions(QStringView entry) : entry_(entry) {
-        std::fill(std::begin(at_), std::end(at_), -1);
-        int missing = MarkerCount;
-        const qsizetype n = entry.size();
-        for (qsizetype colon = entry.indexOf(u':'); colon >= 0 && missing > 0;
-             colon = entry.indexOf(u':', colon + 1)) {
-            // Start markers end in "_S:", end markers begin with a colon and a capital.
-            const bool mayEndStart =
-                colon >= 2 && entry[colon - 1] == u'S' && entry[colon - 2] == u'_';
-            const char16_t next = colon + 1 < n ? entry[colon + 1].unicode() : 0;
-            const bool mayBeginEnd = next >= u'A' && next <= u'Z';
-            if (!mayEndStart && !mayBeginEnd) continue;
-            for (int m = 0; m < MarkerCount; ++m) {
-                if (at_[m] >= 0) continue;
-                const QStringView marker = kMarkers[m];
-                const bool isEnd = marker.front() == u':';
-                if (isEnd ? !mayBeginEnd : !mayEndStart) continue;
-                const qsizetype begin = isEnd ? colon : colon - marker.size() + 1;
-                if (begin >= 0 && begin + marker.size() <= n &&
-                    std::equal(marker.begin(), marker.end(), entry.begin() + begin)) {
-                    at_[m] = begin;
-                    --missing;
-                }
+// The markers filed for the scan below: a start marker ("ClubID_S:") under the character
+// before its "_S:", an end marker (":ClubID_E") under the character after its colon.
+struct MarkerIndex {
+    std::array<std::vector<Marker>, 128> starts, ends;
+    MarkerIndex() {
+        for (int m = 0; m < MarkerCount; ++m) {
+            const QStringView marker = kMarkers[m];
+            if (marker.front() == u':') {
+                ends[marker[1].unicode() & 127].push_back(Marker(m));
+            } else {
+                starts[marker[marker.size() - 4].unicode() & 127].push_back(Marker(m));
             }
         }
     }
+};
+
+// Where each marker first occurs in an entry (-1: nowhere), found in one pass over its
+// colons instead of one search per marker; at each colon only the markers filed under its
+// neighbours are compared.
+class MarkerPositions {
+public:
+    explicit MarkerPositions(QStringView entry) : entry_(entry) {
+        static const MarkerIndex index;
+        std::fill(std::begin(at_), std::end(at_), -1);
+        const qsizetype n = entry.size();
+        const char16_t* p = entry.utf16();
+        auto found = [&](Marker m, qsizetype begin) {
+            const QStringView marker = kMarkers[m];
+            if (at_[m] >= 0 || begin < 0 || begin + marker.size() > n) return;
+            if (std::equal(marker.begin(), marker.end(), entry.begin() + begin)) at_[m] = begin;
+        };
+        for (qsizetype colon = 0; colon < n; ++colon) {
+            if (p[colon] != u':') continue;
+            // Start markers end in "_S:", end markers begin with a colon and a capital.
+            if (colon >= 3 && p[colon - 1] == u'S' && p[colon - 2] == u'_' && p[colon - 3] < 128) {
+                for (Marker m : index.starts[p[colon - 3]])
+                    found(m, colon - kMarkers[m].size() + 1);
+            }
+            const char16_t next = colon + 1 < n ? p[colon + 1] : 0;
+            if (next >= u'A' && next <= u'Z') {
+                for (Marker m : index.ends[next]) found(m, colon);
+            }
+            // Every attachment block's markers, not only the first.
+            if (colon + 1 >= kBlockStart.size() && p[colon - 1] == u'S' &&
+                entry.sliced(colon + 1 - kBlockStart.size(), kBlockStart.size()) == kBlockStart) {
+                blockStarts_.append(colon + 1 - kBlockStart.size());
+            }
+            if (next == u'U' && entry.sliced(colon).startsWith(kBlockEnd)) blockEnds_.append(colon);
+        }
+    }
+
+    static constexpr QStringView kBlockStart = u"UserAttachS:";
+    static constexpr QStringView kBlockEnd = u":UserAttachE";
+    // Where the attachment blocks' markers occur, in order.
+    const QVarLengthArray<qsizetype, 8>& BlockStarts() const { return blockStarts_; }
+    const QVarLengthArray<qsizetype, 8>& BlockEnds() const { return blockEnds_; }
 
     qsizetype At(Marker m) const { return at_[m]; }
 
@@ -160,6 +189,7 @@ public:
 private:
     QStringView entry_;
     qsizetype at_[MarkerCount];
+    QVarLengthArray<qsizetype, 8> blockStarts_, blockEnds_;
 };
 
 // Values of a format-2 file are escaped; those of older files stand as they are.
@@ -167,10 +197,36 @@ QString Value(QStringView raw, int version) {
     return version >= 2 ? skedlo::UnescapeQueueValue(raw) : raw.toString();
 }
 
+// The first occurrence of a marker from `from` on. Markers are short and their first
+// character is rare in text, so a vectorised search for it beats a general string search.
+qsizetype IndexOfMarker(QStringView text, QStringView marker, qsizetype from = 0) {
+    const QChar first = marker.front();
+    for (qsizetype i = text.indexOf(first, from); i >= 0; i = text.indexOf(first, i + 1)) {
+        if (i + marker.size() > text.size()) return -1;
+        if (text.sliced(i, marker.size()) == marker) return i;
+    }
+    return -1;
+}
+
+// The first occurrence of a marker that begins or ends with a colon, found from the
+// block's colons (few) rather than from the marker's first letter (common in markers).
+qsizetype IndexOfColonMarker(QStringView block, QStringView marker) {
+    const bool colonFirst = marker.front() == u':';
+    for (qsizetype colon = 0; colon < block.size(); ++colon) {
+        if (block[colon] != u':') continue;
+        const qsizetype begin = colonFirst ? colon : colon + 1 - marker.size();
+        if (begin >= 0 && begin + marker.size() <= block.size() &&
+            block.sliced(begin, marker.size()) == marker) {
+            return begin;
+        }
+    }
+    return -1;
+}
+
 // The same first-occurrence rule within an attachment block.
 void ReadField(QStringView block, QStringView start, QStringView end, int version, QString& field) {
-    const qsizetype s = block.indexOf(start);
-    const qsizetype e = s < 0 ? -1 : block.indexOf(end);
+    const qsizetype s = IndexOfColonMarker(block, start);
+    const qsizetype e = s < 0 ? -1 : IndexOfColonMarker(block, end);
     if (s < 0 || e < 0) return;
     const qsizetype from = s + start.size();
     field = e <= from ? QString() : Value(block.mid(from, e - from), version);
@@ -209,24 +265,29 @@ void ReadLegacyAttachments(QStringView entry, const MarkerPositions& at, TVKAtta
     }
 }
 
-void ReadAttachmentBlocks(QStringView entry, int version, TVKAttachesArr& attaches) {
-    static const QString blockStart = QStringLiteral("UserAttachS:");
-    static const QString blockEnd = QStringLiteral(":UserAttachE");
+// Each block runs from a start marker to the first end marker after it; the next block is
+// looked for after that end.
+void ReadAttachmentBlocks(QStringView entry, const MarkerPositions& at, int version,
+                          TVKAttachesArr& attaches) {
+    const auto& starts = at.BlockStarts();
+    const auto& ends = at.BlockEnds();
     qsizetype pos = 0;
+    auto s = starts.begin();
+    auto e = ends.begin();
     while (true) {
-        const qsizetype s = entry.indexOf(blockStart, pos);
-        if (s < 0) return;
-        const qsizetype from = s + blockStart.size();
-        const qsizetype e = entry.indexOf(blockEnd, from);
-        if (e < 0) return;
-        const QStringView block = entry.mid(from, e - from);
+        while (s != starts.end() && *s < pos) ++s;
+        if (s == starts.end()) return;
+        const qsizetype from = *s + MarkerPositions::kBlockStart.size();
+        while (e != ends.end() && *e < from) ++e;
+        if (e == ends.end()) return;
+        const QStringView block = entry.mid(from, *e - from);
         TVKAttaches attach;
         ReadField(block, u"AttachType:", u":AttachType", version, attach.AttachType);
         ReadField(block, u"FileName:", u":FileName", version, attach.FileName);
         ReadField(block, u"VKId:", u":VKId", version, attach.VKId);
         ReadField(block, u"AttachName:", u":AttachName", version, attach.AttachName);
         attaches.append(std::move(attach));
-        pos = e + blockEnd.size();
+        pos = *e + MarkerPositions::kBlockEnd.size();
     }
 }
 
@@ -357,7 +418,7 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
     // writes them).
     item.UserMSG = skedlo::NormalizeLineBreaks(item.UserMSG);
     ReadLegacyAttachments(entry, at, item.UserAttach);
-    ReadAttachmentBlocks(entry, version, item.UserAttach);
+    ReadAttachmentBlocks(entry, at, version, item.UserAttach);
     read(LinkStart, LinkEnd, item.UserLink);
     if (const auto text = at.Between(SignStart, SignEnd)) item.UserSign = *text != u"0";
     bool stateKnown = true;
@@ -580,22 +641,96 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
     // kept aside before anything is saved over it.
     if (reader.ReplacedBytes() > 0) problem(skedlo::ReplacedBytesText(reader.ReplacedBytes()));
     // The text is read piece by piece; `rest` holds what is not yet taken, from `pos` on.
+    // The entries found in a piece are read as a batch on two other threads while this one
+    // decodes the next piece; batches are added in file order. A batch keeps the text its
+    // entries point into, and is waited for before it goes.
+    struct FoundEntry {
+        QStringView text;
+        int number;
+    };
+    struct Batch {
+        QString text;
+        std::vector<FoundEntry> entries;
+        std::vector<TMyVKItems> items;
+        std::vector<QString> problems;
+        QFuture<void> halves[2];
+        ~Batch() {
+            for (QFuture<void>& half : halves) half.waitForFinished();
+        }
+    };
+    auto readEntries = [&patterns, mode](Batch& b, size_t from, size_t to, int formatVersion) {
+        for (size_t i = from; i < to; ++i) {
+            ReadEntry(b.entries[i].text, patterns, formatVersion, b.items[i], b.problems[i]);
+            if (mode == THistoryLoadMode::Append) ForAppending(b.items[i]);
+        }
+    };
+    auto addBatch = [&](Batch& b) {
+        for (size_t i = 0; i < b.entries.size(); ++i) {
+            if (!b.problems[i].isEmpty()) {
+                problem(
+                    QStringLiteral("запись %1: %2").arg(b.entries[i].number).arg(b.problems[i]));
+            }
+            AddHistoryItem(std::move(b.items[i]));
+            ++report.added;
+        }
+    };
+    std::unique_ptr<Batch> running;
+    auto finishRunning = [&] {
+        if (!running) return;
+        for (QFuture<void>& half : running->halves) half.waitForFinished();
+        addBatch(*running);
+        running.reset();
+    };
+    std::vector<FoundEntry> found;
+    auto prepare = [&found](Batch& b) {
+        b.entries = std::move(found);
+        found.clear();
+        b.items.resize(b.entries.size());
+        b.problems.resize(b.entries.size());
+    };
+    // Hands the found entries over with the text they point into.
+    auto startBatch = [&](QString text) {
+        finishRunning();
+        if (found.empty()) return;
+        running = std::make_unique<Batch>();
+        running->text = std::move(text);
+        prepare(*running);
+        const size_t count = running->entries.size(), half = count / 2;
+        const int formatVersion = report.formatVersion;
+        Batch* b = running.get();
+        running->halves[0] = QtConcurrent::run(readEntries, std::ref(*b), 0, half, formatVersion);
+        running->halves[1] =
+            QtConcurrent::run(readEntries, std::ref(*b), half, count, formatVersion);
+    };
+    // Reads the found entries here and now (before a problem of the text between entries is
+    // told, so the problems stay in file order).
+    auto readFoundNow = [&] {
+        finishRunning();
+        Batch b;
+        prepare(b);
+        readEntries(b, 0, b.entries.size(), report.formatVersion);
+        addBatch(b);
+    };
     QString rest;
     qsizetype pos = 0;
     bool more = true;
     bool firstEntry = true;
     int entryNumber = 0;
     while (true) {
-        qsizetype end = rest.indexOf(kItemEnd, pos);
+        qsizetype end = IndexOfMarker(rest, kItemEnd, pos);
         while (end < 0 && more) {
-            rest.remove(0, pos);
+            // The moved text keeps its buffer, so the found entries still point into it.
+            QString left = rest.sliced(pos);
+            startBatch(std::move(rest));
+            rest = std::move(left);
             pos = 0;
             // Only the new piece (and a marker cut by its start) is searched again.
             const qsizetype searchFrom = std::max<qsizetype>(0, rest.size() - kItemEnd.size() + 1);
             more = reader.ReadChunk(rest);
-            end = rest.indexOf(kItemEnd, searchFrom);
+            end = IndexOfMarker(rest, kItemEnd, searchFrom);
         }
         if (end < 0) {
+            readFoundNow();
             const QStringView left = QStringView(rest).sliced(pos);
             if (left.contains(kItemStart)) {
                 problem(QStringLiteral("последняя запись файла оборвана"));
@@ -605,15 +740,17 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
             break;
         }
         const QStringView before = QStringView(rest).mid(pos, end - pos);
-        const qsizetype startInBefore = before.indexOf(kItemStart);
+        const qsizetype startInBefore = IndexOfMarker(before, kItemStart);
         const qsizetype from = pos;
         pos = end + kItemEnd.size();
         if (startInBefore < 0) {
             // An end marker with no start marker before it ends no post.
+            readFoundNow();
             problem(QStringLiteral("текст без начала записи после записи %1").arg(entryNumber));
             continue;
         }
         if (!IsBlank(before.left(startInBefore))) {
+            readFoundNow();
             problem(QStringLiteral("непонятный текст перед записью %1").arg(entryNumber + 1));
         }
         const QStringView entry =
@@ -625,16 +762,7 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
                 continue;
             }
         }
-        ++entryNumber;
-        TMyVKItems item;
-        QString entryProblem;
-        ReadEntry(entry, patterns, report.formatVersion, item, entryProblem);
-        if (mode == THistoryLoadMode::Append) ForAppending(item);
-        if (!entryProblem.isEmpty()) {
-            problem(QStringLiteral("запись %1: %2").arg(entryNumber).arg(entryProblem));
-        }
-        AddHistoryItem(item);
-        ++report.added;
+        found.push_back({entry, ++entryNumber});
     }
     if (problemCount > kProblemsShown) {
         report.problems << QStringLiteral("и ещё %1").arg(problemCount - kProblemsShown);

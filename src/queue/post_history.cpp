@@ -32,7 +32,11 @@ void TMyPostHistory::CleanAll() {
 
 QString TMyPostHistory::AddHistoryItem(const TMyVKItems& NewItem) {
     // A copy first: NewItem may be one of our own entries, which appending can move.
-    TMyVKItems item = NewItem;
+    return AddHistoryItem(TMyVKItems(NewItem));
+}
+
+QString TMyPostHistory::AddHistoryItem(TMyVKItems&& NewItem) {
+    TMyVKItems item = std::move(NewItem);
     item.IDx = QString::number(nextKey_++);
     NormalizePostState(item);
     MyVKItems.append(std::move(item));

@@ -41,6 +41,7 @@ public:
     // Appends a copy of NewItem under a new key (NewItem.IDx is not used); returns the key.
     // A post without a guid gets a fresh one.
     QString AddHistoryItem(const TMyVKItems& NewItem);
+    QString AddHistoryItem(TMyVKItems&& NewItem);
     // Overwrites the entry with that key (it keeps key and position), or appends.
     void UpdateHistoryItem(const QString& IDx, const TMyVKItems& NewItem);
     // Removes the entry at a position; with OPT_SaveAppDataFiles on, its photo copies that
