@@ -5,6 +5,7 @@
 #include "common/product_constants.h"
 #include "common/web_links.h"
 #include "common/work_log.h"
+#include "queue/queue_preload.h"
 #include "ui/auth/browser_sign_in.h"
 #include "ui/auth/crypter.h"
 #include "ui/auth/form_login.h"
@@ -53,6 +54,9 @@ int main(int argc, char* argv[]) {
     CreatePrivateFilesFromNowOn();
     if (argc > 1 && std::strcmp(argv[1], kBrowserSignInSwitch) == 0)
         return RunBrowserSignInProcess(argc, argv);
+    // The queue is read meanwhile: the window shows with its list filled, without waiting
+    // for the file after everything else.
+    auto queue = std::make_unique<QueuePreload>(TMainForm::HistoryFilePath());
     QApplication app(argc, argv);
     InstallQtTranslations(app);
     QApplication::setOrganizationName(CompanyName);
@@ -96,7 +100,7 @@ int main(int argc, char* argv[]) {
         if (login.exec() != TFormLogin::SignedIn) return 0;
     }
 
-    TMainForm mainForm(client, std::move(secrets));
+    TMainForm mainForm(client, std::move(secrets), std::move(queue));
     log.SetOptions(&mainForm.Options);
     client.SetOptions(&mainForm.Options);
     QObject::connect(&mainForm, &TMainForm::closed, &app, [] { QApplication::exit(0); });

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QUuid>
 
+#include <utility>
+
 QString NewPostGuid() {
     return QUuid::createUuid().toString(QUuid::Id128);
 }
@@ -41,6 +43,12 @@ QString TMyPostHistory::AddHistoryItem(TMyVKItems&& NewItem) {
     NormalizePostState(item);
     MyVKItems.append(std::move(item));
     return MyVKItems.constLast().IDx;
+}
+
+void TMyPostHistory::TakePostsFrom(TMyPostHistory& other) {
+    MyVKItems = std::move(other.MyVKItems);
+    other.MyVKItems.clear();
+    nextKey_ = std::exchange(other.nextKey_, 0);
 }
 
 void TMyPostHistory::UpdateHistoryItem(const QString& IDx, const TMyVKItems& NewItem) {

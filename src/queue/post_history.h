@@ -67,6 +67,9 @@ public:
     void SaveHistoryToFile(const QString& FileName, const skedlo::DateTimePatterns& patterns =
                                                         skedlo::SystemPatterns()) const;
 
+    // Takes over every post of `other`, whose keys it goes on from; this queue has none yet.
+    void TakePostsFrom(TMyPostHistory& other);
+
     int Count() const { return int(MyVKItems.size()); }
     const TMyVKItems& Item(int Id) const { return MyVKItems.at(Id); }
     TMyVKItems& ItemAt(int Id) { return MyVKItems[Id]; }  // to change in place

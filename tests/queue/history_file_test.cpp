@@ -1,9 +1,12 @@
 #include "common/errors.h"
 #include "queue/marker_escape.h"
 #include "queue/post_history.h"
+#include "queue/queue_preload.h"
 #include "support/temp_home.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringEncoder>
 
 // Readable posts in failure messages.
@@ -506,3 +509,66 @@ TEST_F(HistoryFileTest, SaveFailuresAreReportedAndTouchNoOtherFile) {
 }
 
 }  // namespace
+
+// A queue of many pieces of the file: read in batches on other threads, the posts keep the
+// file's order and the problems theirs, also text between entries reported where it stands.
+TEST_F(HistoryFileTest, ALargeFileKeepsItsOrderAndItsProblemsInOrder) {
+    QByteArray bytes = kFormatEntry;
+    const int count = 6000;  // about 1.5 MB: several pieces and batches
+    for (int i = 1; i <= count; ++i) {
+        const bool broken = i % 1500 == 0;
+        if (i == 3001) bytes += "stray text\r\n";
+        bytes +=
+            "---item_start---\r\nClubID_S:" + QByteArray::number(i) +
+            ":ClubID_E\r\nUserDate_S:" + (broken ? "31.02.2026" : "05.05.2026") +
+            ":UserDate_E\r\nUserTime_S:10:00:00:UserTime_E\r\nUserMSG_S:" + QByteArray(200, 'x') +
+            ":UserMSG_E\r\nUserAttachS:AttachType:photo:"
+            "AttachTypeFileName:/p/" +
+            QByteArray::number(i) +
+            ".jpg:FileNameVKId::VKIdAttachName::AttachName:UserAttachE\r\n---item_end---\r\n";
+    }
+    WriteFileBytes(Path(), bytes);
+    const THistoryLoadReport report = queue.LoadHistoryFromFile(Path(), kRu);
+    ASSERT_EQ(queue.Count(), count);
+    QSet<QString> keys;
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(queue.Item(i).ClubID, QString::number(i + 1));
+        ASSERT_EQ(queue.Item(i).UserAttach.value(0).FileName,
+                  QStringLiteral("/p/%1.jpg").arg(i + 1));
+        keys.insert(queue.Item(i).IDx);
+    }
+    EXPECT_EQ(keys.size(), count);
+    EXPECT_EQ(report.problems, QStringList({"запись 1500: неверная дата «31.02.2026»",
+                                            "запись 3000: неверная дата «31.02.2026»",
+                                            "непонятный текст перед записью 3001",
+                                            "запись 4500: неверная дата «31.02.2026»",
+                                            "запись 6000: неверная дата «31.02.2026»"}));
+}
+
+// The queue read from the program's start hands over the same posts and problems, and the
+// keys go on from the posts read.
+TEST_F(HistoryFileTest, AQueueReadAheadHandsOverWhatTheFileHolds) {
+    WriteFileBytes(Path(), kFormatEntry +
+                               "---item_start---\r\nClubID_S:1:ClubID_E\r\nUserDate_S:05.05.2026:"
+                               "UserDate_E\r\nUserTime_S:10:00:00:UserTime_E\r\n---item_end---\r\n"
+                               "---item_start---\r\nClubID_S:2:ClubID_E\r\n---item_end---\r\n");
+    QueuePreload preload(Path());
+    const QStringList problems = preload.MoveInto(queue);
+    ASSERT_EQ(queue.Count(), 2);
+    EXPECT_EQ(queue.Item(0).ClubID, "1");
+    EXPECT_EQ(queue.Item(1).State, TPostState::Failed);
+    EXPECT_EQ(problems, QStringList{"запись 2: нет даты или времени публикации"});
+    const QString added = queue.AddHistoryItem(FullPost());
+    EXPECT_NE(added, queue.Item(0).IDx);
+    EXPECT_NE(added, queue.Item(1).IDx);
+
+    // No file: nothing read, nothing wrong; an unreadable one: its reason.
+    TMyPostHistory none(options);
+    EXPECT_TRUE(QueuePreload(home.DataDir() + "missing.dat").MoveInto(none).isEmpty());
+    EXPECT_EQ(none.Count(), 0);
+    QDir().mkpath(home.DataDir() + "folder.dat");
+    const QStringList unreadable = QueuePreload(home.DataDir() + "folder.dat").MoveInto(none);
+    ASSERT_EQ(unreadable.size(), 1);
+    EXPECT_TRUE(unreadable[0].startsWith("Не удалось прочитать файл"))
+        << unreadable[0].toStdString();
+}

@@ -10,6 +10,7 @@
 #include "common/work_log.h"
 #include "publish/publication_engine.h"
 #include "publish/token_renewal.h"
+#include "queue/queue_preload.h"
 #include "ui/auth/crypter.h"
 #include "ui/auth/sign_in_secrets.h"
 #include "ui/common/user_prompts.h"
@@ -37,8 +38,9 @@
 
 #include <cstdio>
 
-TMainForm::TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets, QWidget* parent)
-    : QMainWindow(parent), client_(client) {
+TMainForm::TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets,
+                     std::unique_ptr<QueuePreload> queue, QWidget* parent)
+    : QMainWindow(parent), client_(client), queuePreload_(std::move(queue)) {
     if (!secrets) secrets = std::make_unique<SignInSecrets>(TCrypter::FromSettings());
     secrets_ = secrets.release();
     secrets_->setParent(this);
@@ -188,10 +190,16 @@ void TMainForm::LoadQueueFile() {
     const QString path = HistoryFilePath();
     QStringList problems;
     try {
-        problems = VKHistory->LoadHistoryFromFile(path).problems;
+        // Read from the program's start, while this window was built.
+        if (queuePreload_ && queuePreload_->Path() == path) {
+            problems = queuePreload_->MoveInto(*VKHistory);
+        } else {
+            problems = VKHistory->LoadHistoryFromFile(path).problems;
+        }
     } catch (const EAppError& error) {
         problems << error.Text();
     }
+    queuePreload_.reset();
     if (problems.isEmpty()) return;
     // What could not be read stays on disk: the file is kept aside before anything is saved
     // over it.

@@ -3,6 +3,7 @@
 #include "common/options.h"
 #include "publish/scheduler.h"
 #include "queue/post_history.h"
+#include "queue/queue_preload.h"
 #include "ui/auth/sign_in_secrets.h"
 
 #include <QDateTime>
@@ -28,8 +29,9 @@ class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     // Without `secrets` of its own the window keeps the sign-in in the desktop's secret store.
+    // `queue`: the queue file as read from the program's start (read here when absent).
     explicit TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets = nullptr,
-                       QWidget* parent = nullptr);
+                       std::unique_ptr<QueuePreload> queue = nullptr, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // State read by the rest of the program.
@@ -186,6 +188,7 @@ private:
     PublicationEngine* engine_ = nullptr;
     TokenRenewal* renewal_ = nullptr;  // keeps a VK ID sign-in alive
     bool queueFileBlocked_ = false;
+    std::unique_ptr<QueuePreload> queuePreload_;  // until the list is filled
     int importsRunning_ = 0;
     QString lastImportSummary_;  // an unread queue file could not be kept aside
     TaskListView* ListBoxItems = nullptr;
