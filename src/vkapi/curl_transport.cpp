@@ -1,0 +1,167 @@
+// The HTTP client of the program, in a module loaded with the first exchange (see
+// http_transport.h): libcurl over the system's TLS.
+
+#include "vkapi/http_transport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+
+size_t CollectBody(char* data, size_t size, size_t count, void* target) {
+    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t CollectHeader(char* data, size_t size, size_t count, void* target) {
+    auto* lines = static_cast<QList<QByteArray>*>(target);
+    QByteArray line(data, qsizetype(size * count));
+    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+    // A redirect followed by the upload client starts a new response: keep only the last.
+    if (line.startsWith("HTTP/")) lines->clear();
+    if (!line.isEmpty()) lines->append(line);
+    return size * count;
+}
+
+// The system's certificates plus the product's trusted file, as one PEM bundle. Empty when
+// nothing is added, so libcurl uses the system store as it is. Made once for each version
+// of the trusted file, not at every request.
+QByteArray TrustBundle(CURL* curl, const QString& extraPath) {
+    if (extraPath.isEmpty()) return {};
+    const QFileInfo extraInfo(extraPath);
+    const QString version = extraPath + u'|' +
+                            QString::number(extraInfo.lastModified().toMSecsSinceEpoch()) + u'|' +
+                            QString::number(extraInfo.size());
+    static std::mutex mutex;
+    static QString cachedVersion;
+    static QByteArray cachedBundle;
+    std::lock_guard lock(mutex);
+    if (version == cachedVersion) return cachedBundle;
+    QFile extra(extraPath);
+    if (!extra.open(QIODevice::ReadOnly)) return {};
+    QByteArray bundle;
+    char* systemPath = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_CAINFO, &systemPath);
+    for (const QString& path : {systemPath ? QString::fromLocal8Bit(systemPath) : QString(),
+                                QStringLiteral("/etc/ssl/certs/ca-certificates.crt")}) {
+        QFile system(path);
+        if (!path.isEmpty() && system.open(QIODevice::ReadOnly)) {
+            bundle = system.readAll();
+            break;
+        }
+    }
+    bundle += '\n';
+    bundle += extra.readAll();
+    cachedVersion = version;
+    cachedBundle = bundle;
+    return bundle;
+}
+
+// Gives up a transfer once the program asks for it.
+int CancelTransfer(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+THttpExchange Perform(CURL* curl, const QString& url, const THttpTimeouts& timeouts,
+                      const QString& trustedCertFile) {
+    THttpExchange exchange;
+    const QByteArray urlBytes = url.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeouts.connectSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeouts.totalSeconds);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange.body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, CollectHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange.headerLines);
+    if (timeouts.cancel != nullptr) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CancelTransfer);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, timeouts.cancel);
+    }
+    const QByteArray bundle = TrustBundle(curl, trustedCertFile);
+    curl_blob blob{const_cast<char*>(bundle.constData()), size_t(bundle.size()), CURL_BLOB_NOCOPY};
+    if (!bundle.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+
+    const CURLcode code = curl_easy_perform(curl);
+    if (code != CURLE_OK) {
+        exchange.error = QString::fromUtf8(curl_easy_strerror(code));
+        exchange.headerLines.clear();
+        exchange.body.clear();
+        return exchange;
+    }
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &exchange.status);
+    exchange.responded = true;
+    return exchange;
+}
+
+THttpExchange PerformCall(const THttpCall& call) {
+    InitCurlOnce();
+    CurlHandle curl(curl_easy_init());
+    if (!curl) return {false, 0, {}, {}, QStringLiteral("no HTTP client")};
+    // Kept alive until the exchange is done.
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(nullptr, curl_slist_free_all);
+    std::unique_ptr<curl_mime, void (*)(curl_mime*)> mime(nullptr, curl_mime_free);
+    QByteArray content;
+    switch (call.kind) {
+        case THttpCall::Plain:
+            if (call.method != "GET")
+                curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, call.method.constData());
+            break;
+        case THttpCall::Form:
+            curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
+            curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE, long(call.form.size()));
+            curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, call.form.constData());
+            // The whole form goes at once, without waiting for a "100 Continue".
+            headers.reset(curl_slist_append(nullptr, "Expect:"));
+            curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+            break;
+        case THttpCall::File: {
+            QFile file(call.filePath);
+            if (!file.open(QIODevice::ReadOnly)) {
+                return {false, 0, {}, {}, QStringLiteral("cannot read %1").arg(call.filePath)};
+            }
+            content = file.readAll();
+            mime.reset(curl_mime_init(curl.get()));
+            curl_mimepart* part = curl_mime_addpart(mime.get());
+            curl_mime_name(part, "file1");
+            curl_mime_data(part, content.constData(), size_t(content.size()));
+            curl_mime_filename(part, QFileInfo(call.filePath).fileName().toUtf8().constData());
+            curl_mime_type(part, call.fileType.constData());
+            curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
+            curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 5L);
+            curl_easy_setopt(curl.get(), CURLOPT_POSTREDIR, long(CURL_REDIR_POST_ALL));
+            break;
+        }
+    }
+    return Perform(curl.get(), call.url, call.timeouts, call.trustedCertFile);
+}
+
+}  // namespace
+
+extern "C" Q_DECL_EXPORT void skedlo_perform_http_call(const THttpCall* call,
+                                                       THttpExchange* exchange) {
+    *exchange = PerformCall(*call);
+}

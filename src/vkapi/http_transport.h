@@ -1,0 +1,25 @@
+#pragma once
+
+#include "vkapi/http_request.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The HTTP client (libcurl, with TLS and everything it brings) lives in a module of its own,
+// loaded with the first exchange: a start that publishes nothing yet never loads it. An
+// exchange carries everything the transport needs, so the module shares no state with the
+// program.
+struct THttpCall {
+    enum Kind { Plain, Form, File } kind = Plain;
+    QByteArray method = "GET";  // Plain
+    QString url;
+    QByteArray form;      // Form: application/x-www-form-urlencoded
+    QString filePath;     // File: sent as the multipart part "file1"
+    QByteArray fileType;  // File: its MIME type
+    THttpTimeouts timeouts;
+    QString trustedCertFile;  // added to the system's certificates when set
+};
+
+// The module's one entry point.
+using PerformHttpCallFn = void (*)(const THttpCall* call, THttpExchange* exchange);
+inline constexpr char kPerformHttpCallSymbol[] = "skedlo_perform_http_call";
