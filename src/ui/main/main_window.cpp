@@ -226,10 +226,15 @@ void TMainForm::LoadQueueFile() {
 
 void TMainForm::StartVisitorReport() {
     if (std::exchange(visitReported_, true)) return;  // once per run
-    TVKClient reporter;
-    reporter.AccessToken = client_.AccessToken;
-    reporter.apiTimeouts = {5, 8};  // the program waits for it when it ends
-    QThreadPool::globalInstance()->start([reporter]() mutable { reporter.VK_TrackVisitor(); });
+    // Nobody waits for it: it goes out a while after the start, so the start loads no
+    // network code for it.
+    QTimer::singleShot(kVisitorReportDelayMs, this, [this] {
+        if (client_.AccessToken.isEmpty() || terminating_) return;
+        TVKClient reporter;
+        reporter.AccessToken = client_.AccessToken;
+        reporter.apiTimeouts = {5, 8};  // the program waits for it when it ends
+        QThreadPool::globalInstance()->start([reporter]() mutable { reporter.VK_TrackVisitor(); });
+    });
 }
 
 void TMainForm::ReloadList() {

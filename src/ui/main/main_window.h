@@ -188,6 +188,7 @@ private:
     PublicationEngine* engine_ = nullptr;
     TokenRenewal* renewal_ = nullptr;  // keeps a VK ID sign-in alive
     bool queueFileBlocked_ = false;
+    static constexpr int kVisitorReportDelayMs = 20000;
     std::unique_ptr<QueuePreload> queuePreload_;  // until the list is filled
     int importsRunning_ = 0;
     QString lastImportSummary_;  // an unread queue file could not be kept aside
