@@ -19,7 +19,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QSessionManager>
+#include <QTimer>
 #include <QUrl>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -119,6 +122,9 @@ int main(int argc, char* argv[]) {
         mainForm.show();
     }
 
+    // Reading the queue and building the window leave freed memory in the allocator's
+    // arenas (the reading threads' among them): handed back once the window has shown.
+    QTimer::singleShot(0, [] { malloc_trim(0); });
     const int result = QApplication::exec();
     log.WriteAtExit();
     SetProgramLog(nullptr);

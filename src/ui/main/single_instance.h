@@ -4,13 +4,15 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <memory>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // One Skedlo per user: two schedulers on one queue would publish every post twice. The
-// first start holds a lock beside the settings file and listens for later starts, which
-// ask it to come forward and end.
+// first start holds a lock beside the settings file and listens on a local socket for later
+// starts, which ask it to come forward and end. (A plain Unix socket: the network library
+// is not loaded for it.)
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -25,8 +27,14 @@ signals:
     void activationRequested();
 
 private:
-    QString ServerName() const;
+    QString SocketPath() const;
+    void Listen();
+    void AcceptWaiting();
+    void ReadFrom(int connection);
+    void Close(int connection);
 
     std::unique_ptr<QLockFile> lock_;
-    QLocalServer* server_ = nullptr;
+    int listener_ = -1;
+    std::unique_ptr<QSocketNotifier> listening_;
+    std::map<int, std::unique_ptr<QSocketNotifier>> connections_;
 };
