@@ -136,7 +136,8 @@ TEST_F(UpdateCheckTest, TheSameBuildIsReportedOnlyWhenAskedFor) {
     EXPECT_TRUE(answers.messages.isEmpty());
     Check(false);
     EXPECT_EQ(answers.messages, QStringList{"Вы используете последнюю версию программы"});
-    EXPECT_FALSE(form->FormUpdates->isVisible());
+    // The dialog is made only when there is something new to show.
+    EXPECT_TRUE(form->FormUpdates == nullptr || !form->FormUpdates->isVisible());
 }
 
 TEST_F(UpdateCheckTest, TheDownloadSetsLastUpdateAndAnErrorLeavesAnEmptyFile) {

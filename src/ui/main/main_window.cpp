@@ -30,11 +30,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QScreen>
 #include <QStatusBar>
 #include <QThreadPool>
 #include <QTimer>
+
 #include <QVBoxLayout>
+#include <utility>
 
 #include <cstdio>
 
@@ -71,9 +74,12 @@ TMainForm::TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets,
 
     signInState_ = new QLabel(statusBar());
     signInState_->setObjectName(QStringLiteral("SignInState"));
-    signInState_->setStyleSheet(QStringLiteral("color: #b35c00;"));
+    // A palette, not a style sheet: a style sheet would bring the style sheet engine into
+    // the start.
+    QPalette warning = signInState_->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xb3, 0x5c, 0x00));
+    signInState_->setPalette(warning);
     statusBar()->addWidget(signInState_, 1);
-    FormUpdates = new TFormUpdates(this);
     FormCreate();
     BuildCommands();
     ShowSignInState();
@@ -259,15 +265,20 @@ QString TMainForm::TrayToolTip() const {
     const QString wait = SignInWaitText();
     // What waits, and when the next post goes out, whoever publishes it.
     int waiting = 0;
-    QDateTime next;
+    const TMyVKItems* first = nullptr;
     for (const TMyVKItems& item : VKHistory->Items()) {
         const bool ahead = item.State == TPostState::Pending ||
                            item.State == TPostState::Publishing ||
                            item.State == TPostState::Postponed;
         if (!ahead) continue;
         ++waiting;
-        if (!next.isValid() || PlannedTime(item) < next) next = PlannedTime(item);
+        // Compared by day and time of day: a local time made for every post would cost a
+        // large queue a noticeable moment at every change.
+        if (first == nullptr ||
+            std::pair(item.UserDate, item.UserTime) < std::pair(first->UserDate, first->UserTime))
+            first = &item;
     }
+    const QDateTime next = first != nullptr ? PlannedTime(*first) : QDateTime();
     QString text = waiting == 0
                        ? ProductName + QStringLiteral(": нет записей в очереди")
                        : QStringLiteral("%1: записей в очереди — %2, следующая %3")
@@ -576,6 +587,7 @@ void TMainForm::UpdateCheckDone() {
             return;
         case TUpdateDescription::Newer:
             UpdateInfoLines = description.lines;
+            if (FormUpdates == nullptr) FormUpdates = new TFormUpdates(this);
             FormUpdates->ShowLines(UpdateInfoLines);
             return;
         case TUpdateDescription::NotNewer:

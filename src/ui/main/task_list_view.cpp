@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPalette>
 
 TaskListView::TaskListView(QWidget* parent) : QListView(parent) {
     setObjectName(QStringLiteral("ListBoxItems"));
@@ -17,7 +18,12 @@ TaskListView::TaskListView(QWidget* parent) : QListView(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setMouseTracking(true);
-    setStyleSheet(QStringLiteral("QListView { background: white; border: none; }"));
+    // Palettes rather than style sheets, which would bring the style sheet engine into the
+    // start.
+    setFrameShape(QFrame::NoFrame);
+    QPalette white = palette();
+    white.setColor(QPalette::Base, Qt::white);
+    setPalette(white);
 
     hint_ = new QLabel(this);
     hint_->setObjectName(QStringLiteral("PanelHint"));
@@ -27,7 +33,11 @@ TaskListView::TaskListView(QWidget* parent) : QListView(parent) {
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(12);
     hint_->setFont(font);
-    hint_->setStyleSheet(QStringLiteral("background: white; color: rgb(44, 44, 44);"));
+    QPalette hintColours = hint_->palette();
+    hintColours.setColor(QPalette::Window, Qt::white);
+    hintColours.setColor(QPalette::WindowText, QColor(44, 44, 44));
+    hint_->setPalette(hintColours);
+    hint_->setAutoFillBackground(true);
     hint_->hide();
 }
 
