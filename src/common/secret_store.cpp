@@ -1,139 +1,115 @@
 #include "common/secret_store.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
-#include <QTimer>
+#include "common/secret_backend.h"
 
-#include <qt6keychain/keychain.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QTimer>
 
 #include <memory>
 
+// Linked into the tests' programs; the program itself loads it from the module.
+extern "C" const TSecretBackend* skedlo_secret_backend() __attribute__((weak));
+
 namespace {
 
-TSecretResult ResultOf(const QKeychain::Job& job) {
-    TSecretResult result;
-    result.error = job.errorString();
-    switch (job.error()) {
-        case QKeychain::NoError:
-            result.outcome = TSecretResult::Done;
-            break;
-        case QKeychain::EntryNotFound:
-            result.outcome = TSecretResult::NotFound;
-            break;
-        case QKeychain::AccessDenied:
-        case QKeychain::AccessDeniedByUser:
-            result.outcome = TSecretResult::Refused;
-            break;
-        default:
-            // No backend, no session bus, no Secret Service on it: there is no store here.
-            result.outcome = TSecretResult::NoService;
-            break;
+// The backend, loaded with the first question to the store; nullptr (with the reason) when
+// the module cannot be loaded, which the program treats as a desktop without a store.
+const TSecretBackend* Backend(QString& failure) {
+    static const TSecretBackend* backend = nullptr;
+    static QString reason;
+    static bool tried = false;
+    if (!std::exchange(tried, true)) {
+        if (skedlo_secret_backend != nullptr) {
+            backend = skedlo_secret_backend();
+        } else {
+            const QString appDir = QCoreApplication::applicationDirPath();
+            for (const QString& path :
+                 {appDir + QStringLiteral("/libskedlo_secrets.so"),
+                  QDir::cleanPath(
+                      appDir + QStringLiteral("/../" SKEDLO_MODULE_DIR "/libskedlo_secrets.so"))}) {
+                // Stays loaded for the rest of the run.
+                auto* library = new QLibrary(path);
+                const auto get =
+                    reinterpret_cast<SecretBackendFn>(library->resolve(kSecretBackendSymbol));
+                if (get != nullptr) {
+                    backend = get();
+                    break;
+                }
+                reason += library->errorString() + u'\n';
+                delete library;
+            }
+            if (backend == nullptr)
+                reason =
+                    QStringLiteral("не загружается модуль хранилища паролей: ") + reason.trimmed();
+        }
     }
-    return result;
+    failure = reason;
+    return backend;
 }
 
 }  // namespace
 
-void SecretStore::Run(QKeychain::Job* job, Done done, Collect collect) {
+void SecretStore::Run(const TSecretJob& job, Done done) {
     auto answered = std::make_shared<bool>(false);
     auto finish = [answered, done](const TSecretResult& result) {
         if (*answered) return;
         *answered = true;
         done(result);
     };
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
+    QString failure;
+    const TSecretBackend* backend = Backend(failure);
+    if (backend == nullptr) {
+        TSecretResult result;
+        result.outcome = TSecretResult::NoService;
+        result.error = failure;
+        // Answered as the store would: later, never from within the call.
+        QTimer::singleShot(0, this, [finish, result] { finish(result); });
+        return;
+    }
     ++unanswered_;
-    connect(job, &QKeychain::Job::finished, this,
-            [this, finish, collect](QKeychain::Job* finished) {
-                TSecretResult result = ResultOf(*finished);
-                if (collect && result.Ok()) collect(*finished, result);
-                finish(result);
-                if (--unanswered_ == 0) emit allAnswered();
-            });
+    backend->start(job, this, [this, finish](const TSecretResult& result) {
+        finish(result);
+        if (--unanswered_ == 0) emit allAnswered();
+    });
     QTimer::singleShot(timeLimitMs_, this, [finish] {
         TSecretResult result;
         result.outcome = TSecretResult::TimedOut;
         result.error = QStringLiteral("no answer in time");
         finish(result);
     });
-    job->start();
 }
 
 SecretStore::SecretStore(QObject* parent, QString service, int timeLimitMs)
     : QObject(parent), service_(std::move(service)), timeLimitMs_(timeLimitMs) {}
 
 void SecretStore::Read(const QString& name, Done done) {
-    auto* job = new QKeychain::ReadPasswordJob(service_);
-    job->setKey(name);
-    Run(
-        job,
-        [this, done](TSecretResult result) {
-            if (result.outcome != TSecretResult::NotFound) return done(result);
-            // A locked store whose prompt for its password was dismissed, or could not be
-            // shown, answers "not found" too: only an unlocked store's answer means nothing
-            // is kept. The question counts as part of the job.
-            ++unanswered_;
-            AskWhetherLocked([this, done, result](bool locked) mutable {
-                if (locked) {
-                    result.outcome = TSecretResult::Refused;
-                    result.error = QStringLiteral("the secret store is locked");
-                }
-                done(result);
-                if (--unanswered_ == 0) emit allAnswered();
-            });
-        },
-        [](const QKeychain::Job& finished, TSecretResult& result) {
-            result.value = static_cast<const QKeychain::ReadPasswordJob&>(finished).textData();
+    Run({TSecretJob::Read, service_, name, {}}, [this, done](TSecretResult result) {
+        if (result.outcome != TSecretResult::NotFound) return done(result);
+        // A locked store whose prompt for its password was dismissed, or could not be
+        // shown, answers "not found" too: only an unlocked store's answer means nothing
+        // is kept. The question counts as part of the job.
+        QString failure;
+        const TSecretBackend* backend = Backend(failure);
+        ++unanswered_;
+        backend->askLocked(timeLimitMs_, this, [this, done, result](bool locked) mutable {
+            if (locked) {
+                result.outcome = TSecretResult::Refused;
+                result.error = QStringLiteral("the secret store is locked");
+            }
+            done(result);
+            if (--unanswered_ == 0) emit allAnswered();
         });
-}
-
-void SecretStore::AskWhetherLocked(std::function<void(bool)> answer) {
-    // The default collection of the Secret Service, where the secrets are written; a desktop
-    // without one (another kind of store) counts as unlocked.
-    const QString service = QStringLiteral("org.freedesktop.secrets");
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    QDBusMessage readAlias = QDBusMessage::createMethodCall(
-        service, QStringLiteral("/org/freedesktop/secrets"),
-        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
-    readAlias << QStringLiteral("default");
-    auto* aliasCall = new QDBusPendingCallWatcher(bus.asyncCall(readAlias, timeLimitMs_), this);
-    connect(
-        aliasCall, &QDBusPendingCallWatcher::finished, this,
-        [this, answer, service, bus](QDBusPendingCallWatcher* call) mutable {
-            call->deleteLater();
-            const QDBusPendingReply<QDBusObjectPath> alias = *call;
-            const QString path = alias.isError() ? QString() : alias.value().path();
-            if (path.isEmpty() || path == u'/') return answer(false);
-            QDBusMessage get = QDBusMessage::createMethodCall(
-                service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                QStringLiteral("Get"));
-            get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
-            auto* lockedCall = new QDBusPendingCallWatcher(bus.asyncCall(get, timeLimitMs_), this);
-            connect(lockedCall, &QDBusPendingCallWatcher::finished, this,
-                    [answer](QDBusPendingCallWatcher* reply) {
-                        reply->deleteLater();
-                        const QDBusPendingReply<QDBusVariant> locked = *reply;
-                        answer(!locked.isError() && locked.value().variant().toBool());
-                    });
-        });
+    });
 }
 
 void SecretStore::Write(const QString& name, const QString& value, Done done) {
-    auto* job = new QKeychain::WritePasswordJob(service_);
-    job->setKey(name);
-    job->setTextData(value);
-    Run(job, std::move(done));
+    Run({TSecretJob::Write, service_, name, value}, std::move(done));
 }
 
 void SecretStore::Remove(const QString& name, Done done) {
-    auto* job = new QKeychain::DeletePasswordJob(service_);
-    job->setKey(name);
-    Run(job, [done](TSecretResult result) {
+    Run({TSecretJob::Remove, service_, name, {}}, [done](TSecretResult result) {
         // Nothing to remove is as good as removed.
         if (result.outcome == TSecretResult::NotFound) result.outcome = TSecretResult::Done;
         done(result);

@@ -5,9 +5,7 @@
 
 #include <functional>
 
-namespace QKeychain {
-class Job;
-}
+struct TSecretJob;
 
 // What the desktop's secret store (the Secret Service, through QtKeychain) answered.
 struct TSecretResult {
@@ -27,7 +25,8 @@ struct TSecretResult {
 // The program's secrets in the desktop's secret store, under the service "Skedlo" and one
 // name each ("token", "refresh-token", "password"). Every call returns at once; the answer
 // comes to `done` on the calling thread, at the latest after the time limit. QtKeychain's
-// plain-text fallback is never used.
+// plain-text fallback is never used. The connection to the store is a module loaded with the
+// first job (secret_backend.h).
 class SecretStore : public QObject {
     Q_OBJECT
 public:
@@ -49,11 +48,8 @@ signals:
     void allAnswered();
 
 private:
-    using Collect = std::function<void(const QKeychain::Job&, TSecretResult&)>;
     // Runs one job; `done` hears of it once, from the job or from the time limit.
-    void Run(QKeychain::Job* job, Done done, Collect collect = {});
-    // Whether the Secret Service's default collection is locked; asked without waiting.
-    void AskWhetherLocked(std::function<void(bool)> answer);
+    void Run(const TSecretJob& job, Done done);
 
     QString service_;
     int timeLimitMs_;
