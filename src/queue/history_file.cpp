@@ -49,10 +49,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <string_view>
-#include <thread>
 
 namespace {
 
@@ -817,9 +817,11 @@ void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
         const qsizetype to = std::min(from + kBatch, MyVKItems.size());
         const qsizetype middle = from + (to - from) / 2;
         if (to - from >= 256) {
-            std::thread helper([&] { format(second, middle, to); });
+            // The future waits for its half also when this one throws, and passes on what
+            // the other half threw.
+            auto other = std::async(std::launch::async, [&] { format(second, middle, to); });
             format(first, from, middle);
-            helper.join();
+            other.get();
         } else {
             format(first, from, middle);
             format(second, middle, to);
