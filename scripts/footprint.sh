@@ -12,11 +12,18 @@ bash scripts/build.sh --with-tests >/dev/null
 
 work=$(mktemp -d)
 trap 'kill "${standin:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
-./build/bin/vk-standin --folder "$work/standin" >"$work/standin.log" 2>&1 &
+# The stand-in's folder must exist before it writes its certificate there.
+mkdir -p "$work/vk"
+./build/bin/vk-standin --folder "$work/vk" >"$work/standin.log" 2>&1 &
 standin=$!
 for _ in $(seq 50); do grep -q '^access token:' "$work/standin.log" 2>/dev/null && break; sleep 0.1; done
 https_host=$(sed -n 's#.*listening on https://\([^ ]*\) and http://.*#\1#p' "$work/standin.log")
 token=$(sed -n 's/^access token: *//p' "$work/standin.log")
+if [ -z "$token" ] || [ -z "$https_host" ]; then
+  echo "the VK stand-in did not start:" >&2
+  cat "$work/standin.log" >&2
+  exit 1
+fi
 
 # Three profiles: empty queue, 10,000 posts, 10,000 posts with the stand-in as VK.
 python3 - "$work" config/skedlo-product.conf "$token" "$https_host" <<'PY'
@@ -36,7 +43,7 @@ for profile, posts, host in (('empty', 0, '127.0.0.1:9'), ('posts', 10000, '127.
     os.makedirs(f'{home}/config/Orvane Software', exist_ok=True)
     os.makedirs(f'{home}/data/Orvane Software/Skedlo', exist_ok=True)
     hosts = ''.join(f'{h}=sz:{host}\n' for h in names)
-    trusted = f'TrustedCertFile=sz:{work}/standin/standin-cert.pem\n' if profile == 'standin' else ''
+    trusted = f'TrustedCertFile=sz:{work}/vk/standin-cert.pem\n' if profile == 'standin' else ''
     open(f'{home}/config/Orvane Software/Skedlo.conf', 'w').write(
         f'SaveToken=dword:1\nToken=sz:{scrambled}\nCountRuns=dword:5\nLastUpdate=sz:2026-12-14\n'
         f'{hosts}{trusted}')
