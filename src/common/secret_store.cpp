@@ -29,16 +29,18 @@ const TSecretBackend* Backend(QString& failure) {
                  {appDir + QStringLiteral("/libskedlo_secrets.so"),
                   QDir::cleanPath(
                       appDir + QStringLiteral("/../" SKEDLO_MODULE_DIR "/libskedlo_secrets.so"))}) {
-                // Stays loaded for the rest of the run.
-                auto* library = new QLibrary(path);
+                auto library = std::make_unique<QLibrary>(path);
                 const auto get =
                     reinterpret_cast<SecretBackendFn>(library->resolve(kSecretBackendSymbol));
                 if (get != nullptr) {
+                    // Stays loaded for the rest of the run (a QLibrary does not unload when it
+                    // goes).
+                    static std::unique_ptr<QLibrary> loaded;
+                    loaded = std::move(library);
                     backend = get();
                     break;
                 }
                 reason += library->errorString() + u'\n';
-                delete library;
             }
             if (backend == nullptr)
                 reason =

@@ -11,6 +11,7 @@
 #include <QMimeDatabase>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -34,13 +35,16 @@ PerformHttpCallFn Transport(QString& failure) {
              {appDir + QStringLiteral("/libskedlo_http.so"),
               QDir::cleanPath(appDir +
                               QStringLiteral("/../" SKEDLO_MODULE_DIR "/libskedlo_http.so"))}) {
-            // Stays loaded for the rest of the run.
-            auto* library = new QLibrary(path);
+            auto library = std::make_unique<QLibrary>(path);
             transport =
                 reinterpret_cast<PerformHttpCallFn>(library->resolve(kPerformHttpCallSymbol));
-            if (transport != nullptr) return;
+            if (transport != nullptr) {
+                // Stays loaded for the rest of the run (a QLibrary does not unload when it goes).
+                static std::unique_ptr<QLibrary> loaded;
+                loaded = std::move(library);
+                return;
+            }
             reason += library->errorString() + u'\n';
-            delete library;
         }
         reason = QStringLiteral("не загружается сетевой модуль: ") + reason.trimmed();
     });
