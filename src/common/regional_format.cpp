@@ -3,7 +3,6 @@
 #include <QLocale>
 
 #include <map>
-#include <utility>
 #include <vector>
 
 namespace skedlo {
@@ -63,18 +62,10 @@ std::vector<Token> Tokenize(const QString& pattern) {
 
 // Patterns are few and used for every entry of a file: tokenize each once per thread.
 const std::vector<Token>& TokensOf(const QString& pattern) {
-    // A map: its entries stay where they are as it grows, so the two recent ones can be
-    // pointed at. A file alternates between two patterns, found without a search.
+    // Found by comparing the few patterns there are, not by hashing the pattern each time.
     thread_local std::map<QString, std::vector<Token>> cache;
-    thread_local QString recent[2];
-    thread_local const std::vector<Token>* recentTokens[2] = {nullptr, nullptr};
-    for (int i = 0; i < 2; ++i) {
-        if (recentTokens[i] != nullptr && recent[i] == pattern) return *recentTokens[i];
-    }
     auto it = cache.find(pattern);
     if (it == cache.end()) it = cache.emplace(pattern, Tokenize(pattern)).first;
-    recent[1] = std::exchange(recent[0], pattern);
-    recentTokens[1] = std::exchange(recentTokens[0], &it->second);
     return it->second;
 }
 

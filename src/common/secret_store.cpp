@@ -1,10 +1,8 @@
 #include "common/secret_store.h"
 
+#include "common/private_module.h"
 #include "common/secret_backend.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 #include <QTimer>
 
 #include <memory>
@@ -23,28 +21,11 @@ const TSecretBackend* Backend(QString& failure) {
     if (!std::exchange(tried, true)) {
         if (skedlo_secret_backend != nullptr) {
             backend = skedlo_secret_backend();
+        } else if (const auto get = reinterpret_cast<SecretBackendFn>(ResolveModuleSymbol(
+                       QStringLiteral("libskedlo_secrets.so"), kSecretBackendSymbol, &reason))) {
+            backend = get();
         } else {
-            const QString appDir = QCoreApplication::applicationDirPath();
-            for (const QString& path :
-                 {appDir + QStringLiteral("/libskedlo_secrets.so"),
-                  QDir::cleanPath(
-                      appDir + QStringLiteral("/../" SKEDLO_MODULE_DIR "/libskedlo_secrets.so"))}) {
-                auto library = std::make_unique<QLibrary>(path);
-                const auto get =
-                    reinterpret_cast<SecretBackendFn>(library->resolve(kSecretBackendSymbol));
-                if (get != nullptr) {
-                    // Stays loaded for the rest of the run (a QLibrary does not unload when it
-                    // goes).
-                    static std::unique_ptr<QLibrary> loaded;
-                    loaded = std::move(library);
-                    backend = get();
-                    break;
-                }
-                reason += library->errorString() + u'\n';
-            }
-            if (backend == nullptr)
-                reason =
-                    QStringLiteral("не загружается модуль хранилища паролей: ") + reason.trimmed();
+            reason = QStringLiteral("не загружается модуль хранилища паролей: ") + reason;
         }
     }
     failure = reason;

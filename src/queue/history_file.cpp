@@ -53,12 +53,12 @@
 #include <iterator>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace {
 
 const QString kItemStart = QStringLiteral("---item_start---");
 const QString kItemEnd = QStringLiteral("---item_end---");
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kFormatVersion = 2;
 const QString kUnknownState = QStringLiteral("состояние неизвестно — проверьте стену");
 const QString kBadDate = QStringLiteral("неверная дата");
@@ -616,10 +616,10 @@ const QList<QStringView>& skedlo::QueueFileMarkers() {
     // The fields' markers, and those of entries, attachment blocks and the format entry.
     static const QList<QStringView> markers = [] {
         QList<QStringView> all(std::begin(kMarkers), std::end(kMarkers));
-        all << QStringView(kItemStart) << QStringView(kItemEnd) << u"UserAttachS:"
-            << u":UserAttachE" << u"AttachType:" << u":AttachType" << u"FileName:" << u":FileName"
-            << u"VKId:" << u":VKId" << u"AttachName:" << u":AttachName" << u"Format_S:"
-            << u":Format_E";
+        all << QStringView(kItemStart) << QStringView(kItemEnd) << MarkerPositions::kBlockStart
+            << MarkerPositions::kBlockEnd << u"AttachType:" << u":AttachType" << u"FileName:"
+            << u":FileName" << u"VKId:" << u":VKId" << u"AttachName:" << u":AttachName"
+            << u"Format_S:" << u":Format_E";
         return all;
     }();
     return markers;
@@ -682,34 +682,27 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
         running.reset();
     };
     std::vector<FoundEntry> found;
-    auto prepare = [&found](Batch& b) {
-        b.entries = std::move(found);
-        found.clear();
-        b.items.resize(b.entries.size());
-        b.problems.resize(b.entries.size());
-    };
-    // Hands the found entries over with the text they point into.
+    // Hands the found entries over with the text they point into (none when the text stays
+    // where it is until the batch is done).
     auto startBatch = [&](QString text) {
         finishRunning();
         if (found.empty()) return;
         running = std::make_unique<Batch>();
-        running->text = std::move(text);
-        prepare(*running);
-        const size_t count = running->entries.size(), half = count / 2;
-        const int formatVersion = report.formatVersion;
-        Batch* b = running.get();
-        running->halves[0] = QtConcurrent::run(readEntries, std::ref(*b), 0, half, formatVersion);
-        running->halves[1] =
-            QtConcurrent::run(readEntries, std::ref(*b), half, count, formatVersion);
+        Batch& b = *running;
+        b.text = std::move(text);
+        b.entries = std::exchange(found, {});
+        b.items.resize(b.entries.size());
+        b.problems.resize(b.entries.size());
+        const size_t count = b.entries.size(), half = count / 2;
+        b.halves[0] = QtConcurrent::run(readEntries, std::ref(b), 0, half, report.formatVersion);
+        b.halves[1] =
+            QtConcurrent::run(readEntries, std::ref(b), half, count, report.formatVersion);
     };
-    // Reads the found entries here and now (before a problem of the text between entries is
-    // told, so the problems stay in file order).
+    // Reads the found entries before a problem of the text between entries is told, so the
+    // problems stay in file order.
     auto readFoundNow = [&] {
+        startBatch({});
         finishRunning();
-        Batch b;
-        prepare(b);
-        readEntries(b, 0, b.entries.size(), report.formatVersion);
-        addBatch(b);
     };
     QString rest;
     qsizetype pos = 0;

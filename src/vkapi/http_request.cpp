@@ -1,13 +1,11 @@
 #include "vkapi/http_request.h"
 
+#include "common/private_module.h"
 #include "common/product_config.h"
 #include "common/text_codec.h"
 
 #include "vkapi/http_transport.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 #include <QMimeDatabase>
 
 #include <cstring>
@@ -30,23 +28,10 @@ PerformHttpCallFn Transport(QString& failure) {
             transport = skedlo_perform_http_call;
             return;
         }
-        const QString appDir = QCoreApplication::applicationDirPath();
-        for (const QString& path :
-             {appDir + QStringLiteral("/libskedlo_http.so"),
-              QDir::cleanPath(appDir +
-                              QStringLiteral("/../" SKEDLO_MODULE_DIR "/libskedlo_http.so"))}) {
-            auto library = std::make_unique<QLibrary>(path);
-            transport =
-                reinterpret_cast<PerformHttpCallFn>(library->resolve(kPerformHttpCallSymbol));
-            if (transport != nullptr) {
-                // Stays loaded for the rest of the run (a QLibrary does not unload when it goes).
-                static std::unique_ptr<QLibrary> loaded;
-                loaded = std::move(library);
-                return;
-            }
-            reason += library->errorString() + u'\n';
-        }
-        reason = QStringLiteral("не загружается сетевой модуль: ") + reason.trimmed();
+        transport = reinterpret_cast<PerformHttpCallFn>(ResolveModuleSymbol(
+            QStringLiteral("libskedlo_http.so"), kPerformHttpCallSymbol, &reason));
+        if (transport == nullptr)
+            reason = QStringLiteral("не загружается сетевой модуль: ") + reason;
     });
     failure = reason;
     return transport;

@@ -1,12 +1,11 @@
 #include "ui/auth/browser_sign_in.h"
 
+#include "common/private_module.h"
 #include "common/product_config.h"
 #include "common/work_log.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QLibrary>
 #include <QProcess>
 
 #include <unistd.h>
@@ -21,29 +20,11 @@ IBrowserSignIn* LoadBrowserSignIn(QString* error, const QString& modulePath) {
             *error = QStringLiteral("встроенный браузер не запускается от имени root");
         return nullptr;
     }
-    const QString appDir = QCoreApplication::applicationDirPath();
-    QString reasons;
-    const QStringList candidates =
-        !modulePath.isEmpty()
-            ? QStringList{modulePath}
-            : QStringList{
-                  appDir + QStringLiteral("/libskedlo_browser.so"),
-                  QDir::cleanPath(appDir + QStringLiteral("/../" SKEDLO_MODULE_DIR
-                                                           "/libskedlo_browser.so"))};
-    for (const QString& path : candidates) {
-        // The library stays loaded for the rest of the run: the browser engine cannot be unloaded.
-        auto* library = new QLibrary(path);
-        const auto create =
-            reinterpret_cast<CreateBrowserSignInFn>(library->resolve(kCreateBrowserSignInSymbol));
-        if (create != nullptr) {
-            loaded = create();
-            return loaded;
-        }
-        reasons += library->errorString() + u'\n';
-        delete library;
-    }
-    if (error != nullptr) *error = reasons.trimmed();
-    return nullptr;
+    // The library stays loaded for the rest of the run: the browser engine cannot be unloaded.
+    const auto create = reinterpret_cast<CreateBrowserSignInFn>(ResolveModuleSymbol(
+        QStringLiteral("libskedlo_browser.so"), kCreateBrowserSignInSymbol, error, modulePath));
+    if (create != nullptr) loaded = create();
+    return loaded;
 }
 
 QString RunBrowserSignInProcess(const QUrl& authorizationUrl, int attempt,

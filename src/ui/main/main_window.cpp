@@ -35,11 +35,10 @@
 #include <QStatusBar>
 #include <QThreadPool>
 #include <QTimer>
-
 #include <QVBoxLayout>
-#include <utility>
 
 #include <cstdio>
+#include <utility>
 
 TMainForm::TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets,
                      std::unique_ptr<QueuePreload> queue, QWidget* parent)
