@@ -9,6 +9,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-qpa-plugins qt6-translations-l10n
+  libfontconfig-dev
   libgl-dev libxkbcommon-dev
   libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   qtkeychain-qt6-dev libsecret-1-0

@@ -10,6 +10,7 @@
 #include "ui/auth/crypter.h"
 #include "ui/auth/form_login.h"
 #include "ui/auth/sign_in_secrets.h"
+#include "ui/common/font_config_warm_up.h"
 #include "ui/common/qt_translations.h"
 #include "ui/main/main_window.h"
 #include "ui/main/single_instance.h"
@@ -60,6 +61,9 @@ int main(int argc, char* argv[]) {
     // The queue is read meanwhile: the window shows with its list filled, without waiting
     // for the file after everything else.
     auto queue = std::make_unique<QueuePreload>(TMainForm::HistoryFilePath());
+    // So is the font configuration, which the first text of a window needs and the
+    // application object does not.
+    FontConfigWarmUp fonts;
     QApplication app(argc, argv);
     InstallQtTranslations(app);
     QApplication::setOrganizationName(CompanyName);
@@ -97,6 +101,7 @@ int main(int argc, char* argv[]) {
     // A kept sign-in is read from the secret store while the main window shows: a locked
     // store may prompt for its password for as long as the user likes.
     const bool signInKept = SignInSecrets::SignInKept();
+    fonts.Wait();
     if (!signInKept) {
         TFormLogin login(client, *secrets);
         // Closing the sign-in window without signing in ends the program.

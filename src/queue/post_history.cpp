@@ -4,12 +4,24 @@
 #include "common/clock.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QUuid>
 
 #include <utility>
 
 QString NewPostGuid() {
-    return QUuid::createUuid().toString(QUuid::Id128);
+    // A guid only has to differ from every other one. A generator seeded once per thread from
+    // the system's randomness gives that without a system call or a CPU random instruction
+    // for each post, which loading a queue of posts without guids would otherwise pay.
+    thread_local QRandomGenerator64 random = QRandomGenerator64::securelySeeded();
+    const quint64 high = random.generate64();
+    const quint64 low = random.generate64();
+    // Version 4 (random) and the RFC 4122 variant, as QUuid::createUuid makes them.
+    const QUuid uuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0fff) | 0x4000),
+                     uchar(((low >> 56) & 0x3f) | 0x80), uchar(low >> 48), uchar(low >> 40),
+                     uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8),
+                     uchar(low));
+    return uuid.toString(QUuid::Id128);
 }
 
 void NormalizePostState(TMyVKItems& item) {

@@ -3,6 +3,10 @@
 #include "support/temp_home.h"
 
 #include <QFileInfo>
+#include <QSet>
+#include <QUuid>
+
+#include <thread>
 
 namespace {
 
@@ -163,3 +167,29 @@ TEST_F(PostHistoryTest, CleanAllEmptiesTheQueueButKeysGoOn) {
 }
 
 }  // namespace
+
+// Guids tell VK that a repeated call is the same publication: they must never repeat, across
+// threads too (a queue is loaded on several), and keep the form of a random UUID.
+TEST(NewPostGuidTest, GuidsAreDistinctRandomUuidsOnEveryThread) {
+    QSet<QString> seen;
+    auto collect = [](int count) {
+        QStringList guids;
+        for (int i = 0; i < count; ++i) guids << NewPostGuid();
+        return guids;
+    };
+    QStringList fromOtherThread;
+    std::thread other([&] { fromOtherThread = collect(5000); });
+    const QStringList here = collect(5000);
+    other.join();
+    for (const QString& guid : here + fromOtherThread) {
+        ASSERT_EQ(guid.size(), 32) << qPrintable(guid);
+        const QUuid uuid =
+            QUuid::fromString(QStringLiteral("{%1-%2-%3-%4-%5}")
+                                  .arg(guid.mid(0, 8), guid.mid(8, 4), guid.mid(12, 4),
+                                       guid.mid(16, 4), guid.mid(20, 12)));
+        EXPECT_EQ(uuid.version(), QUuid::Random) << qPrintable(guid);
+        EXPECT_EQ(uuid.variant(), QUuid::DCE) << qPrintable(guid);
+        seen.insert(guid);
+    }
+    EXPECT_EQ(seen.size(), 10000);
+}

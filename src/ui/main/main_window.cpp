@@ -82,6 +82,9 @@ TMainForm::TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets,
     FormCreate();
     BuildCommands();
     ShowSignInState();
+    // Last: the queue is read on a thread of its own from the program's start, so the window
+    // takes its posts once everything else is built.
+    LoadQueueAndOptions();
     connect(secrets_, &SignInSecrets::noticesWaiting, this, &TMainForm::ShowSecretNotices);
     // What the sign-in window had to say before this window existed.
     QTimer::singleShot(0, this, &TMainForm::ShowSecretNotices);
@@ -169,7 +172,9 @@ void TMainForm::FormCreate() {
     connect(ListBoxItems, &TaskListView::publishAgainRequested, this, &TMainForm::PublishAgain);
     connect(ListBoxItems, &TaskListView::editRequested, this, &TMainForm::EditPost);
     connect(ListBoxItems, &TaskListView::deleteRequested, this, &TMainForm::DeleteAfterQuestion);
+}
 
+void TMainForm::LoadQueueAndOptions() {
     // The options are read whatever the queue file holds, so nothing later stores defaults
     // over them.
     LastPostDT = skedlo::Now();

@@ -142,6 +142,7 @@ protected:
 
 private:
     void FormCreate();
+    void LoadQueueAndOptions();
     void FormCloseQuery(bool& CanClose);
     // Returns false when the user chose to stay after a failed save.
     bool FormClose();
