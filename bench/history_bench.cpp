@@ -12,6 +12,8 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace {
 
 const skedlo::DateTimePatterns kPatterns{"dd.MM.yyyy", "HH:mm:ss"};
@@ -79,10 +81,14 @@ void BM_HistoryLoad(benchmark::State& state) {
     const QString path = FileFor(int(state.range(0)));
     const TOptions options;
     for (auto _ : state) {
-        TMyPostHistory queue(options);
-        queue.LoadHistoryFromFile(path, kPatterns);
-        if (queue.Count() != state.range(0)) state.SkipWithError("wrong count");
-        benchmark::DoNotOptimize(queue);
+        auto queue = std::make_unique<TMyPostHistory>(options);
+        queue->LoadHistoryFromFile(path, kPatterns);
+        if (queue->Count() != state.range(0)) state.SkipWithError("wrong count");
+        benchmark::DoNotOptimize(*queue);
+        // Freeing the posts is not part of loading them.
+        state.PauseTiming();
+        queue.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

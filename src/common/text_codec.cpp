@@ -84,14 +84,25 @@ private:
     qint64 invalid_ = 0;
 };
 
-// Every CR is followed by an LF and every LF follows a CR; both found with Qt's vectorised
-// search, as line breaks are far apart.
+// Every CR is followed by an LF and every LF follows a CR: at every position "this is a CR"
+// equals "the next one is an LF". Checked 64 positions at a time without branches, which the
+// compiler turns into vector code: the check runs over every piece of a queue file and every
+// message read from it.
 bool HasOnlyCrLf(QStringView text) {
-    for (qsizetype i = text.indexOf(u'\r'); i >= 0; i = text.indexOf(u'\r', i + 1)) {
-        if (i + 1 >= text.size() || text[i + 1] != u'\n') return false;
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    if (n == 0) return true;
+    if (p[0] == u'\n' || p[n - 1] == u'\r') return false;
+    const qsizetype pairs = n - 1;
+    qsizetype i = 0;
+    for (; i + 64 <= pairs; i += 64) {
+        unsigned bad = 0;
+        for (int k = 0; k < 64; ++k)
+            bad |= unsigned(p[i + k] == u'\r') ^ unsigned(p[i + k + 1] == u'\n');
+        if (bad != 0) return false;
     }
-    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1)) {
-        if (i == 0 || text[i - 1] != u'\r') return false;
+    for (; i < pairs; ++i) {
+        if ((p[i] == u'\r') != (p[i + 1] == u'\n')) return false;
     }
     return true;
 }

@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <future>
 #include <iterator>
 #include <memory>
@@ -149,8 +150,9 @@ public:
             if (at_[m] >= 0 || begin < 0 || begin + marker.size() > n) return;
             if (std::equal(marker.begin(), marker.end(), entry.begin() + begin)) at_[m] = begin;
         };
-        for (qsizetype colon = 0; colon < n; ++colon) {
-            if (p[colon] != u':') continue;
+        // Colons are found with Qt's vectorised search: most of an entry is text without any.
+        for (qsizetype colon = entry.indexOf(u':'); colon >= 0;
+             colon = entry.indexOf(u':', colon + 1)) {
             // Start markers end in "_S:", end markers begin with a colon and a capital.
             if (colon >= 3 && p[colon - 1] == u'S' && p[colon - 2] == u'_' && p[colon - 3] < 128) {
                 for (Marker m : index.starts[p[colon - 3]])
@@ -208,29 +210,43 @@ qsizetype IndexOfMarker(QStringView text, QStringView marker, qsizetype from = 0
     return -1;
 }
 
-// The first occurrence of a marker that begins or ends with a colon, found from the
-// block's colons (few) rather than from the marker's first letter (common in markers).
-qsizetype IndexOfColonMarker(QStringView block, QStringView marker) {
-    const bool colonFirst = marker.front() == u':';
-    for (qsizetype colon = 0; colon < block.size(); ++colon) {
-        if (block[colon] != u':') continue;
-        const qsizetype begin = colonFirst ? colon : colon + 1 - marker.size();
-        if (begin >= 0 && begin + marker.size() <= block.size() &&
-            block.sliced(begin, marker.size()) == marker) {
-            return begin;
+// The fields of an attachment block, each between "<name>:" and ":<name>".
+constexpr std::array<QStringView, 4> kBlockFields = {u"AttachType", u"FileName", u"VKId",
+                                                     u"AttachName"};
+
+// Where each field's markers first occur in a block (-1: nowhere), found in one pass over the
+// block's colons: at each colon, a name just before it is a start marker and a name just after
+// it an end marker.
+struct BlockFieldPositions {
+    std::array<qsizetype, kBlockFields.size()> starts, ends;
+
+    explicit BlockFieldPositions(QStringView block) {
+        starts.fill(-1);
+        ends.fill(-1);
+        for (qsizetype colon = block.indexOf(u':'); colon >= 0;
+             colon = block.indexOf(u':', colon + 1)) {
+            for (size_t f = 0; f < kBlockFields.size(); ++f) {
+                const QStringView name = kBlockFields[f];
+                if (starts[f] < 0 && colon >= name.size() &&
+                    block.sliced(colon - name.size(), name.size()) == name) {
+                    starts[f] = colon - name.size();
+                }
+                if (ends[f] < 0 && colon + 1 + name.size() <= block.size() &&
+                    block.sliced(colon + 1, name.size()) == name) {
+                    ends[f] = colon;
+                }
+            }
         }
     }
-    return -1;
-}
 
-// The same first-occurrence rule within an attachment block.
-void ReadField(QStringView block, QStringView start, QStringView end, int version, QString& field) {
-    const qsizetype s = IndexOfColonMarker(block, start);
-    const qsizetype e = s < 0 ? -1 : IndexOfColonMarker(block, end);
-    if (s < 0 || e < 0) return;
-    const qsizetype from = s + start.size();
-    field = e <= from ? QString() : Value(block.mid(from, e - from), version);
-}
+    // The text between the first start and the first end marker of a field, as for a post's
+    // fields; nullopt unless both are present.
+    std::optional<QStringView> Field(QStringView block, size_t f) const {
+        if (starts[f] < 0 || ends[f] < 0) return std::nullopt;
+        const qsizetype from = starts[f] + kBlockFields[f].size() + 1;
+        return ends[f] <= from ? QStringView() : block.mid(from, ends[f] - from);
+    }
+};
 
 // Numbers are true when not zero; "True"/"False" in any letter case.
 std::optional<bool> ReadBooleanText(QStringView text) {
@@ -271,6 +287,7 @@ void ReadAttachmentBlocks(QStringView entry, const MarkerPositions& at, int vers
                           TVKAttachesArr& attaches) {
     const auto& starts = at.BlockStarts();
     const auto& ends = at.BlockEnds();
+    attaches.reserve(attaches.size() + std::min(starts.size(), ends.size()));
     qsizetype pos = 0;
     auto s = starts.begin();
     auto e = ends.begin();
@@ -282,10 +299,12 @@ void ReadAttachmentBlocks(QStringView entry, const MarkerPositions& at, int vers
         if (e == ends.end()) return;
         const QStringView block = entry.mid(from, *e - from);
         TVKAttaches attach;
-        ReadField(block, u"AttachType:", u":AttachType", version, attach.AttachType);
-        ReadField(block, u"FileName:", u":FileName", version, attach.FileName);
-        ReadField(block, u"VKId:", u":VKId", version, attach.VKId);
-        ReadField(block, u"AttachName:", u":AttachName", version, attach.AttachName);
+        const BlockFieldPositions at(block);
+        QString* fields[] = {&attach.AttachType, &attach.FileName, &attach.VKId,
+                             &attach.AttachName};
+        for (size_t f = 0; f < kBlockFields.size(); ++f) {
+            if (const auto value = at.Field(block, f)) *fields[f] = Value(*value, version);
+        }
         attaches.append(std::move(attach));
         pos = *e + MarkerPositions::kBlockEnd.size();
     }
@@ -674,21 +693,24 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
             ++report.added;
         }
     };
-    std::unique_ptr<Batch> running;
-    auto finishRunning = [&] {
-        if (!running) return;
-        for (QFuture<void>& half : running->halves) half.waitForFinished();
-        addBatch(*running);
-        running.reset();
+    // Batches in flight, oldest first. A new batch starts before the one before it is added,
+    // so the other threads read entries while this one adds posts and decodes text.
+    std::deque<std::unique_ptr<Batch>> running;
+    auto finishOldest = [&] {
+        Batch& b = *running.front();
+        for (QFuture<void>& half : b.halves) half.waitForFinished();
+        addBatch(b);
+        running.pop_front();
+    };
+    auto finishAllBut = [&](size_t left) {
+        while (running.size() > left) finishOldest();
     };
     std::vector<FoundEntry> found;
     // Hands the found entries over with the text they point into (none when the text stays
     // where it is until the batch is done).
     auto startBatch = [&](QString text) {
-        finishRunning();
         if (found.empty()) return;
-        running = std::make_unique<Batch>();
-        Batch& b = *running;
+        auto& b = *running.emplace_back(std::make_unique<Batch>());
         b.text = std::move(text);
         b.entries = std::exchange(found, {});
         b.items.resize(b.entries.size());
@@ -702,7 +724,7 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
     // problems stay in file order.
     auto readFoundNow = [&] {
         startBatch({});
-        finishRunning();
+        finishAllBut(0);
     };
     QString rest;
     qsizetype pos = 0;
@@ -720,6 +742,9 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
             // Only the new piece (and a marker cut by its start) is searched again.
             const qsizetype searchFrom = std::max<qsizetype>(0, rest.size() - kItemEnd.size() + 1);
             more = reader.ReadChunk(rest);
+            // The batch just started keeps the other threads busy while the one before it
+            // is added.
+            finishAllBut(1);
             end = IndexOfMarker(rest, kItemEnd, searchFrom);
         }
         if (end < 0) {
