@@ -135,6 +135,17 @@ struct MarkerIndex {
     }
 };
 
+// The next colon from `from` on, or -1. Markers stand close together, so the next few
+// characters are looked at directly; Qt's vectorised search, which costs a call and a set-up
+// each time, takes over for longer text such as a message.
+qsizetype NextColon(QStringView text, qsizetype from) {
+    const qsizetype near = std::min(text.size(), from + 16);
+    for (qsizetype i = from; i < near; ++i) {
+        if (text[i] == u':') return i;
+    }
+    return near < text.size() ? text.indexOf(u':', near) : -1;
+}
+
 // Where each marker first occurs in an entry (-1: nowhere), found in one pass over its
 // colons instead of one search per marker; at each colon only the markers filed under its
 // neighbours are compared.
@@ -150,9 +161,8 @@ public:
             if (at_[m] >= 0 || begin < 0 || begin + marker.size() > n) return;
             if (std::equal(marker.begin(), marker.end(), entry.begin() + begin)) at_[m] = begin;
         };
-        // Colons are found with Qt's vectorised search: most of an entry is text without any.
-        for (qsizetype colon = entry.indexOf(u':'); colon >= 0;
-             colon = entry.indexOf(u':', colon + 1)) {
+        for (qsizetype colon = NextColon(entry, 0); colon >= 0;
+             colon = NextColon(entry, colon + 1)) {
             // Start markers end in "_S:", end markers begin with a colon and a capital.
             if (colon >= 3 && p[colon - 1] == u'S' && p[colon - 2] == u'_' && p[colon - 3] < 128) {
                 for (Marker m : index.starts[p[colon - 3]])
@@ -223,15 +233,17 @@ struct BlockFieldPositions {
     explicit BlockFieldPositions(QStringView block) {
         starts.fill(-1);
         ends.fill(-1);
-        for (qsizetype colon = block.indexOf(u':'); colon >= 0;
-             colon = block.indexOf(u':', colon + 1)) {
+        for (qsizetype colon = NextColon(block, 0); colon >= 0;
+             colon = NextColon(block, colon + 1)) {
             for (size_t f = 0; f < kBlockFields.size(); ++f) {
                 const QStringView name = kBlockFields[f];
-                if (starts[f] < 0 && colon >= name.size() &&
+                // The neighbouring character first: most colons match no name.
+                if (starts[f] < 0 && colon >= name.size() && block[colon - 1] == name.back() &&
                     block.sliced(colon - name.size(), name.size()) == name) {
                     starts[f] = colon - name.size();
                 }
                 if (ends[f] < 0 && colon + 1 + name.size() <= block.size() &&
+                    block[colon + 1] == name.front() &&
                     block.sliced(colon + 1, name.size()) == name) {
                     ends[f] = colon;
                 }
