@@ -143,7 +143,8 @@ bool TextFileReader::ReadBytes(QByteArray& buffer) {
 }
 
 bool TextFileReader::Open() {
-    if (!file_.open(QIODevice::ReadOnly)) {
+    // Unbuffered: the pieces are read straight into the caller's buffer, not through a copy.
+    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         failed_ = true;
         return false;
     }

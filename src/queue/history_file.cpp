@@ -708,10 +708,14 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
     // Batches in flight, oldest first. A new batch starts before the one before it is added,
     // so the other threads read entries while this one adds posts and decodes text.
     std::deque<std::unique_ptr<Batch>> running;
+    // The text of the last batch added, kept for the next piece: a piece's text is large, and
+    // allocating it afresh each time costs more than the reading.
+    QString spare;
     auto finishOldest = [&] {
         Batch& b = *running.front();
         for (QFuture<void>& half : b.halves) half.waitForFinished();
         addBatch(b);
+        spare = std::move(b.text);
         running.pop_front();
     };
     auto finishAllBut = [&](size_t left) {
@@ -747,7 +751,9 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
         qsizetype end = IndexOfMarker(rest, kItemEnd, pos);
         while (end < 0 && more) {
             // The moved text keeps its buffer, so the found entries still point into it.
-            QString left = rest.sliced(pos);
+            QString left = std::exchange(spare, {});
+            left.resize(0);  // keeps the buffer
+            left.append(QStringView(rest).sliced(pos));
             startBatch(std::move(rest));
             rest = std::move(left);
             pos = 0;
