@@ -173,7 +173,7 @@ public:
                 for (Marker m : index.ends[next]) found(m, colon);
             }
             // Every attachment block's markers, not only the first.
-            if (colon + 1 >= kBlockStart.size() && p[colon - 1] == u'S' &&
+            if (colon + 1 >= kBlockStart.size() && p[colon - 1] == u'S' && p[colon - 2] == u'h' &&
                 entry.sliced(colon + 1 - kBlockStart.size(), kBlockStart.size()) == kBlockStart) {
                 blockStarts_.append(colon + 1 - kBlockStart.size());
             }

@@ -15,15 +15,16 @@
 #include "ui/main/task_filter_bar.h"
 #include "ui/main/task_list_model.h"
 #include "ui/main/task_list_view.h"
+#include "ui/main/tool_panel.h"
 #include "ui/main/tray_icon.h"
 #include "ui/updates/form_about.h"
 #include "vkapi/vk_client.h"
 
+#include <QBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -40,25 +41,25 @@ void TMainForm::BuildCommands() {
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    // Toolbar: four buttons from the left edge, two at the right edge.
-    auto* toolbar = addToolBar(QStringLiteral("Панель"));
+    // Toolbar: four buttons from the left edge, two at the right edge, above the filter bar.
+    auto* toolbar = new ToolPanel(centralWidget());
     toolbar->setObjectName(QStringLiteral("ToolBar"));
-    toolbar->setMovable(false);
     toolbar->setFixedHeight(46);
-    toolbar->setIconSize(QSize(32, 32));
+    static_cast<QBoxLayout*>(centralWidget()->layout())->insertWidget(0, toolbar);
     auto button = [this, toolbar](const char* name, QStyle::StandardPixmap icon, const QString& tip,
                                   QAction* command) {
         auto* b = new QToolButton(toolbar);
         b->setObjectName(QString::fromLatin1(name));
         b->setFixedSize(40, 40);
+        b->setAutoRaise(true);  // flat until pointed at, as in a toolbar
         b->setIcon(DeferredStyleIcon(icon));
-        b->setIconSize(QSize(28, 28));
+        b->setIconSize(QSize(32, 32));
         // The tool tip names the key that does the same.
         const QString keys = command->shortcut().toString(QKeySequence::NativeText);
         b->setToolTip(keys.isEmpty() ? tip : tip + QStringLiteral(" (") + keys + u')');
         b->setEnabled(command->isEnabled());
         connect(b, &QToolButton::clicked, command, &QAction::trigger);
-        toolbar->addWidget(b);
+        toolbar->AddWidget(b);
         return b;
     };
     QAction* newPost =
@@ -111,9 +112,7 @@ void TMainForm::BuildCommands() {
     button("BtnSave", QStyle::SP_DialogSaveButton, QStringLiteral("Сохранить изменения"), save);
     button("BtnSettings", QStyle::SP_FileDialogDetailedView, QStringLiteral("Настройки программы"),
            settings);
-    auto* spacer = new QWidget(toolbar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toolbar->addWidget(spacer);
+    toolbar->AddStretch();
     button("BtnAbout", QStyle::SP_MessageBoxInformation, QStringLiteral("О программе"), about);
     button("BtnHelp", QStyle::SP_MessageBoxQuestion, QStringLiteral("Помощь по проекту"),
            community);
