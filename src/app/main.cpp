@@ -10,6 +10,7 @@
 #include "ui/auth/crypter.h"
 #include "ui/auth/form_login.h"
 #include "ui/auth/sign_in_secrets.h"
+#include "ui/common/deferred_icon_style.h"
 #include "ui/common/font_config_warm_up.h"
 #include "ui/common/qt_translations.h"
 #include "ui/main/main_window.h"
@@ -65,6 +66,7 @@ int main(int argc, char* argv[]) {
     // application object does not.
     FontConfigWarmUp fonts;
     QApplication app(argc, argv);
+    QApplication::setStyle(new DeferredIconStyle);  // the application owns it
     InstallQtTranslations(app);
     QApplication::setOrganizationName(CompanyName);
     QApplication::setApplicationName(ProductName);

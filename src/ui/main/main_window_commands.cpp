@@ -7,7 +7,6 @@
 #include "common/web_links.h"
 #include "publish/publication_engine.h"
 #include "publish/token_renewal.h"
-#include "ui/common/deferred_style_icon.h"
 #include "ui/common/user_prompts.h"
 #include "ui/editor/form_editor.h"
 #include "ui/main/form_settings.h"
@@ -52,7 +51,7 @@ void TMainForm::BuildCommands() {
         b->setObjectName(QString::fromLatin1(name));
         b->setFixedSize(40, 40);
         b->setAutoRaise(true);  // flat until pointed at, as in a toolbar
-        b->setIcon(DeferredStyleIcon(icon));
+        b->setIcon(style()->standardIcon(icon));
         b->setIconSize(QSize(32, 32));
         // The tool tip names the key that does the same.
         const QString keys = command->shortcut().toString(QKeySequence::NativeText);

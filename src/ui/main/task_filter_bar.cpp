@@ -15,11 +15,7 @@ TaskFilterBar::TaskFilterBar(QWidget* parent) : QWidget(parent) {
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("FilterEdit"));
     search_->setPlaceholderText(QStringLiteral("Поиск по тексту и сообществу (Ctrl+F)"));
-    // The clear button comes with the first text to clear: its icon is the first of the
-    // style's to be looked up, which initialises the icon theme and the image readers.
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!text.isEmpty()) search_->setClearButtonEnabled(true);
-    });
+    search_->setClearButtonEnabled(true);
     search_->installEventFilter(this);
     layout->addWidget(search_, 1);
 
