@@ -209,6 +209,12 @@ QString Value(QStringView raw, int version) {
     return version >= 2 ? skedlo::UnescapeQueueValue(raw) : raw.toString();
 }
 
+// A value only parsed, not kept: read in place unless it holds an escape.
+template <typename Read>
+auto ParsedValue(QStringView raw, int version, Read read) {
+    return version >= 2 && raw.contains(u'\\') ? read(Value(raw, version)) : read(raw);
+}
+
 // The first occurrence of a marker from `from` on. Markers are short and their first
 // character is rare in text, so a vectorised search for it beats a general string search.
 qsizetype IndexOfMarker(QStringView text, QStringView marker, qsizetype from = 0) {
@@ -427,7 +433,8 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
     bool dateOk = false, timeOk = false;
     QString badText;
     if (const auto text = at.Between(DateStart, DateEnd)) {
-        const auto date = skedlo::ReadStoredDate(Value(*text, version), patterns);
+        const auto date = ParsedValue(
+            *text, version, [&](QStringView v) { return skedlo::ReadStoredDate(v, patterns); });
         if (date && date->year() >= 1899 && date->year() <= 9999) {
             item.UserDate = *date;
             dateOk = true;
@@ -436,7 +443,8 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
         }
     }
     if (const auto text = at.Between(TimeStart, TimeEnd)) {
-        const auto time = skedlo::ReadStoredTime(Value(*text, version), patterns);
+        const auto time = ParsedValue(
+            *text, version, [&](QStringView v) { return skedlo::ReadStoredTime(v, patterns); });
         if (time) {
             item.UserTime = *time;
             timeOk = true;
