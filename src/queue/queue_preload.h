@@ -6,7 +6,6 @@
 #include <QStringList>
 
 #include <exception>
-#include <memory>
 #include <thread>
 
 // The queue file, read on a thread of its own from the program's first moment while the

@@ -172,7 +172,6 @@ void TMainForm::BuildCommands() {
     trayMenu->addSeparator();
     trayMenu->addAction(action("TrayExit", QStringLiteral("Выход"), &TMainForm::NI_CloseClick));
     tray_ = new TrayIcon(this, trayMenu);
-    tray_->SetToolTip(TrayToolTip());
     connect(tray_, &TrayIcon::toggleRequested, this, &TMainForm::MenuHideClick);
     connect(engine_, &PublicationEngine::postFailed, this,
             [this](const QString& key, const QString& reason) {
