@@ -54,6 +54,7 @@
 #include <iterator>
 #include <memory>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -209,6 +210,28 @@ QString Value(QStringView raw, int version) {
     return version >= 2 ? skedlo::UnescapeQueueValue(raw) : raw.toString();
 }
 
+// Values that repeat from post to post: a queue's communities and the attachments' kinds.
+// The posts read by one thread share one copy of each instead of holding a copy of their own,
+// which saves an allocation per value on reading and the memory they would take.
+class RepeatedValues {
+public:
+    QString Take(QStringView raw, int version) {
+        if (version >= 2 && raw.contains(u'\\')) return Value(raw, version);
+        if (const auto known = known_.find(raw); known != known_.end()) return *known;
+        QString value = raw.toString();
+        // A queue has a few dozen communities at most; values past that are not kept.
+        if (known_.size() < 256) known_.insert(value);
+        return value;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(QStringView text) const { return qHash(text); }
+    };
+    std::unordered_set<QString, Hash, std::equal_to<>> known_;
+};
+
 // A value only parsed, not kept: read in place unless it holds an escape.
 template <typename Read>
 auto ParsedValue(QStringView raw, int version, Read read) {
@@ -302,7 +325,7 @@ void ReadLegacyAttachments(QStringView entry, const MarkerPositions& at, TVKAtta
 // Each block runs from a start marker to the first end marker after it; the next block is
 // looked for after that end.
 void ReadAttachmentBlocks(QStringView entry, const MarkerPositions& at, int version,
-                          TVKAttachesArr& attaches) {
+                          RepeatedValues& repeated, TVKAttachesArr& attaches) {
     const auto& starts = at.BlockStarts();
     const auto& ends = at.BlockEnds();
     attaches.reserve(attaches.size() + std::min(starts.size(), ends.size()));
@@ -321,7 +344,8 @@ void ReadAttachmentBlocks(QStringView entry, const MarkerPositions& at, int vers
         QString* fields[] = {&attach.AttachType, &attach.FileName, &attach.VKId,
                              &attach.AttachName};
         for (size_t f = 0; f < kBlockFields.size(); ++f) {
-            if (const auto value = at.Field(block, f)) *fields[f] = Value(*value, version);
+            if (const auto value = at.Field(block, f))
+                *fields[f] = f == 0 ? repeated.Take(*value, version) : Value(*value, version);
         }
         attaches.append(std::move(attach));
         pos = *e + MarkerPositions::kBlockEnd.size();
@@ -424,12 +448,13 @@ QMap<int, QString> PhotoIdsFromText(const QString& text) {
 // impossible date or time, or an unreadable sent mark or state, is kept as failed, so that it
 // is never published by mistake; the reason goes to `problem`.
 void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int version,
-               TMyVKItems& item, QString& problem) {
+               RepeatedValues& repeated, TMyVKItems& item, QString& problem) {
     const MarkerPositions at(entry);
     auto read = [&](Marker start, Marker end, QString& field) {
         if (const auto value = at.Between(start, end)) field = Value(*value, version);
     };
-    read(ClubStart, ClubEnd, item.ClubID);
+    if (const auto club = at.Between(ClubStart, ClubEnd))
+        item.ClubID = repeated.Take(*club, version);
     bool dateOk = false, timeOk = false;
     QString badText;
     if (const auto text = at.Between(DateStart, DateEnd)) {
@@ -457,7 +482,7 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
     // writes them).
     item.UserMSG = skedlo::NormalizeLineBreaks(item.UserMSG);
     ReadLegacyAttachments(entry, at, item.UserAttach);
-    ReadAttachmentBlocks(entry, at, version, item.UserAttach);
+    ReadAttachmentBlocks(entry, at, version, repeated, item.UserAttach);
     read(LinkStart, LinkEnd, item.UserLink);
     if (const auto text = at.Between(SignStart, SignEnd)) item.UserSign = *text != u"0";
     bool stateKnown = true;
@@ -698,8 +723,10 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
         }
     };
     auto readEntries = [&patterns, mode](Batch& b, size_t from, size_t to, int formatVersion) {
+        RepeatedValues repeated;
         for (size_t i = from; i < to; ++i) {
-            ReadEntry(b.entries[i].text, patterns, formatVersion, b.items[i], b.problems[i]);
+            ReadEntry(b.entries[i].text, patterns, formatVersion, repeated, b.items[i],
+                      b.problems[i]);
             if (mode == THistoryLoadMode::Append) ForAppending(b.items[i]);
         }
     };
