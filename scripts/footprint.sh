@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Start-up time and resident memory of Skedlo against a bare Qt Widgets window of the same
-# size, side by side under one Xvfb: launch until the window is shown (asked every 2 ms,
+# size and against the least window that shows a queue (bench/list_window: a list view over
+# 10,000 lines held in memory, the floor for any program that shows its posts), side by side
+# under one Xvfb: launch until the window is shown (asked every 2 ms,
 # bench/window_clock), resident memory 2 s later; seven interleaved rounds, medians. Skedlo
 # runs signed in, its token in a Secret Service of its own (gnome-keyring on a session bus of
 # the script's own), with an empty queue and with 10,000 posts; every host a closed loopback
@@ -73,7 +75,9 @@ def run(program, name, profile=None, marks='2'):
     out = done.stdout.splitlines()
     return [int(v) for v in out[0].split()], [l[6:] for l in out[1:] if l.startswith('late: ')]
 bare = ('./build/bench/minimal_window', 'Minimal Qt window', None)
-cases = {'bare window': bare, 'Skedlo, empty queue': ('./build/bin/skedlo', title, 'empty'),
+cases = {'bare window': bare,
+         'list window, 10,000 lines': ('./build/bench/list_window', 'List Qt window', None),
+         'Skedlo, empty queue': ('./build/bin/skedlo', title, 'empty'),
          'Skedlo, 10,000 posts': ('./build/bin/skedlo', title, 'posts')}
 for case in cases.values():  # the first start moves the token into the keyring; caches warm
     run(*case)
@@ -83,11 +87,11 @@ for _ in range(7):
         results[name].append(run(*case)[0])
 base_ms = statistics.median(r[0] for r in results['bare window'])
 base_kib = statistics.median(r[1] for r in results['bare window'])
-print(f'{"":22} {"start (ms)":>12} {"resident (MiB)":>16}')
+print(f'{"":26} {"start (ms)":>12} {"resident (MiB)":>16}')
 for name, rounds in results.items():
     ms = statistics.median(r[0] for r in rounds)
     kib = statistics.median(r[1] for r in rounds)
-    print(f'{name:22} {ms:7.0f} {ms / base_ms:4.2f}x {kib / 1024:10.1f} {kib / base_kib:4.2f}x')
+    print(f'{name:26} {ms:7.0f} {ms / base_ms:4.2f}x {kib / 1024:10.1f} {kib / base_kib:4.2f}x')
 print('goals with 10,000 posts: start <= 1.50x, resident <= 1.30x')
 values, late = run('./build/bin/skedlo', title, 'standin', '2,30')
 print(f'with the stand-in answering: resident {values[1] / 1024:.1f} MiB at 2 s, '
