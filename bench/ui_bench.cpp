@@ -54,6 +54,26 @@ void BM_ReloadList(benchmark::State& state) {
     }
 }
 
+// The view's layout of every row, which the first paint after a reload waits for.
+void BM_LayOutList(benchmark::State& state) {
+    const TOptions options;
+    TMyPostHistory queue(options);
+    Fill(queue, int(state.range(0)));
+    PublicationEngine engine(queue, options, {});
+    TaskListModel model(queue, options, &engine);
+    TaskListView view;
+    view.setModel(&model);
+    view.resize(514, 445);
+    view.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.Reload();
+        state.ResumeTiming();
+        view.doItemsLayout();
+    }
+}
+
 void BM_PaintRows(benchmark::State& state) {
     const TOptions options;
     TMyPostHistory queue(options);
@@ -74,6 +94,7 @@ void BM_PaintRows(benchmark::State& state) {
 
 BENCHMARK(BM_GetNextPost)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadList)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayOutList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
