@@ -2,7 +2,13 @@
 
 #include "common/errors.h"
 
+#include <QThread>
+
 QueuePreload::QueuePreload(QString path) : path_(std::move(path)) {
+    // Qt takes the first thread that uses it for the program's main thread. The reading uses
+    // Qt (files, the thread pool) and may start before this thread has, which would leave the
+    // application object on a thread Qt does not take for the main one.
+    QThread::currentThread();
     thread_ = std::thread([this] {
         try {
             problems_ = read_.LoadHistoryFromFile(path_).problems;

@@ -10,7 +10,8 @@
 
 // The queue file, read on a thread of its own from the program's first moment while the
 // window is being built; the window takes what was read when it fills its list. Reading does
-// not depend on the options, so a queue of its own holds the posts until then.
+// not depend on the options, so a queue of its own holds the posts until then. The thread
+// that makes it is taken by Qt for the program's main thread, if Qt has none yet.
 class QueuePreload {
 public:
     explicit QueuePreload(QString path);
