@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -67,6 +68,8 @@ SingleInstance::~SingleInstance() {
         close(listener_);
         QFile::remove(SocketPath());
     }
+    // The lock file stays: removing it could let two later starts lock two different files.
+    if (lockFile_ >= 0) close(lockFile_);
 }
 
 QString SingleInstance::SocketPath() const {
@@ -81,18 +84,23 @@ QString SingleInstance::SocketPath() const {
 bool SingleInstance::Acquire() {
     const QString settingsPath = SettingsFilePath();
     QDir().mkpath(QFileInfo(settingsPath).absolutePath());
-    lock_ = std::make_unique<QLockFile>(settingsPath + QStringLiteral(".instance"));
-    lock_->setStaleLockTime(0);  // only a lock whose process is gone is stale
-    if (!lock_->tryLock(0)) {
-        if (lock_->error() != QLockFile::LockFailedError) {
-            // The lock cannot be made at all (no writable settings folder): run unguarded
-            // rather than not at all.
-            lock_.reset();
-            return true;
-        }
+    const QByteArray lockPath = QFile::encodeName(settingsPath + QStringLiteral(".instance"));
+    const int fd = open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // Without a lock file (no writable settings folder) or a file system that cannot lock,
+    // the program runs unguarded rather than not at all.
+    if (fd < 0) return true;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool heldByAnother = errno == EWOULDBLOCK;
+        close(fd);
+        if (!heldByAnother) return true;
         AskToComeForward(SocketPath());
-        lock_.reset();
         return false;
+    }
+    lockFile_ = fd;
+    // Who holds it, for people looking at the folder; nothing reads it.
+    const QByteArray pid = QByteArray::number(qint64(getpid())) + '\n';
+    if (ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = write(fd, pid.constData(), size_t(pid.size()));
     }
     Listen();
     return true;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -12,7 +11,9 @@ class QSocketNotifier;
 // One Skedlo per user: two schedulers on one queue would publish every post twice. The
 // first start holds a lock beside the settings file and listens on a local socket for later
 // starts, which ask it to come forward and end. (A plain Unix socket: the network library
-// is not loaded for it.)
+// is not loaded for it.) The lock is the system's lock on an open file, which ends with the
+// process however it ends: a run that crashed leaves nothing to clean up, and taking the
+// lock writes nothing to the disk that has to be waited for.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +34,7 @@ private:
     void ReadFrom(int connection);
     void Close(int connection);
 
-    std::unique_ptr<QLockFile> lock_;
+    int lockFile_ = -1;
     int listener_ = -1;
     std::unique_ptr<QSocketNotifier> listening_;
     std::map<int, std::unique_ptr<QSocketNotifier>> connections_;
