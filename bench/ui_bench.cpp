@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <memory>
+
 namespace {
 
 void Fill(TMyPostHistory& queue, int count) {
@@ -37,58 +39,50 @@ void BM_GetNextPost(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(queue.GetNextPost());
 }
 
-void BM_ReloadList(benchmark::State& state) {
+// A queue of `count` posts shown in the task list, as the main window shows it.
+struct ShownList {
+    explicit ShownList(int count) {
+        Fill(queue, count);
+        engine =
+            std::make_unique<PublicationEngine>(queue, options, PublicationEngine::SaveQueue{});
+        model = std::make_unique<TaskListModel>(queue, options, engine.get());
+        view.setModel(model.get());
+        view.resize(514, 445);  // about 13 rows
+        view.show();
+        QApplication::processEvents();
+    }
     const TOptions options;
-    TMyPostHistory queue(options);
-    Fill(queue, int(state.range(0)));
-    PublicationEngine engine(queue, options, {});
-    TaskListModel model(queue, options, &engine);
+    TMyPostHistory queue{options};
+    std::unique_ptr<PublicationEngine> engine;
+    std::unique_ptr<TaskListModel> model;
     TaskListView view;
-    view.setModel(&model);
-    view.resize(514, 445);
-    view.show();
-    QApplication::processEvents();
+};
+
+void BM_ReloadList(benchmark::State& state) {
+    ShownList list(int(state.range(0)));
     for (auto _ : state) {
-        model.Reload();
-        view.setCurrentIndex(model.index(0));
+        list.model->Reload();
+        list.view.setCurrentIndex(list.model->index(0));
     }
 }
 
 // The view's layout of every row, which the first paint after a reload waits for.
 void BM_LayOutList(benchmark::State& state) {
-    const TOptions options;
-    TMyPostHistory queue(options);
-    Fill(queue, int(state.range(0)));
-    PublicationEngine engine(queue, options, {});
-    TaskListModel model(queue, options, &engine);
-    TaskListView view;
-    view.setModel(&model);
-    view.resize(514, 445);
-    view.show();
-    QApplication::processEvents();
+    ShownList list(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        model.Reload();
+        list.model->Reload();
         state.ResumeTiming();
-        view.doItemsLayout();
+        list.view.doItemsLayout();
     }
 }
 
 void BM_PaintRows(benchmark::State& state) {
-    const TOptions options;
-    TMyPostHistory queue(options);
-    Fill(queue, 1000);
-    PublicationEngine engine(queue, options, {});
-    TaskListModel model(queue, options, &engine);
-    TaskListView view;
-    view.setModel(&model);
-    view.resize(514, 445);  // about 13 rows
-    view.show();
-    QApplication::processEvents();
-    QPixmap target(view.viewport()->size());
+    ShownList list(1000);
+    QPixmap target(list.view.viewport()->size());
     for (auto _ : state) {
         QPainter painter(&target);
-        view.viewport()->render(&painter);
+        list.view.viewport()->render(&painter);
     }
 }
 
