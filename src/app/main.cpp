@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QScopeGuard>
 #include <QSessionManager>
 #include <QTimer>
 #include <QUrl>
@@ -66,6 +67,12 @@ int main(int argc, char* argv[]) {
     // application object does not.
     FontConfigWarmUp fonts;
     QApplication app(argc, argv);
+    // Both threads use what the application object tears down as it goes (Qt's thread pool,
+    // fontconfig): whichever way this function ends, they are done first.
+    const auto startThreadsDone = qScopeGuard([&queue, &fonts] {
+        queue.reset();
+        fonts.Wait();
+    });
     QApplication::setStyle(new DeferredIconStyle);  // the application owns it
     InstallQtTranslations(app);
     QApplication::setOrganizationName(CompanyName);

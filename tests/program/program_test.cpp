@@ -400,14 +400,27 @@ TEST_F(ProgramTest, WithoutAStoredSignInTheSignInWindowComesFirst) {
 
 TEST_F(ProgramTest, ASecondStartLeavesTheFirstRunning) {
     StoreSignIn();
+    // A long queue: a second start ends while it is still reading the file, and must end
+    // cleanly all the same.
+    QByteArray queue;
+    for (int i = 0; i < 20000; ++i) {
+        queue +=
+            "---item_start---\r\nClubID_S:123:ClubID_E\r\nUserDate_S:01.02.2031:UserDate_E"
+            "\r\nUserTime_S:09:00:00:UserTime_E\r\nUserMSG_S:post " +
+            QByteArray::number(i) + ":UserMSG_E\r\nSend_S:0:Send_E\r\n---item_end---\r\n";
+    }
+    WriteFileBytes(home.DataDir() + "history.dat", queue);
     QProcess first;
     Start(first);
     ASSERT_TRUE(WaitForWindow(title));
-    QProcess second;
-    Start(second);
-    ASSERT_TRUE(second.waitForFinished(15000));
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(second.readAllStandardError().contains("already running"));
+    for (int start = 0; start < 12; ++start) {
+        QProcess second;
+        Start(second);
+        ASSERT_TRUE(second.waitForFinished(15000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << "start " << start;
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_TRUE(second.readAllStandardError().contains("already running"));
+    }
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
     EXPECT_TRUE(first.waitForFinished(15000));
