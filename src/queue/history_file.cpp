@@ -210,13 +210,19 @@ QString Value(QStringView raw, int version) {
     return version >= 2 ? skedlo::UnescapeQueueValue(raw) : raw.toString();
 }
 
+// Whether a value reads differently from its text in the file; one that does not can be
+// used where it stands.
+bool HoldsEscape(QStringView raw, int version) {
+    return version >= 2 && raw.contains(u'\\');
+}
+
 // Values that repeat from post to post: a queue's communities and the attachments' kinds.
 // The posts read by one thread share one copy of each instead of holding a copy of their own,
 // which saves an allocation per value on reading and the memory they would take.
 class RepeatedValues {
 public:
     QString Take(QStringView raw, int version) {
-        if (version >= 2 && raw.contains(u'\\')) return Value(raw, version);
+        if (HoldsEscape(raw, version)) return Value(raw, version);
         if (const auto known = known_.find(raw); known != known_.end()) return *known;
         QString value = raw.toString();
         // A queue has a few dozen communities at most; values past that are not kept.
@@ -235,7 +241,7 @@ private:
 // A value only parsed, not kept: read in place unless it holds an escape.
 template <typename Read>
 auto ParsedValue(QStringView raw, int version, Read read) {
-    return version >= 2 && raw.contains(u'\\') ? read(Value(raw, version)) : read(raw);
+    return HoldsEscape(raw, version) ? read(Value(raw, version)) : read(raw);
 }
 
 // The first occurrence of a marker from `from` on. Markers are short and their first
