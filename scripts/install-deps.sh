@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Skedlo needs, and only those missing: a second run installs
-# nothing and calls neither apt nor sudo. Without root, sudo is used; where there is none the
-# packages to install are named. Usage: install-deps.sh [--test | --sandbox | --package |
-# --measure]; with SKEDLO_DEPS_LIST_ONLY=1 it only prints the packages of that choice.
+# nothing and calls neither apt nor sudo. Without root, sudo is used; where there is none, or
+# it refuses the user, or it needs a password and no terminal can ask for one, the script
+# prints the line root must run and stops. Usage: install-deps.sh [--test | --sandbox |
+# --package | --measure]; with SKEDLO_DEPS_LIST_ONLY=1 it only prints the packages of that
+# choice.
 set -euo pipefail
 
 # Building and running the program (the run command).
@@ -21,10 +23,11 @@ packages=(
 own_keyring=(gnome-keyring dbus-daemon dbus-bin)
 case "${1:-}" in
   --test)
-    # The tests and benchmarks, a display of their own for the window tests, and clang with its
-    # sanitizer run-time for the sanitizer build and fuzzing.
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool trayer
-      "${own_keyring[@]}" clang libclang-rt-14-dev)
+    # The tests and benchmarks, a display of their own for the window tests (watched through
+    # xcb), gdb for the stacks of a started program that hangs, and clang with its sanitizer
+    # run-time for the sanitizer build and fuzzing.
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils libxcb1-dev
+      xdotool trayer gdb "${own_keyring[@]}" clang libclang-rt-14-dev)
     ;;
   --sandbox) packages+=("${own_keyring[@]}") ;;
   --package) packages+=(dpkg-dev file lintian appstream) ;;
@@ -49,12 +52,32 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# What root runs when this script cannot: one line, to copy as it stands.
+root_line="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+needs_root() {
+  echo "$1" >&2
+  echo "These Debian packages are missing: ${missing[*]}" >&2
+  echo "Ask root to run this line, then run this script again:" >&2
+  echo "  $root_line" >&2
+  exit 1
+}
+
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null; then
-    echo "These Debian packages are missing: ${missing[*]}" >&2
-    echo "Install them as root (su -c 'apt-get install ${missing[*]}') and run this again." >&2
-    exit 1
+    needs_root "There is no sudo here to install them with."
+  fi
+  # Ask sudo first whether it takes this user, so that a refusal names the packages instead
+  # of ending in the middle of apt's run. sudo reads a password from the terminal, not from
+  # standard input.
+  if ! sudo -n true 2>/dev/null; then
+    if ! { : </dev/tty; } 2>/dev/null; then
+      needs_root "sudo needs a password, and this run has no terminal to ask for it."
+    fi
+    echo "Installing the missing packages needs sudo: ${missing[*]}"
+    if ! sudo -v; then
+      needs_root "sudo does not let $(id -un) install packages."
+    fi
   fi
   as_root=(sudo)
 fi

@@ -70,6 +70,25 @@ TEST_F(FormLoginTest, FirstStartOffersOnlyTheBrowser) {
     EXPECT_EQ(login.LabelVersion->toolTip(), "Версия программы: 4.0");
 }
 
+// The steps, the check boxes and the reserve sign-in's labels keep the title's left margin.
+TEST_F(FormLoginTest, EveryTextStartsWhereTheTitleDoes) {
+    TFormLogin login(client, secrets, Browser({}));
+    const auto* title = login.findChild<QLabel*>(QStringLiteral("LabelTitle"));
+    ASSERT_NE(title, nullptr);
+    QList<const QWidget*> texts = {login.LabelInfoAuth, login.CheckBoxSaveToken,
+                                   login.CheckBoxSavePass};
+    for (const QLabel* label : login.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Логин:") || label->text() == QStringLiteral("Пароль:"))
+            texts << label;
+    }
+    ASSERT_EQ(texts.size(), 5);
+    for (const QWidget* text : texts) {
+        EXPECT_EQ(text->mapTo(&login, text->contentsRect().topLeft()).x(),
+                  title->mapTo(&login, title->contentsRect().topLeft()).x())
+            << text->objectName().toStdString() << " " << text->metaObject()->className();
+    }
+}
+
 TEST_F(FormLoginTest, AStoredPasswordIsShownMaskedAndTheEyeShowsIt) {
     home.WriteSettings({"login=sz:me@example.org", "SavePass=dword:1",
                         "pass=sz:" + crypter.EncPass("secret"), "SaveToken=dword:1",

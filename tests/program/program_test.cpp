@@ -2,6 +2,7 @@
 // throwaway home, stopped with SIGTERM.
 
 #include "common/app_paths.h"
+#include "display_watch.h"
 #include "standin.h"
 #include "support/secrets_wait.h"
 #include "support/temp_home.h"
@@ -16,8 +17,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
-
-#include <optional>
 
 namespace {
 
@@ -89,23 +88,12 @@ protected:
         program.start(path, {});
         ASSERT_TRUE(program.waitForStarted(5000));
     }
-    bool WaitForWindow(const QString& title, int ms = 20000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) {
-            QProcess tree;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("DISPLAY", display.Name());
-            // Titles come out in the locale's encoding: a user whose locale is not UTF-8
-            // would see a conversion failure instead of the Russian title.
-            env.insert("LC_ALL", "C.UTF-8");
-            tree.setProcessEnvironment(env);
-            tree.start("xwininfo", {"-root", "-tree"});
-            tree.waitForFinished(5000);
-            if (QString::fromUtf8(tree.readAllStandardOutput()).contains(title)) return true;
-            QThread::msleep(200);
-        }
-        return false;
+    ::testing::AssertionResult ShowsWindow(QProcess& program, const QString& windowTitle) {
+        return WaitForWindow(program, watch, windowTitle);
+    }
+    bool WindowShownNow(const QString& windowTitle) {
+        watch.TakeEvents();
+        return watch.Titles().join(u'\n').contains(windowTitle);
     }
 
     // A VK stand-in on 127.0.0.1 for the program, stopped with the test.
@@ -132,6 +120,7 @@ protected:
     }
 
     XvfbDisplay display;
+    DisplayWatch watch{display.Name()};
     std::unique_ptr<vkstandin::Standin> standin_;
     const QString title = QStringLiteral("Список заданий на отложенный постинг");
 };
@@ -156,9 +145,9 @@ TEST_F(ProgramTest, StoredSignInOpensTheMainWindowAndSigtermSavesTheQueue) {
 
     QProcess program;
     Start(program);
-    ASSERT_TRUE(WaitForWindow(title)) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(ShowsWindow(program, title));
     program.terminate();  // SIGTERM
-    ASSERT_TRUE(program.waitForFinished(15000));
+    ASSERT_TRUE(WaitForEnd(program));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
 
@@ -213,9 +202,9 @@ TEST_F(ProgramTest, AnInstalledProgramFindsItsProductConfiguration) {
 
     QProcess program;
     Start(program, prefix + "/bin/skedlo");
-    ASSERT_TRUE(WaitForWindow(title)) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(ShowsWindow(program, title));
     program.terminate();
-    EXPECT_TRUE(program.waitForFinished(15000));
+    EXPECT_TRUE(WaitForEnd(program));
 }
 
 // The program at work: due posts are published one per tick in queue order on a VK
@@ -252,10 +241,9 @@ TEST_F(ProgramTest, PublishesDuePostsOnePerTickAndSavesThemAsSent) {
 
     QProcess program;
     Start(program);
-    ASSERT_TRUE(WaitForWindow(title)) << program.readAllStandardError().toStdString();
-    QElapsedTimer timer;
-    timer.start();
-    while (standin.Wall(456).empty() && timer.elapsed() < 60000) QThread::msleep(100);
+    ASSERT_TRUE(ShowsWindow(program, title));
+    ASSERT_TRUE(WaitWhileRunning(program, [&] { return !standin.Wall(456).empty(); },
+                                 QStringLiteral("the second post on the wall")));
     const auto first = standin.Wall(123);
     const auto second = standin.Wall(456);
     ASSERT_EQ(first.size(), 1u);
@@ -276,7 +264,7 @@ TEST_F(ProgramTest, PublishesDuePostsOnePerTickAndSavesThemAsSent) {
     EXPECT_GE(posts[1].at - posts[0].at, std::chrono::milliseconds(4500));
 
     program.terminate();
-    ASSERT_TRUE(program.waitForFinished(15000));
+    ASSERT_TRUE(WaitForEnd(program));
     const QString saved = QString::fromUtf8(ReadFileBytes(home.DataDir() + "history.dat"));
     const QStringList entries = saved.split("---item_end---", Qt::SkipEmptyParts);
     ASSERT_GE(entries.size(), 4);  // the format entry first
@@ -306,25 +294,28 @@ TEST_F(ProgramTest, AKillDuringAPublicationNeverPublishesTwice) {
 
     QProcess first;
     Start(first);
-    QElapsedTimer timer;
-    timer.start();
-    while (standin.Requests("/method/wall.post").empty() && timer.elapsed() < 30000)
-        QThread::msleep(50);
+    ASSERT_TRUE(WaitWhileRunning(
+        first, [&] { return !standin.Requests("/method/wall.post").empty(); },
+        QStringLiteral("wall.post")));
     ASSERT_EQ(standin.Requests("/method/wall.post").size(), 1u);
     QThread::msleep(300);
     first.kill();  // SIGKILL: nothing is saved at the end
-    ASSERT_TRUE(first.waitForFinished(5000));
+    ASSERT_TRUE(WaitForEnd(first));
     // The file said "publishing" before the request went out.
     EXPECT_TRUE(ReadFileBytes(history).contains("State_S:publishing:State_E"));
+    // The stand-in answers four seconds after the request.
+    QElapsedTimer timer;
+    timer.start();
     while (standin.Wall(123).empty() && timer.elapsed() < 30000) QThread::msleep(50);
     ASSERT_EQ(standin.Wall(123).size(), 1u);  // VK carried it out all the same
 
     QProcess second;
     Start(second);
-    while (!ReadFileBytes(history).contains("State_S:published:State_E") && timer.elapsed() < 60000)
-        QThread::msleep(100);
+    ASSERT_TRUE(WaitWhileRunning(
+        second, [&] { return ReadFileBytes(history).contains("State_S:published:State_E"); },
+        QStringLiteral("the post marked published in the file")));
     second.terminate();
-    ASSERT_TRUE(second.waitForFinished(15000));
+    ASSERT_TRUE(WaitForEnd(second));
     EXPECT_EQ(standin.Wall(123).size(), 1u);
     EXPECT_EQ(standin.Requests("/method/wall.post").size(), 1u);
     EXPECT_EQ(standin.Requests("/method/wall.get").size(), 1u);
@@ -355,13 +346,13 @@ protected:
     void RunUntilPublished(vkstandin::Standin& standin, int club, size_t count) {
         QProcess program;
         Start(program);
-        ASSERT_TRUE(WaitForWindow(title)) << program.readAllStandardError().toStdString();
-        QElapsedTimer timer;
-        timer.start();
-        while (standin.Wall(club).size() < count && timer.elapsed() < 60000) QThread::msleep(100);
+        ASSERT_TRUE(ShowsWindow(program, title));
+        EXPECT_TRUE(WaitWhileRunning(
+            program, [&] { return standin.Wall(club).size() >= count; },
+            QStringLiteral("%1 posts on the wall of %2").arg(count).arg(club)));
         EXPECT_EQ(standin.Wall(club).size(), count);
         program.terminate();
-        ASSERT_TRUE(program.waitForFinished(15000));
+        ASSERT_TRUE(WaitForEnd(program));
     }
     TSecretResult InStore(const QString& name) {
         return ReadFromStore(QStringLiteral("Skedlo"), name);
@@ -389,11 +380,11 @@ TEST_F(ProgramTest, WithoutAStoredSignInTheSignInWindowComesFirst) {
     StoreSignIn({"SaveToken=dword:0", "OPT_SaveOnClose=dword:1"});
     QProcess program;
     Start(program);
-    ASSERT_TRUE(WaitForWindow("Авторизация — Skedlo"))
-        << program.readAllStandardError().toStdString();
-    EXPECT_FALSE(WaitForWindow(title, 500));
+    ASSERT_TRUE(ShowsWindow(program, QStringLiteral("Авторизация — Skedlo")));
+    program.waitForFinished(500);
+    EXPECT_FALSE(WindowShownNow(title));
     program.terminate();  // as closing the window without signing in: the program ends
-    ASSERT_TRUE(program.waitForFinished(15000));
+    ASSERT_TRUE(WaitForEnd(program));
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(home.DataDir() + "history.dat"));
 }
@@ -412,18 +403,18 @@ TEST_F(ProgramTest, ASecondStartLeavesTheFirstRunning) {
     WriteFileBytes(home.DataDir() + "history.dat", queue);
     QProcess first;
     Start(first);
-    ASSERT_TRUE(WaitForWindow(title));
+    ASSERT_TRUE(ShowsWindow(first, title));
     for (int start = 0; start < 12; ++start) {
         QProcess second;
         Start(second);
-        ASSERT_TRUE(second.waitForFinished(15000));
+        ASSERT_TRUE(WaitForEnd(second));
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << "start " << start;
         EXPECT_EQ(second.exitCode(), 0);
         EXPECT_TRUE(second.readAllStandardError().contains("already running"));
     }
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
-    EXPECT_TRUE(first.waitForFinished(15000));
+    EXPECT_TRUE(WaitForEnd(first));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The stand-in as a program of its own, as the sandbox starts it.
 
+#include "support/program_watch.h"
 #include "vkapi/standin_fixture.h"
 
 #include <QProcess>
@@ -10,7 +11,7 @@ namespace {
 TEST(StandinProgramTest, ExplainsItsArguments) {
     QProcess program;
     program.start(QStringLiteral(SKEDLO_STANDIN), {"--help"});
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(WaitForEnd(program));
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(program.readAllStandardOutput().contains("--folder"));
 }
@@ -21,8 +22,15 @@ TEST_F(StandinProgramServingTest, ServesOnLoopbackAndShowsTheWalls) {
     QProcess program;
     program.start(QStringLiteral(SKEDLO_STANDIN), {"--folder", home.Path()});
     ASSERT_TRUE(program.waitForStarted(5000));
+    // It makes its certificate first, which takes a while under the sanitizers.
     QByteArray out;
-    while (!out.contains("access token:") && program.waitForReadyRead(5000)) out += program.readAllStandardOutput();
+    ASSERT_TRUE(WaitWhileRunning(
+        program,
+        [&] {
+            out += program.readAllStandardOutput();
+            return out.contains("access token:");
+        },
+        QStringLiteral("the access token")));
     const QRegularExpression address(R"(https://(127\.0\.0\.1:\d+))");
     const auto match = address.match(QString::fromUtf8(out));
     ASSERT_TRUE(match.hasMatch()) << out.constData();
@@ -42,7 +50,7 @@ TEST_F(StandinProgramServingTest, ServesOnLoopbackAndShowsTheWalls) {
     EXPECT_TRUE(page.contains("Пост &lt;для&gt; стены"));
 
     program.terminate();
-    EXPECT_TRUE(program.waitForFinished(10000));
+    EXPECT_TRUE(WaitForEnd(program));
     EXPECT_EQ(program.exitCode(), 0);
 }
 

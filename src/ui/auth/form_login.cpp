@@ -29,6 +29,10 @@
 
 namespace {
 
+// Every text of the window starts where the title does.
+constexpr int kTextLeft = 16;
+constexpr int kPanelLeft = 3;
+
 const QString kFailure = QStringLiteral(
     "Не удалось авторизоваться. Проверьте правильность логина и пароля. Если логин и пароль верны, "
     "обратитесь в службу технической поддержки проекта Skedlo");
@@ -134,15 +138,16 @@ TFormLogin::TFormLogin(TVKClient& client, SignInSecrets& secrets, BrowserAttempt
     setFont(font);
 
     auto* title = new QLabel(ProductName, this);
+    title->setObjectName(QStringLiteral("LabelTitle"));
     QFont titleFont = font;
     titleFont.setPixelSize(26);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    title->move(16, 16);
+    title->move(kTextLeft, 16);
     title->adjustSize();
 
     auto* community = LinkLabel(this, "LabelLinkVK", QStringLiteral("группа вконтакте"),
-                                QStringLiteral("Перейти в группу вконтакте"), 16, 284);
+                                QStringLiteral("Перейти в группу вконтакте"), kTextLeft, 284);
     connect(community, &QLabel::linkActivated, this, [] { OpenURL(CommunityPageURL()); });
     auto* site = LinkLabel(
         this, "LabelFreeSite", QStringLiteral("сайт программы"),
@@ -163,15 +168,16 @@ TFormLogin::TFormLogin(TVKClient& client, SignInSecrets& secrets, BrowserAttempt
     BtnAuthVK->setFont(bold);
     CheckBoxSaveToken = new QCheckBox(QStringLiteral("Входить автоматически"), this);
     CheckBoxSaveToken->setObjectName(QStringLiteral("CheckBoxSaveToken"));
-    CheckBoxSaveToken->move(8, 261);
+    CheckBoxSaveToken->move(kTextLeft, 261);
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("PanelAuthReserv"));
-    panel->setGeometry(3, 71, 297, 141);
+    panel->setGeometry(kPanelLeft, 71, 297, 141);
+    const int panelTextLeft = kTextLeft - kPanelLeft;
     auto* labelLogin = new QLabel(QStringLiteral("Логин:"), panel);
-    labelLogin->move(8, 9);
+    labelLogin->move(panelTextLeft, 9);
     auto* labelPass = new QLabel(QStringLiteral("Пароль:"), panel);
-    labelPass->move(8, 39);
+    labelPass->move(panelTextLeft, 39);
     EditLogin = new QLineEdit(panel);
     EditLogin->setObjectName(QStringLiteral("EditLogin"));
     EditLogin->setPlaceholderText(QStringLiteral("введите e-mail или телефон"));
@@ -188,7 +194,7 @@ TFormLogin::TFormLogin(TVKClient& client, SignInSecrets& secrets, BrowserAttempt
     Image2->setGeometry(254, 36, 36, 24);
     CheckBoxSavePass = new QCheckBox(QStringLiteral("Запомнить пароль"), panel);
     CheckBoxSavePass->setObjectName(QStringLiteral("CheckBoxSavePass"));
-    CheckBoxSavePass->move(8, 66);
+    CheckBoxSavePass->move(panelTextLeft, 66);
     BtnAuth = new QPushButton(QStringLiteral("Войти"), panel);
     BtnAuth->setObjectName(QStringLiteral("BtnAuth"));
     BtnAuth->setGeometry(89, 100, 121, 37);
@@ -199,7 +205,7 @@ TFormLogin::TFormLogin(TVKClient& client, SignInSecrets& secrets, BrowserAttempt
                        "4. Закройте окно"),
         panel);
     LabelInfoAuth->setObjectName(QStringLiteral("LabelInfoAuth"));
-    LabelInfoAuth->setGeometry(0, 10, 297, 121);
+    LabelInfoAuth->setGeometry(panelTextLeft, 10, 297 - 2 * panelTextLeft, 121);
     LabelInfoAuth->setWordWrap(true);
     reserveControls_ = {labelLogin, labelPass,        EditLogin, EditPassword,
                         Image2,     CheckBoxSavePass, BtnAuth};
