@@ -22,6 +22,7 @@ ReplyPtr<Reply> Owned(Reply* reply) {
 }  // namespace
 
 DisplayWatch::DisplayWatch(const QString& display) {
+    if (display.isEmpty()) return;  // never the desktop's own display
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
     if (xcb_connection_has_error(connection) != 0) {
@@ -70,7 +71,7 @@ bool DisplayWatch::TakeEvents() {
 
 QString DisplayWatch::Title(unsigned window) {
     for (const auto& [property, type] : {std::pair<unsigned, unsigned>{netWmName_, utf8String_},
-                                        {XCB_ATOM_WM_NAME, XCB_ATOM_STRING}}) {
+                                         {XCB_ATOM_WM_NAME, XCB_ATOM_STRING}}) {
         const auto reply = Owned(xcb_get_property_reply(
             connection_, xcb_get_property(connection_, 0, window, property, type, 0, 1024),
             nullptr));
@@ -114,8 +115,8 @@ QStringList DisplayWatch::Titles() {
     ::testing::AssertionResult result = WaitWhileRunning(
         program, shown, QStringLiteral("the window \"%1\"").arg(title), backstopMs);
     if (!result) {
-        result << "\n--- the windows on the display: \"" << display.Titles().join("\", \"").toStdString()
-               << "\"";
+        result << "\n--- the windows on the display: \""
+               << display.Titles().join("\", \"").toStdString() << "\"";
     }
     return result;
 }

@@ -37,5 +37,4 @@ private:
 
 // Waits for a viewable window whose title holds `title`.
 ::testing::AssertionResult WaitForWindow(QProcess& program, DisplayWatch& display,
-                                         const QString& title,
-                                         int backstopMs = kProgramBackstopMs);
+                                         const QString& title, int backstopMs = kProgramBackstopMs);

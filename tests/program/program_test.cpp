@@ -242,8 +242,9 @@ TEST_F(ProgramTest, PublishesDuePostsOnePerTickAndSavesThemAsSent) {
     QProcess program;
     Start(program);
     ASSERT_TRUE(ShowsWindow(program, title));
-    ASSERT_TRUE(WaitWhileRunning(program, [&] { return !standin.Wall(456).empty(); },
-                                 QStringLiteral("the second post on the wall")));
+    ASSERT_TRUE(WaitWhileRunning(
+        program, [&] { return !standin.Wall(456).empty(); },
+        QStringLiteral("the second post on the wall")));
     const auto first = standin.Wall(123);
     const auto second = standin.Wall(456);
     ASSERT_EQ(first.size(), 1u);

@@ -20,13 +20,11 @@ QString DescribeProgram(QProcess& program) {
     if (program.state() == QProcess::NotRunning) {
         text += program.exitStatus() == QProcess::CrashExit
                     ? QStringLiteral("the program crashed (%1)").arg(program.errorString())
-                    : QStringLiteral("the program ended with exit code %1")
-                          .arg(program.exitCode());
+                    : QStringLiteral("the program ended with exit code %1").arg(program.exitCode());
     } else {
         text += QStringLiteral("the program is still running (pid %1)").arg(program.processId());
     }
-    text += QStringLiteral("\n--- its standard output:\n") +
-            Tail(program.readAllStandardOutput()) +
+    text += QStringLiteral("\n--- its standard output:\n") + Tail(program.readAllStandardOutput()) +
             QStringLiteral("\n--- its error output:\n") + Tail(program.readAllStandardError());
     const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
     if (program.state() != QProcess::NotRunning && !gdb.isEmpty()) {
@@ -55,8 +53,8 @@ QString DescribeProgram(QProcess& program) {
         if (done()) return ::testing::AssertionSuccess();
         if (program.state() == QProcess::NotRunning) {
             return ::testing::AssertionFailure()
-                   << "waited for " << what.toStdString() << "; after "
-                   << timer.elapsed() / 1000.0 << " s, " << DescribeProgram(program).toStdString();
+                   << "waited for " << what.toStdString() << "; after " << timer.elapsed() / 1000.0
+                   << " s, " << DescribeProgram(program).toStdString();
         }
         if (timer.elapsed() > backstopMs) {
             return ::testing::AssertionFailure()
@@ -71,8 +69,7 @@ QString DescribeProgram(QProcess& program) {
 ::testing::AssertionResult WaitForEnd(QProcess& program, int backstopMs) {
     if (program.state() == QProcess::NotRunning || program.waitForFinished(backstopMs))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "waited " << backstopMs / 1000
-                                         << " s for the program to end; "
-                                         << DescribeProgram(program).toStdString();
+    return ::testing::AssertionFailure()
+           << "waited " << backstopMs / 1000 << " s for the program to end; "
+           << DescribeProgram(program).toStdString();
 }
-
