@@ -16,7 +16,9 @@ TokenRenewal::TokenRenewal(QObject* parent, RefreshFn refresh)
 }
 
 void TokenRenewal::SetSession(const TVKIDSession& session) {
+    ++sessionNumber_;
     session_ = session;
+    renewing_ = false;  // a renewal still in flight is for the session that went
     refused_ = false;
     urgent_ = false;
     retryAfter_ = 0;
@@ -36,10 +38,11 @@ bool TokenRenewal::Start(bool now) {
     if (now) urgent_ = true;
     renewing_ = true;
     auto* watcher = new QFutureWatcher<TVKIDTokens>(this);
-    connect(watcher, &QFutureWatcher<TVKIDTokens>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        Finish(watcher->result());
-    });
+    connect(watcher, &QFutureWatcher<TVKIDTokens>::finished, this,
+            [this, watcher, session = sessionNumber_] {
+                watcher->deleteLater();
+                if (session == sessionNumber_) Finish(watcher->result());
+            });
     watcher->setFuture(
         QtConcurrent::run([refresh = refresh_, token = session_.refreshToken,
                            device = session_.deviceId] { return refresh(token, device); }));

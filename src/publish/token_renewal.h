@@ -10,7 +10,9 @@
 // (or at once, when VK already refused it) the refresh token buys a new pair. The exchange
 // runs off the window's thread; the caller starts it only between publications and holds
 // publishing back while it runs (IsRenewing), so no job ever switches tokens half-way. A
-// refusal is final (the user signs in again); no answer is tried again a minute later.
+// refusal is final (the user signs in again); no answer is tried again a minute later. A new
+// session (a sign-out, another account) drops the answer of a renewal still in flight: it
+// belongs to a sign-in that is gone.
 class TokenRenewal : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +48,7 @@ private:
     TVKIDSession session_;
     bool renewing_ = false;
     bool refused_ = false;
-    bool urgent_ = false;    // VK refused the current token
-    qint64 retryAfter_ = 0;  // Unix time before which no renewal is tried again
+    bool urgent_ = false;        // VK refused the current token
+    qint64 retryAfter_ = 0;      // Unix time before which no renewal is tried again
+    quint64 sessionNumber_ = 0;  // counts the sessions set; an answer for an earlier one is dropped
 };

@@ -6,6 +6,12 @@
 #include "support/recording_prompts.h"
 #include "vkapi/vkid_sign_in.h"
 
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
 namespace {
 
 // The renewal's own timing, with VK's answers made up: due five minutes ahead, tried again a
@@ -59,6 +65,37 @@ TEST(TokenRenewalTimingTest, DueAheadRetriedAfterNoAnswerStoppedByARefusal) {
     EXPECT_FALSE(renewal.Start(true));
     EXPECT_EQ(calls, 3);
     skedlo::SetClockForTesting(nullptr);
+}
+
+// VK answers a renewal after the user signed out, or signed in with another account: the
+// answer belongs to a sign-in that is gone, and nothing comes of it.
+TEST(TokenRenewalTimingTest, AnAnswerAfterASignOutOrAnAccountChangeIsDropped) {
+    const qint64 later = QDateTime::currentSecsSinceEpoch() + 3600;
+    const struct {
+        const char* name;
+        TVKIDSession next;
+    } cases[] = {{"sign-out", {}}, {"another account", {"other-refresh", "d2", later}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSemaphore vkAnswers;
+        std::atomic<bool> answered = false;
+        TokenRenewal renewal(nullptr, [&](const QString&, const QString&) {
+            vkAnswers.acquire();
+            answered = true;
+            return TVKIDTokens{true, false, "a-late", "r-late", "d1", later, {}};
+        });
+        int renewed = 0;
+        QObject::connect(&renewal, &TokenRenewal::renewed, [&] { ++renewed; });
+        renewal.SetSession({"r1", "d1", 0});
+        ASSERT_TRUE(renewal.Start(true));
+        renewal.SetSession(c.next);
+        EXPECT_FALSE(renewal.IsRenewing());  // publishing is not held for a session that went
+        vkAnswers.release();
+        while (!answered) QThread::msleep(5);
+        QTest::qWait(100);  // the answer reaches the window's thread
+        EXPECT_EQ(renewed, 0);
+        EXPECT_EQ(renewal.Session().refreshToken, c.next.refreshToken);
+    }
 }
 
 class TokenRenewalTest : public MainWindowOnStandinTest {
