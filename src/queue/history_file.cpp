@@ -44,10 +44,14 @@
 #include <QVarLengthArray>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -680,7 +684,14 @@ EFileError ReadError(const QString& file, const QString& reason) {
     return EFileError(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(file, reason));
 }
 
+// The room a test gives the queue file's writes, as a full disk would (-1: no limit).
+std::atomic<qint64> queueFileRoomForTesting{-1};
+
 }  // namespace
+
+void skedlo::SetQueueFileRoomForTesting(qint64 bytes) {
+    queueFileRoomForTesting = bytes;
+}
 
 const QList<QStringView>& skedlo::QueueFileMarkers() {
     // The fields' markers, and those of entries, attachment blocks and the format entry.
@@ -881,9 +892,18 @@ void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
             AppendEntry(out, item, patterns);
         }
     };
+    qint64 bytesWritten = 0;
     auto write = [&](EntryWriter& out) {
         const qint64 size = qint64(out.Size());
-        const bool written = size == 0 || file.write(out.Data(), size) == size;
+        const qint64 room = queueFileRoomForTesting;
+        bool written = true;
+        if (size > 0 && room >= 0 && bytesWritten + size > room) {
+            errno = ENOSPC;
+            written = false;
+        } else if (size > 0) {
+            written = file.write(out.Data(), size) == size;
+        }
+        bytesWritten += written ? size : 0;
         out.Clear();
         return written;
     };
@@ -906,11 +926,39 @@ void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
         if (!write(first) || !write(second)) throw fail();
     }
     if (!write(first)) throw fail();
+    // The file being replaced stays reachable until the new one proved complete: a crash
+    // from here on leaves it beside the queue, where the next start finds it.
+    const QString previous = PreviousFile(FileName);
+    QFile::remove(previous);
+    const bool keptPrevious =
+        QFileInfo::exists(FileName) && (link(QFile::encodeName(FileName).constData(),
+                                             QFile::encodeName(previous).constData()) == 0 ||
+                                        QFile::copy(FileName, previous));
     errno = 0;
     if (!file.commit()) {
         const int error = errno;
+        if (keptPrevious) QFile::remove(previous);
         throw EFileError(
             QStringLiteral("Не удалось записать файл «%1»: %2")
                 .arg(FileName, WriteFailureReason(FileName, error, file.errorString())));
     }
+    // What the disk holds now is what was written, or the last good file comes back.
+    const qint64 onDisk = QFileInfo(FileName).size();
+    if (onDisk != bytesWritten) {
+        const bool restored =
+            keptPrevious && std::rename(QFile::encodeName(previous).constData(),
+                                        QFile::encodeName(FileName).constData()) == 0;
+        throw EFileError(QStringLiteral("Не удалось записать файл «%1»: на диске %2 байт из %3. %4")
+                             .arg(FileName)
+                             .arg(onDisk)
+                             .arg(bytesWritten)
+                             .arg(restored
+                                      ? QStringLiteral("Прежний файл восстановлен.")
+                                      : QStringLiteral("Прежний файл восстановить не удалось.")));
+    }
+    if (keptPrevious) QFile::remove(previous);
+}
+
+QString TMyPostHistory::PreviousFile(const QString& FileName) {
+    return FileName + QStringLiteral(".prev");
 }

@@ -66,6 +66,9 @@ public:
         THistoryLoadMode mode = THistoryLoadMode::Own);
     void SaveHistoryToFile(const QString& FileName, const skedlo::DateTimePatterns& patterns =
                                                         skedlo::SystemPatterns()) const;
+    // Where a save keeps the file it replaces until the new one is known good: a file found
+    // there at the next start is the last good queue.
+    static QString PreviousFile(const QString& FileName);
 
     // Takes over every post of `other`, whose keys it goes on from; this queue has none yet.
     void TakePostsFrom(TMyPostHistory& other);
@@ -88,3 +91,9 @@ QString NewPostGuid();
 void NormalizePostState(TMyVKItems& item);
 // When a post is planned to go out.
 QDateTime PlannedTime(const TMyVKItems& item);
+
+namespace skedlo {
+// Tests only: the queue file's writes fail as on a full disk once this many bytes are written
+// (-1: no limit).
+void SetQueueFileRoomForTesting(qint64 bytes);
+}  // namespace skedlo

@@ -132,6 +132,29 @@ TEST_F(MainWindowTest, AnUnreadableQueueFileIsNeverReplacedByAnEmptyOne) {
     EXPECT_EQ(ReadFileBytes(aside), unreadable);
 }
 
+// A save cut short left the queue file empty (or a byte-order mark alone) and the file it
+// replaced beside it: the start offers those posts back; declined, they stay on disk.
+TEST_F(MainWindowTest, AQueueLeftEmptyByASaveCutShortIsOfferedBack) {
+    skedlo::SetClockForTesting([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
+    const QString leftover = HistoryPath() + ".prev-20261214-100000";
+    for (const bool back : {true, false}) {
+        SCOPED_TRACE(back ? "taken back" : "declined");
+        prompts.questions.clear();
+        prompts.yes = back;
+        WriteFileBytes(HistoryPath(), "\xEF\xBB\xBF");
+        WriteFileBytes(HistoryPath() + ".prev", PostsFile(2));
+        TMainForm form(session);
+        ProcessEventsFor(50);
+        ASSERT_EQ(prompts.questions.size(), 1);
+        EXPECT_TRUE(prompts.questions[0].contains("(2)")) << prompts.questions[0].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(HistoryPath() + ".prev"));  // out of the saves' way
+        EXPECT_EQ(form.VKHistory->Count(), back ? 2 : 0);
+        EXPECT_EQ(ReadFileBytes(HistoryPath()).count("UserMSG_S:post "), back ? 2 : 0);
+        EXPECT_EQ(QFileInfo::exists(leftover), !back);
+        QFile::remove(leftover);
+    }
+}
+
 TEST_F(MainWindowTest, CloseToTrayHidesAndExitCloses) {
     home.WriteSettings({"OPT_CloseToTray=dword:1"});
     TMainForm form(session);

@@ -1,4 +1,6 @@
+#include "common/clock.h"
 #include "common/errors.h"
+#include "queue/leftover_queue.h"
 #include "queue/marker_escape.h"
 #include "queue/post_history.h"
 #include "queue/queue_preload.h"
@@ -506,6 +508,71 @@ TEST_F(HistoryFileTest, SaveFailuresAreReportedAndTouchNoOtherFile) {
     EXPECT_TRUE(blocked.contains("вместо папки стоит файл")) << blocked.toStdString();
     EXPECT_FALSE(blocked.contains("Unknown error"));
     EXPECT_EQ(ReadFileBytes(Path()), before);
+}
+
+// A disk that fills during a save, at any point of the file: the save says so with its cause,
+// the last good file stays as it was, and nothing is left beside it. A save that completes
+// leaves nothing beside the queue either.
+TEST_F(HistoryFileTest, ADiskThatFillsKeepsTheLastGoodFile) {
+    queue.AddHistoryItem(FullPost());
+    queue.SaveHistoryToFile(Path(), kRu);
+    const QByteArray before = ReadFileBytes(Path());
+    for (int i = 0; i < 50; ++i) queue.AddHistoryItem(FullPost());
+    for (const qint64 room : {0, 3, 600, 4000}) {
+        SCOPED_TRACE(room);
+        skedlo::SetQueueFileRoomForTesting(room);
+        QString error;
+        try {
+            queue.SaveHistoryToFile(Path(), kRu);
+        } catch (const EFileError& failure) {
+            error = failure.Text();
+        }
+        skedlo::SetQueueFileRoomForTesting(-1);
+        EXPECT_TRUE(error.contains("не осталось места")) << error.toStdString();
+        EXPECT_EQ(ReadFileBytes(Path()), before);
+        EXPECT_EQ(QDir(home.DataDir()).entryList(QDir::Files), QStringList{"history.dat"});
+    }
+    queue.SaveHistoryToFile(Path(), kRu);
+    EXPECT_EQ(ReadFileBytes(Path()).count("---item_start---"), 52);
+    EXPECT_EQ(QDir(home.DataDir()).entryList(QDir::Files), QStringList{"history.dat"});
+}
+
+// What a start finds beside the queue file after a save was cut short: the file it replaced.
+TEST_F(HistoryFileTest, ALeftoverOfACutSaveIsTakenOnlyBesideAnEmptyQueueFile) {
+    skedlo::SetClockForTesting([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
+    queue.AddHistoryItem(FullPost());
+    queue.AddHistoryItem(FullPost());
+    const QString previous = TMyPostHistory::PreviousFile(Path());
+    const QString aside = previous + "-20261214-100000";
+    const struct {
+        const char* name;
+        QByteArray queueFile;
+        bool readWhole;
+        bool movedAside;
+        int posts;  // -1: not read
+    } cases[] = {
+        {"empty queue file", "", true, true, 2},
+        {"byte-order mark alone", "\xEF\xBB\xBF", true, true, 2},
+        {"queue file read in part", "\xEF\xBB\xBFgarbage", false, true, -1},
+        {"whole queue file", "\xEF\xBB\xBF" + kFormatEntry, true, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue.SaveHistoryToFile(previous, kRu);
+        const QByteArray kept = ReadFileBytes(previous);
+        WriteFileBytes(Path(), c.queueFile);
+        const std::optional<TLeftoverQueue> leftover =
+            TakeLeftoverQueue(Path(), c.readWhole, options);
+        EXPECT_FALSE(QFileInfo::exists(previous));
+        ASSERT_EQ(leftover.has_value(), c.movedAside);
+        if (!leftover) continue;
+        EXPECT_EQ(leftover->file, aside);
+        EXPECT_EQ(ReadFileBytes(aside), kept);
+        EXPECT_EQ(leftover->posts ? leftover->posts->Count() : -1, c.posts);
+        QFile::remove(aside);
+    }
+    EXPECT_FALSE(TakeLeftoverQueue(Path(), true, options).has_value());  // none there
+    skedlo::SetClockForTesting(nullptr);
 }
 
 }  // namespace

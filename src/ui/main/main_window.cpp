@@ -210,6 +210,14 @@ void TMainForm::LoadQueueFile() {
         problems << error.Text();
     }
     queuePreload_.reset();
+    std::optional<TLeftoverQueue> leftover = TakeLeftoverQueue(path, problems.isEmpty(), Options);
+    if (leftover && leftover->posts) return OfferLeftoverQueue(std::move(*leftover));
+    if (leftover) {
+        problems << QStringLiteral(
+                        "прежняя копия файла, оставшаяся от прерванного сохранения, "
+                        "сохранена как «%1»")
+                        .arg(leftover->file);
+    }
     if (problems.isEmpty()) return;
     // What could not be read stays on disk: the file is kept aside before anything is saved
     // over it.
@@ -232,6 +240,40 @@ void TMainForm::LoadQueueFile() {
     }
     QTimer::singleShot(
         0, this, [this, text] { skedlo::ShowMessage(this, text, skedlo::PromptIcon::Critical); });
+}
+
+void TMainForm::OfferLeftoverQueue(TLeftoverQueue leftover) {
+    const int count = leftover.posts->Count();
+    const QString file = leftover.file;
+    if (count == 0) {
+        QTimer::singleShot(0, this, [this, file] {
+            statusBar()->showMessage(
+                QStringLiteral("Прежняя копия файла очереди сохранена как «%1»").arg(file));
+        });
+        return;
+    }
+    // Asked once the window shows; the posts are already out of the saves' way.
+    std::shared_ptr<TMyPostHistory> posts = std::move(leftover.posts);
+    QTimer::singleShot(0, this, [this, file, posts, count] {
+        const bool back = skedlo::AskYesNo(
+            this,
+            QStringLiteral("Файл очереди пуст, но рядом осталась его прежняя копия с записями "
+                           "(%1): похоже, сохранение очереди было прервано. Вернуть эти записи "
+                           "в очередь?")
+                .arg(count),
+            QStringLiteral("Восстановление очереди"));
+        if (!back) {
+            statusBar()->showMessage(
+                QStringLiteral("Прежняя копия очереди оставлена в файле «%1»").arg(file));
+            return;
+        }
+        for (const TMyVKItems& item : posts->Items()) VKHistory->AddHistoryItem(item);
+        ReloadList();
+        if (!SaveQueueNow().isEmpty()) return;  // the copy stays until the queue is saved
+        QFile::remove(file);
+        statusBar()->showMessage(QStringLiteral("Записи возвращены в очередь: %1").arg(count),
+                                 15000);
+    });
 }
 
 void TMainForm::StartVisitorReport() {

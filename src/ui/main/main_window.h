@@ -2,6 +2,7 @@
 
 #include "common/options.h"
 #include "publish/scheduler.h"
+#include "queue/leftover_queue.h"
 #include "queue/post_history.h"
 #include "queue/queue_preload.h"
 #include "ui/auth/sign_in_secrets.h"
@@ -152,6 +153,8 @@ private:
     void ReportError(const QString& text);
     // Reads the queue file; what could not be read is reported and the file kept aside.
     void LoadQueueFile();
+    // A queue file left empty by a save cut short, while the file it replaced survived.
+    void OfferLeftoverQueue(TLeftoverQueue leftover);
     // Refuses a command on a post that is being published; true when refused.
     bool RefuseWhileBusy(const QString& key, const QString& what);
     void AskToSignInAgain();
