@@ -65,13 +65,16 @@ build_sanitizer_tree() {
 sanitizer_stages() {
   # shellcheck source=scripts/sanitizer-env.sh
   source "$stage_root/scripts/sanitizer-env.sh"
-  if build_stage "sanitizer tests" build_sanitizer_tree; then
-    echo "The browser sign-in's tests (BrowserModuleTest) run in the plain build only: Qt" \
-      "WebEngine's Chromium frees memory with a size of another type inside" \
-      "libQt6WebEngineCore, which AddressSanitizer reports as new-delete-type-mismatch and" \
-      "stops at."
-    ctest_stage "sanitizer tests" "$stage_root/build-fuzz" --timeout 600 -E '^BrowserModuleTest\.'
+  if ! build_stage "sanitizer tests" build_sanitizer_tree; then
+    # The targets are built by that build: one failure is enough to tell of it.
+    record_stage "fuzz targets" 0 1 "not run: the sanitizer build failed"
+    return
   fi
+  echo "The browser sign-in's tests (BrowserModuleTest) run in the plain build only: Qt" \
+    "WebEngine's Chromium frees memory with a size of another type inside" \
+    "libQt6WebEngineCore, which AddressSanitizer reports as new-delete-type-mismatch and" \
+    "stops at."
+  ctest_stage "sanitizer tests" "$stage_root/build-fuzz" --timeout 600 -E '^BrowserModuleTest\.'
   rm -rf "$stage_root/build-fuzz/findings"
   local passed=0 failed=() target
   for target in history marker_escape settings product_config text_file drop_split vk_answer \

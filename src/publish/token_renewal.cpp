@@ -37,6 +37,7 @@ bool TokenRenewal::Start(bool now) {
     // VK refused the token: it is renewed whatever its time says, until that succeeds.
     if (now) urgent_ = true;
     renewing_ = true;
+    renewedFrom_ = session_.refreshToken;
     auto* watcher = new QFutureWatcher<TVKIDTokens>(this);
     connect(watcher, &QFutureWatcher<TVKIDTokens>::finished, this,
             [this, watcher, session = sessionNumber_] {

@@ -29,6 +29,9 @@ public:
     const TVKIDSession& Session() const { return session_; }
     bool CanRenew() const { return session_.IsSet() && !refused_; }
     bool IsRenewing() const { return renewing_; }
+    // The refresh token the last renewal started from: an answer whose sign-in was replaced
+    // meanwhile (the account window signs in before it returns) is told by it.
+    const QString& RenewedFrom() const { return renewedFrom_; }
 
     // Whether the token should be renewed now (it runs out within kAheadSeconds, or VK refused
     // it, and no retry pause is running).
@@ -47,6 +50,7 @@ private:
     RefreshFn refresh_;
     TVKIDSession session_;
     bool renewing_ = false;
+    QString renewedFrom_;
     bool refused_ = false;
     bool urgent_ = false;        // VK refused the current token
     qint64 retryAfter_ = 0;      // Unix time before which no renewal is tried again

@@ -44,10 +44,10 @@
 #include <QVarLengthArray>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include <algorithm>
 #include <array>
@@ -860,7 +860,8 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
 }
 
 void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
-                                       const skedlo::DateTimePatterns& patterns) const {
+                                       const skedlo::DateTimePatterns& patterns,
+                                       TSaveKind kind) const {
     const QString folder = QFileInfo(FileName).absolutePath();
     if (!QDir().mkpath(folder)) {
         const int error = errno;
@@ -926,14 +927,17 @@ void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
         if (!write(first) || !write(second)) throw fail();
     }
     if (!write(first)) throw fail();
-    // The file being replaced stays reachable until the new one proved complete: a crash
-    // from here on leaves it beside the queue, where the next start finds it.
+    // The queue being replaced stays reachable until the new file proved complete: a crash
+    // from here on leaves it beside the queue, where the next start finds it. The link is
+    // made to what a symbolic link points at, which is the file the save replaces.
     const QString previous = PreviousFile(FileName);
-    QFile::remove(previous);
-    const bool keptPrevious =
-        QFileInfo::exists(FileName) && (link(QFile::encodeName(FileName).constData(),
-                                             QFile::encodeName(previous).constData()) == 0 ||
-                                        QFile::copy(FileName, previous));
+    bool keptPrevious = false;
+    if (kind == TSaveKind::Queue && QFileInfo::exists(FileName)) {
+        QFile::remove(previous);
+        keptPrevious = linkat(AT_FDCWD, QFile::encodeName(FileName).constData(), AT_FDCWD,
+                              QFile::encodeName(previous).constData(), AT_SYMLINK_FOLLOW) == 0 ||
+                       QFile::copy(FileName, previous);
+    }
     errno = 0;
     if (!file.commit()) {
         const int error = errno;
@@ -942,19 +946,17 @@ void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
             QStringLiteral("Не удалось записать файл «%1»: %2")
                 .arg(FileName, WriteFailureReason(FileName, error, file.errorString())));
     }
-    // What the disk holds now is what was written, or the last good file comes back.
+    // The disk must hold what was written; otherwise the queue it replaced stays beside it.
     const qint64 onDisk = QFileInfo(FileName).size();
     if (onDisk != bytesWritten) {
-        const bool restored =
-            keptPrevious && std::rename(QFile::encodeName(previous).constData(),
-                                        QFile::encodeName(FileName).constData()) == 0;
-        throw EFileError(QStringLiteral("Не удалось записать файл «%1»: на диске %2 байт из %3. %4")
-                             .arg(FileName)
-                             .arg(onDisk)
-                             .arg(bytesWritten)
-                             .arg(restored
-                                      ? QStringLiteral("Прежний файл восстановлен.")
-                                      : QStringLiteral("Прежний файл восстановить не удалось.")));
+        throw EFileError(
+            QStringLiteral("Не удалось записать файл «%1»: на диске %2 байт из %3. %4")
+                .arg(FileName)
+                .arg(onDisk)
+                .arg(bytesWritten)
+                .arg(keptPrevious
+                         ? QStringLiteral("Прежняя очередь сохранена в «%1».").arg(previous)
+                         : QString()));
     }
     if (keptPrevious) QFile::remove(previous);
 }

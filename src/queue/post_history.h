@@ -64,10 +64,13 @@ public:
         const QString& FileName,
         const skedlo::DateTimePatterns& patterns = skedlo::SystemPatterns(),
         THistoryLoadMode mode = THistoryLoadMode::Own);
-    void SaveHistoryToFile(const QString& FileName, const skedlo::DateTimePatterns& patterns =
-                                                        skedlo::SystemPatterns()) const;
-    // Where a save keeps the file it replaces until the new one is known good: a file found
-    // there at the next start is the last good queue.
+    // A save of the queue itself keeps the file it replaces as PreviousFile until the new one
+    // is known good; a file found there at the next start is the last good queue. An export
+    // to a file of the user's choice leaves no such file.
+    enum class TSaveKind { Queue, Export };
+    void SaveHistoryToFile(const QString& FileName,
+                           const skedlo::DateTimePatterns& patterns = skedlo::SystemPatterns(),
+                           TSaveKind kind = TSaveKind::Queue) const;
     static QString PreviousFile(const QString& FileName);
 
     // Takes over every post of `other`, whose keys it goes on from; this queue has none yet.

@@ -6,11 +6,8 @@
 #include "support/recording_prompts.h"
 #include "vkapi/vkid_sign_in.h"
 
+#include <QFutureWatcher>
 #include <QSemaphore>
-#include <QTest>
-#include <QThread>
-
-#include <atomic>
 
 namespace {
 
@@ -78,10 +75,8 @@ TEST(TokenRenewalTimingTest, AnAnswerAfterASignOutOrAnAccountChangeIsDropped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QSemaphore vkAnswers;
-        std::atomic<bool> answered = false;
         TokenRenewal renewal(nullptr, [&](const QString&, const QString&) {
             vkAnswers.acquire();
-            answered = true;
             return TVKIDTokens{true, false, "a-late", "r-late", "d1", later, {}};
         });
         int renewed = 0;
@@ -91,8 +86,14 @@ TEST(TokenRenewalTimingTest, AnAnswerAfterASignOutOrAnAccountChangeIsDropped) {
         renewal.SetSession(c.next);
         EXPECT_FALSE(renewal.IsRenewing());  // publishing is not held for a session that went
         vkAnswers.release();
-        while (!answered) QThread::msleep(5);
-        QTest::qWait(100);  // the answer reaches the window's thread
+        // The answer reaches the window's thread, which lets its watcher go.
+        QElapsedTimer timer;
+        timer.start();
+        while (!renewal.findChildren<QFutureWatcherBase*>().isEmpty() && timer.elapsed() < 30000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        ASSERT_TRUE(renewal.findChildren<QFutureWatcherBase*>().isEmpty());
         EXPECT_EQ(renewed, 0);
         EXPECT_EQ(renewal.Session().refreshToken, c.next.refreshToken);
     }

@@ -537,6 +537,27 @@ TEST_F(HistoryFileTest, ADiskThatFillsKeepsTheLastGoodFile) {
     EXPECT_EQ(QDir(home.DataDir()).entryList(QDir::Files), QStringList{"history.dat"});
 }
 
+// The queue file may be a symbolic link (into a synchronised folder, say): a save writes the
+// file it points at and keeps the link. An export to a file of the user's choice never touches
+// a file named like the queue's kept copy beside it.
+TEST_F(HistoryFileTest, SavesThroughASymbolicLinkAndExportsLeaveTheFolderAlone) {
+    queue.AddHistoryItem(FullPost());
+    const QString target = home.Path() + "/synced-queue.dat";
+    queue.SaveHistoryToFile(target, kRu);
+    ASSERT_TRUE(QDir().mkpath(home.DataDir()));
+    ASSERT_TRUE(QFile::link(target, Path()));
+    queue.AddHistoryItem(FullPost());
+    queue.SaveHistoryToFile(Path(), kRu);
+    EXPECT_TRUE(QFileInfo(Path()).isSymLink());
+    EXPECT_EQ(ReadFileBytes(target).count("---item_start---"), 3);
+    EXPECT_FALSE(QFileInfo::exists(TMyPostHistory::PreviousFile(Path())));
+
+    const QString exported = home.Path() + "/posts.txt";
+    WriteFileBytes(exported + ".prev", "the user's own file");
+    queue.SaveHistoryToFile(exported, kRu, TMyPostHistory::TSaveKind::Export);
+    EXPECT_EQ(ReadFileBytes(exported + ".prev"), "the user's own file");
+}
+
 // What a start finds beside the queue file after a save was cut short: the file it replaced.
 TEST_F(HistoryFileTest, ALeftoverOfACutSaveIsTakenOnlyBesideAnEmptyQueueFile) {
     skedlo::SetClockForTesting([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });

@@ -99,8 +99,10 @@ EOF
 # A sudo that lets the user in installs exactly what is missing, without asking for anything.
 run_script "$(make_bin missing allows)"
 [ "$status" -eq 0 ] || fail "sudo allows: exit $status: $output"
-grep -q '^apt-get install -y -q --no-install-recommends .*libgtest-dev' <<<"$calls" ||
+if ! grep -q '^sudo env DEBIAN_FRONTEND=noninteractive apt-get install' <<<"$calls" ||
+  ! grep -q '^apt-get install -y -q --no-install-recommends .*libgtest-dev' <<<"$calls"; then
   fail "sudo allows: apt-get install was not run through sudo: $calls"
+fi
 
 # Nothing missing: neither sudo nor apt is called, nothing is printed.
 run_script "$(make_bin installed allows)"

@@ -32,7 +32,7 @@ QString DescribeProgram(QProcess& program) {
         debugger.start(gdb, {QStringLiteral("-p"), QString::number(program.processId()),
                              QStringLiteral("-batch"), QStringLiteral("-nx"), QStringLiteral("-ex"),
                              QStringLiteral("thread apply all bt 30")});
-        debugger.waitForFinished(120000);
+        debugger.waitForFinished(60000);
         // The stacks alone: gdb's notes on symbols and libraries say nothing here.
         QStringList stacks;
         static const QRegularExpression frame(QStringLiteral("^(Thread |#)"));

@@ -135,6 +135,8 @@ void TMainForm::FormCreate() {
     renewal_->SetSession(client_.VKID);
     connect(renewal_, &TokenRenewal::renewed, this,
             [this](const QString& token, const TVKIDSession& session) {
+                // The account window signed in with another account meanwhile: that stands.
+                if (client_.VKID.refreshToken != renewal_->RenewedFrom()) return;
                 client_.AccessToken = token;
                 client_.VKID = session;
                 engine_->SignedIn(token);

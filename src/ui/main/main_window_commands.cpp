@@ -269,7 +269,12 @@ void TMainForm::SaveCommand() {
 
 void TMainForm::MI_SaveAsClick() {
     const QString file = skedlo::ChooseSaveFile(this, kHistoryFilter);
-    if (!file.isEmpty()) ReportFileError([&] { VKHistory->SaveHistoryToFile(file); });
+    if (!file.isEmpty()) {
+        ReportFileError([&] {
+            VKHistory->SaveHistoryToFile(file, skedlo::SystemPatterns(),
+                                         TMyPostHistory::TSaveKind::Export);
+        });
+    }
 }
 
 void TMainForm::MI_LoadClick() {
