@@ -26,8 +26,8 @@ case "${1:-}" in
     # The tests and benchmarks, a display of their own for the window tests (watched through
     # xcb), gdb for the stacks of a started program that hangs, and clang with its sanitizer
     # run-time for the sanitizer build and fuzzing.
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils libxcb1-dev
-      xdotool trayer gdb "${own_keyring[@]}" clang libclang-rt-14-dev)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libxcb1-dev xdotool trayer
+      gdb "${own_keyring[@]}" clang libclang-rt-14-dev)
     ;;
   --sandbox) packages+=("${own_keyring[@]}") ;;
   --package) packages+=(dpkg-dev file lintian appstream) ;;

@@ -110,7 +110,7 @@ QStringList DisplayWatch::Titles() {
         if (!display.TakeEvents() && sinceScan.isValid() && sinceScan.elapsed() < 1000)
             return false;
         sinceScan.start();
-        return display.Titles().join(u'\n').contains(title);
+        return display.Shows(title);
     };
     ::testing::AssertionResult result = WaitWhileRunning(
         program, shown, QStringLiteral("the window \"%1\"").arg(title), backstopMs);

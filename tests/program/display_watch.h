@@ -23,6 +23,8 @@ public:
     bool TakeEvents();
     // The titles of the viewable top-level windows.
     QStringList Titles();
+    // Whether a viewable top-level window's title holds `title`.
+    bool Shows(const QString& title) { return Titles().join(u'\n').contains(title); }
 
 private:
     void Listen(unsigned window, unsigned mask);

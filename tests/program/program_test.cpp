@@ -93,7 +93,7 @@ protected:
     }
     bool WindowShownNow(const QString& windowTitle) {
         watch.TakeEvents();
-        return watch.Titles().join(u'\n').contains(windowTitle);
+        return watch.Shows(windowTitle);
     }
 
     // A VK stand-in on 127.0.0.1 for the program, stopped with the test.
