@@ -2,9 +2,14 @@
 
 #include "common/clock.h"
 #include "publish/publication_worker.h"
+#include "publish/vk_copy.h"
 
-#include <QCryptographicHash>
 #include <QThread>
+
+using lifecycle::TJobToStart;
+using lifecycle::TLife;
+using lifecycle::TLifeEvent;
+using lifecycle::TThen;
 
 namespace {
 
@@ -31,29 +36,50 @@ qint64 UnixTimeOf(const TMyVKItems& item) {
     return PlannedTime(item).toSecsSinceEpoch();
 }
 
-// What VK holds of a postponed post, to notice a change made in VK's own interface.
-QString Fingerprint(const QString& text, QStringList photos, qint64 date) {
-    photos.sort();
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(WallText(text).toUtf8());
-    hash.addData(QByteArrayView("\x1f", 1));
-    hash.addData(photos.join(u',').toUtf8());
-    hash.addData(QByteArrayView("\x1f", 1));
-    hash.addData(QByteArray::number(date));
-    return QString::fromLatin1(hash.result().toHex().left(20));
-}
-
-QStringList PhotosOf(const TMyVKItems& item) {
-    QStringList photos;
-    for (int i = 0; i < item.UserAttach.size(); ++i) {
-        const TVKAttaches& a = item.UserAttach[i];
-        if (a.AttachType == u"photo") photos << PhotoIdOnVK(a, item.PhotoIds, i);
+// The event a job's result is, for the table.
+TLifeEvent EventOf(const TPublicationResult& r) {
+    struct Words {
+        TLifeEvent ok, transient, permanent, unknown, signIn;
+    };
+    auto pick = [&r](const Words& w) {
+        if (r.ok) return w.ok;
+        if (r.failure.outcomeUnknown) return w.unknown;
+        if (r.failure.signInAgain) return w.signIn;
+        return r.failure.failure.kind == TFailureKind::Transient ? w.transient : w.permanent;
+    };
+    using E = TLifeEvent;
+    switch (r.kind) {
+        case TPublicationJob::Photos:
+            return pick({E::PhotosOk, E::PhotosTransient, E::PhotosPermanent, E::PhotosTransient,
+                         E::PhotosSignIn});
+        case TPublicationJob::WallPost:
+            return pick(
+                {E::PostOk, E::PostTransient, E::PostPermanent, E::PostUnknown, E::PostSignIn});
+        case TPublicationJob::Lookup:
+            if (r.ok) return r.postId.isEmpty() ? E::LookupNotFound : E::LookupFound;
+            return pick({E::LookupFound, E::LookupTransient, E::LookupPermanent,
+                         E::LookupTransient, E::LookupSignIn});
+        case TPublicationJob::HandOff:
+            return pick({E::HandOffOk, E::HandOffTransient, E::HandOffRefused, E::HandOffUnknown,
+                         E::HandOffSignIn});
+        case TPublicationJob::HandOffLookup:
+            if (r.ok && r.postId.isEmpty()) return E::HandOffNotFound;
+            if (r.ok) return r.onWall ? E::HandOffFoundOnWall : E::HandOffFound;
+            return pick({E::HandOffFound, E::HandOffLookupTransient, E::HandOffLookupPermanent,
+                         E::HandOffLookupTransient, E::HandOffLookupSignIn});
+        case TPublicationJob::EditPostponed:
+            return pick({E::EditOk, E::EditTransient, E::EditRefused, E::EditTransient,
+                         E::EditSignIn});
+        case TPublicationJob::DeletePostponed:
+            return pick({E::DeleteOk, E::DeleteTransient, E::DeleteRefused, E::DeleteTransient,
+                         E::DeleteSignIn});
+        case TPublicationJob::PublishPostponed:
+            return pick({E::PublishHeldOk, E::PublishHeldTransient, E::PublishHeldRefused,
+                         E::PublishHeldTransient, E::PublishHeldSignIn});
+        case TPublicationJob::Reconcile:
+            break;
     }
-    return photos;
-}
-
-QString LocalFingerprint(const TMyVKItems& item) {
-    return Fingerprint(item.UserMSG, PhotosOf(item), UnixTimeOf(item));
+    return E::PhotosTransient;  // not reached: a reconcile's result is applied on its own
 }
 
 }  // namespace
@@ -177,52 +203,71 @@ void PublicationEngine::StartReconcile(const QString& club) {
     job.kind = TPublicationJob::Reconcile;
     job.clubId = club;
     for (const TMyVKItems& item : queue_.Items()) {
-        if (item.State == TPostState::Postponed && item.ClubID == club)
+        if (item.State == TPostState::Postponed && item.HandOff != THandOff::TakeBack &&
+            HeldIn(item) == club)
             job.watched << item.VKPostId;
     }
     Dispatch(job);
 }
 
+lifecycle::TLife PublicationEngine::Life(const TMyVKItems& item) const {
+    return lifecycle::LifeOf(item, deleteAsked_.contains(item.IDx));
+}
+
+bool PublicationEngine::IsLeavingVK(const QString& key) const {
+    const TMyVKItems* item = queue_.Find(key);
+    if (item == nullptr) return false;
+    const TLife life = Life(*item);
+    return life == TLife::TakingBack || life == TLife::Deleting;
+}
+
 void PublicationEngine::Start(const QString& key, bool now) {
     TMyVKItems* item = queue_.Find(key);
     if (item == nullptr) return;
-    if (!IsCommunityId(item->ClubID)) {
-        TStepFailure failure = PermanentFailure(item->ClubID.trimmed().isEmpty()
-                                                    ? QStringLiteral("Не указано сообщество")
-                                                    : QStringLiteral("Сообщество указано неверно"));
-        ApplyFailure(*item, failure, false);
-        return;
+    const TLife life = Life(*item);
+    const TJobToStart job = lifecycle::JobToStart(life, HasPhotosToUpload(*item), now);
+    if (job == TJobToStart::None) return;
+    // Whatever VK holds is changed where VK holds it, never where the row now points.
+    const bool held = life != TLife::Pending && life != TLife::Sending &&
+                      life != TLife::HandingOff;
+    const QString club = held ? HeldIn(*item) : item->ClubID;
+    if (!IsCommunityId(club)) {
+        TEventData data;
+        data.failure = PermanentFailure(club.trimmed().isEmpty()
+                                            ? QStringLiteral("Не указано сообщество")
+                                            : QStringLiteral("Сообщество указано неверно"));
+        return Apply(*item, TLifeEvent::BadCommunity, data);
     }
     busyKey_ = key;
     busyGuid_ = item->Guid;
     busyForced_ = now;
+    busyClub_ = club;
     // "Publish now" publishes: it never hands the post to VK's postponed posts instead.
-    busyHandOff_ = !now && QualifiesForHandOff(*item);
+    busyHandOff_ = life == TLife::HandingOff || (!now && QualifiesForHandOff(*item));
     emit busyChanged(true);
     emit postChanged(key);
-    const bool takeBack =
-        item->State == TPostState::Postponed && item->HandOff == THandOff::TakeBack;
-    if (takeBack || deleteAsked_.contains(key)) {
-        // Removed from VK where it is now (taken back: then a local post again).
-        TPublicationJob job = JobFor(*item, TPublicationJob::DeletePostponed);
-        job.clubId = HeldIn(*item);
-        return Dispatch(job);
+    switch (job) {
+        case TJobToStart::None:
+            return;
+        case TJobToStart::Photos:
+            return Dispatch(JobFor(*item, TPublicationJob::Photos));
+        case TJobToStart::WallPost:
+            return BeginWallPost(*item);
+        case TJobToStart::Lookup:
+        case TJobToStart::HandOffLookup: {
+            TPublicationJob lookup = JobFor(*item, job == TJobToStart::Lookup
+                                                       ? TPublicationJob::Lookup
+                                                       : TPublicationJob::HandOffLookup);
+            lookup.notBefore = item->AttemptTime > 0 ? item->AttemptTime - 60 : 0;
+            return Dispatch(lookup);
+        }
+        case TJobToStart::Edit:
+            return Dispatch(JobFor(*item, TPublicationJob::EditPostponed));
+        case TJobToStart::Delete:
+            return Dispatch(JobFor(*item, TPublicationJob::DeletePostponed));
+        case TJobToStart::PublishHeld:
+            return Dispatch(JobFor(*item, TPublicationJob::PublishPostponed));
     }
-    if (item->State == TPostState::Postponed) {
-        if (now) return Dispatch(JobFor(*item, TPublicationJob::PublishPostponed));
-        // A local edit VK has not confirmed yet.
-        if (HasPhotosToUpload(*item)) return Dispatch(JobFor(*item, TPublicationJob::Photos));
-        return Dispatch(JobFor(*item, TPublicationJob::EditPostponed));
-    }
-    if (item->State == TPostState::Publishing) {
-        if (item->HandOff == THandOff::Sent)
-            return Dispatch(JobFor(*item, TPublicationJob::HandOffLookup));
-        TPublicationJob job = JobFor(*item, TPublicationJob::Lookup);
-        job.notBefore = item->AttemptTime > 0 ? item->AttemptTime - 60 : 0;
-        return Dispatch(job);
-    }
-    if (HasPhotosToUpload(*item)) return Dispatch(JobFor(*item, TPublicationJob::Photos));
-    BeginWallPost(*item);
 }
 
 TPublicationJob PublicationEngine::JobFor(const TMyVKItems& item,
@@ -231,7 +276,7 @@ TPublicationJob PublicationEngine::JobFor(const TMyVKItems& item,
     job.kind = kind;
     job.key = item.IDx;
     job.guid = item.Guid;
-    job.clubId = item.ClubID;
+    job.clubId = busyClub_;
     job.message = item.UserMSG;
     job.attachments = item.UserAttach;
     job.photoIds = item.PhotoIds;
@@ -270,21 +315,24 @@ void PublicationEngine::Dispatch(TPublicationJob job) {
 void PublicationEngine::BeginWallPost(TMyVKItems& item) {
     // From here VK may have the post: so says the file before the request goes out, so a
     // crash or a lost answer leads to a look at the wall, never to a second post.
-    const TPostState before = item.State;
-    item.State = TPostState::Publishing;
-    item.Send = false;
+    const TLifeEvent event = busyHandOff_ ? TLifeEvent::HandOffGoes : TLifeEvent::PostGoes;
+    const TLife from = Life(item);
+    const std::optional<lifecycle::TCell> cell = lifecycle::Transition(from, event);
+    if (!cell) return EndJob();
+    lifecycle::CountReached(from, event);
+    const TMyVKItems before = item;
+    lifecycle::SetLife(item, cell->to);
     item.AttemptTime = skedlo::Now().toSecsSinceEpoch();
-    item.HandOff = busyHandOff_ ? THandOff::Sent : THandOff::None;
     const QString error = save_ ? save_() : QString();
     if (!error.isEmpty()) {
-        item.State = before == TPostState::Publishing ? before : TPostState::Pending;
-        if (item.State == TPostState::Pending) item.HandOff = THandOff::None;
+        // Nothing goes out whose mark did not reach the disk.
+        item = before;
         emit saveFailed(error);
-        TStepFailure failure;
-        failure.failure = {TFailureKind::Transient, 0,
-                           QStringLiteral("Очередь не сохраняется — публикация отложена"), error};
-        ApplyFailure(item, failure, before == TPostState::Publishing);
-        return;
+        TEventData data;
+        data.failure.failure = {TFailureKind::Transient, 0,
+                                QStringLiteral("Очередь не сохраняется — публикация отложена"),
+                                error};
+        return Apply(item, TLifeEvent::MarkNotSaved, data);
     }
     Dispatch(JobFor(item, busyHandOff_ ? TPublicationJob::HandOff : TPublicationJob::WallPost));
 }
@@ -307,156 +355,137 @@ void PublicationEngine::OnFinished(const TPublicationResult& result) {
         EndJob();
         return;
     }
-    switch (result.kind) {
-        case TPublicationJob::Photos:
-            if (result.ok && item->State == TPostState::Postponed) {
-                Dispatch(JobFor(*item, TPublicationJob::EditPostponed));
-            } else if (result.ok) {
-                BeginWallPost(*item);
-            } else {
-                ApplyFailure(*item, result.failure, false);
-            }
-            return;
-        case TPublicationJob::WallPost:
-            if (result.ok) {
-                MarkPublished(*item, result.postId);
-            } else {
-                ApplyFailure(*item, result.failure, result.failure.outcomeUnknown);
-            }
-            return;
-        case TPublicationJob::Lookup:
-            if (!result.ok) {
-                ApplyFailure(*item, result.failure, true);  // still unknown
-            } else if (!result.postId.isEmpty()) {
-                MarkPublished(*item, result.postId);
-            } else if (HasPhotosToUpload(*item)) {
-                item->State = TPostState::Pending;
-                EndJob();
-                Start(item->IDx);
-            } else {
-                BeginWallPost(*item);  // not on the wall: sent again, with the same guid
-            }
-            return;
-        case TPublicationJob::HandOff:
-        case TPublicationJob::HandOffLookup:
-        case TPublicationJob::EditPostponed:
-        case TPublicationJob::DeletePostponed:
-        case TPublicationJob::PublishPostponed:
-            return OnPostponedResult(*item, result);
-        case TPublicationJob::Reconcile:
-            return;
+    TEventData data;
+    data.failure = result.failure;
+    data.postId = result.postId;
+    Apply(*item, EventOf(result), data);
+}
+
+void PublicationEngine::Apply(TMyVKItems& item, TLifeEvent event, const TEventData& data,
+                              bool batch) {
+    const QString key = item.IDx;
+    const TLife from = Life(item);
+    const std::optional<lifecycle::TCell> cell = lifecycle::Transition(from, event);
+    if (!cell) {
+        // Nothing in the table: the post stays as it is.
+        if (!batch && IsBusyWith(key)) EndJob();
+        return;
+    }
+    lifecycle::CountReached(from, event);
+    lifecycle::SetLife(item, cell->to);
+    if (cell->to == TLife::Deleting) {
+        deleteAsked_.insert(key);
+    } else {
+        deleteAsked_.remove(key);
+    }
+    DoActions(item, cell->actions, data);
+    const bool removed = (cell->actions & lifecycle::RemoveEntry) != 0 ||
+                         ((cell->actions & lifecycle::MarkPublished) && options_.OPT_DelOnSend);
+    if (removed) queue_.DelHistoryItem(queue_.GetID(key));
+    if (batch) return;
+    if (!removed && cell->then != TThen::Nothing) {
+        if (cell->then == TThen::PublishIfAsked) Save();
+        return ContinueWith(item, cell->then);
+    }
+    Save();
+    if (IsBusyWith(key)) {
+        EndJob();
+    } else {
+        emit postChanged(key);
     }
 }
 
-void PublicationEngine::OnPostponedResult(TMyVKItems& item, const TPublicationResult& result) {
+void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEventData& data) {
+    using namespace lifecycle;
     const QString key = item.IDx;
-    auto postponed = [&](const QString& id) {
-        item.State = TPostState::Postponed;
-        item.Send = true;
-        item.VKPostId = id;
-        item.HandOff = THandOff::None;
+    const TPostFailure& failure = data.failure.failure;
+    const QDateTime now = skedlo::Now();
+    if (actions & ClearFailure) {
         item.Failure = {};
+        backoff_.Reset(key);
+    }
+    if (actions & KeepFailure) item.Failure = failure;
+    if (actions & TakeCopy) {
+        if (!data.postId.isEmpty()) item.VKPostId = data.postId;
+        item.VKClub = busyClub_.isEmpty() ? HeldIn(item) : busyClub_;
         item.VKPrint = LocalFingerprint(item);
-        item.VKClub = item.ClubID;
+        item.Failure = {};
         backoff_.Reset(key);
         changedInVK_.remove(key);
-        Save();
-        EndJob();
-    };
-    switch (result.kind) {
-        case TPublicationJob::HandOff:
-            if (result.ok) return postponed(result.postId);
-            if (result.failure.outcomeUnknown) return ApplyFailure(item, result.failure, true);
-            if (result.failure.failure.kind == TFailureKind::Permanent &&
-                !result.failure.signInAgain) {
-                // VK will not keep it: the program publishes it at its time.
-                item.State = TPostState::Pending;
-                item.HandOff = THandOff::Refused;
-                item.Failure = result.failure.failure;
-                Save();
-                return EndJob();
-            }
-            item.HandOff = THandOff::None;
-            return ApplyFailure(item, result.failure, false);
-        case TPublicationJob::HandOffLookup:
-            if (!result.ok) return ApplyFailure(item, result.failure, true);
-            if (!result.postId.isEmpty()) return postponed(result.postId);
-            busyHandOff_ = true;
-            return BeginWallPost(item);  // not there: handed off again, with the same guid
-        case TPublicationJob::EditPostponed:
-            if (result.ok) return postponed(item.VKPostId);
-            if (result.failure.failure.kind == TFailureKind::Permanent) {
-                item.HandOff = THandOff::None;  // VK keeps its version; the row says why
-                TStepFailure refused = result.failure;
-                refused.failure.reason =
-                    QStringLiteral("ВКонтакте не принял изменения: ") + refused.failure.reason;
-                return KeepWithFailure(item, refused);
-            }
-            return KeepWithFailure(item, result.failure);
-        case TPublicationJob::PublishPostponed:
-            if (result.ok) {
-                item.HandOff = THandOff::None;
-                return MarkPublished(item, result.postId);
-            }
-            return KeepWithFailure(item, result.failure);
-        case TPublicationJob::DeletePostponed:
-            if (item.HandOff == THandOff::TakeBack) {
-                if (!result.ok && result.failure.failure.kind == TFailureKind::Transient)
-                    return KeepWithFailure(item, result.failure);
-                if (!result.ok) {
-                    // VK no longer has it there: it may have gone out already.
-                    item.State = TPostState::Failed;
-                    item.Send = false;
-                    item.HandOff = THandOff::None;
-                    item.Failure = {TFailureKind::Permanent, 0,
-                                    QStringLiteral("состояние неизвестно — проверьте стену"),
-                                    result.failure.failure.vkMessage};
-                    Save();
-                    return EndJob();
-                }
-                // Taken back: a local post again.
-                item.State = TPostState::Pending;
-                item.Send = false;
-                item.VKPostId.clear();
-                item.VKPrint.clear();
-                item.VKClub.clear();
-                item.HandOff = THandOff::None;
-                item.Guid = NewPostGuid();
-                Save();
-                return EndJob();
-            }
-            deleteAsked_.remove(key);
-            if (result.ok) {
-                queue_.DelHistoryItem(queue_.GetID(key));
-                Save();
-                return EndJob();
-            }
-            item.Failure = {TFailureKind::Permanent, result.failure.failure.vkCode,
-                            QStringLiteral("не удалось удалить из отложенных ВКонтакте"),
-                            result.failure.failure.reason};
-            Save();
-            return EndJob();
-        default:
-            return EndJob();
     }
-}
-
-void PublicationEngine::KeepWithFailure(TMyVKItems& item, const TStepFailure& failure) {
-    // The post stays where it is (VK holds it); only a pause or a new sign-in is awaited.
-    const QString key = item.IDx;
-    item.Failure = failure.failure;
-    if (failure.signInAgain) {
+    if (actions & MarkPublished) {
+        if (!data.postId.isEmpty()) item.VKPostId = data.postId;
+        item.Failure = {};
+        backoff_.Reset(key);
+    }
+    if (actions & ClearCopy) {
+        item.VKPostId.clear();
+        item.VKPrint.clear();
+        item.VKClub.clear();
+        item.Guid = NewPostGuid();  // a new publication, which VK must not take for the old one
+        item.AttemptTime = 0;
+    }
+    if (actions & NoteUnknown) {
+        const QString said = failure.vkMessage.isEmpty()
+                                 ? failure.reason
+                                 : failure.reason + QStringLiteral(": ") + failure.vkMessage;
+        item.Failure = {TFailureKind::Permanent, failure.vkCode, UnknownStateReason(), said};
+    }
+    if (actions & NoteEditRefused) {
+        item.Failure = failure;
+        item.Failure.kind = TFailureKind::Permanent;
+        // "Publish now" with an edit VK refused: VK's version is not published instead.
+        item.Failure.reason = (busyForced_ ? QStringLiteral("запись не опубликована: ") : QString()) +
+                              QStringLiteral("ВКонтакте не принял изменения: ") + failure.reason;
+    }
+    if (actions & NoteNotDeleted) {
+        item.Failure = {TFailureKind::Permanent, failure.vkCode,
+                        QStringLiteral("не удалось удалить из отложенных ВКонтакте"),
+                        failure.reason};
+    }
+    if (actions & NoteDeletedInVK) {
+        item.Failure = {TFailureKind::Permanent, 0,
+                        QStringLiteral("удалена из отложенных ВКонтакте"), {}};
+    }
+    if (actions & NoteRefused) item.HandOff = THandOff::Refused;
+    if ((actions & lifecycle::TakeVKVersion) && data.vk != nullptr) {
+        ::TakeVKVersion(item, *data.vk);
+        changedInVK_.insert(key);
+    }
+    if (actions & RetryLater) {
+        backoff_.Failed(key, now);
+        if (data.failure.holdAll) holdAllUntil_ = now.addSecs(backoff_.PauseSeconds(key));
+    }
+    if (actions & AskSignIn) {
+        // A post the user asked to publish now goes first once VK takes a token again.
+        if (IsBusyWith(key) && busyForced_ && !forced_.contains(key)) forced_.prepend(key);
         authPaused_ = true;
         if (!signInAsked_) {
             signInAsked_ = true;
             emit signInRequired();
         }
-    } else if (failure.failure.kind == TFailureKind::Transient) {
-        backoff_.Failed(key, skedlo::Now());
-        if (failure.holdAll) holdAllUntil_ = skedlo::Now().addSecs(backoff_.PauseSeconds(key));
     }
-    Save();
-    EndJob();
+    if (actions & TellUser) {
+        backoff_.Reset(key);
+        emit postFailed(key, item.Failure.reason);
+    }
+}
+
+void PublicationEngine::ContinueWith(TMyVKItems& item, TThen then) {
+    switch (then) {
+        case TThen::Nothing:
+            return;
+        case TThen::Resume:
+            if (HasPhotosToUpload(item)) return Dispatch(JobFor(item, TPublicationJob::Photos));
+            return BeginWallPost(item);
+        case TThen::Post:  // sent again with the same guid, so VK cannot take it twice
+            return BeginWallPost(item);
+        case TThen::Edit:
+            return Dispatch(JobFor(item, TPublicationJob::EditPostponed));
+        case TThen::PublishIfAsked:
+            if (busyForced_) return Dispatch(JobFor(item, TPublicationJob::PublishPostponed));
+            return EndJob();
+    }
 }
 
 void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
@@ -467,59 +496,21 @@ void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
         QHash<QString, TVKWallPost> still;
         for (const TVKWallPost& post : result.stillPostponed) still.insert(post.id, post);
         for (int i = queue_.Count() - 1; i >= 0; --i) {
-            TMyVKItems* item = &queue_.ItemAt(i);
-            if (item->State != TPostState::Postponed || item->HandOff == THandOff::TakeBack ||
-                HeldIn(*item) != club)
-                continue;
-            const QString id = item->VKPostId;
+            TMyVKItems& item = queue_.ItemAt(i);
+            if (item.State != TPostState::Postponed || HeldIn(item) != club) continue;
+            const QString id = item.VKPostId;
+            TEventData data;
             if (result.publishedAs.contains(id)) {
-                item->State = TPostState::Published;
-                item->VKPostId = result.publishedAs.value(id);
-                item->HandOff = THandOff::None;
-                if (options_.OPT_DelOnSend) queue_.DelHistoryItem(i);
+                data.postId = result.publishedAs.value(id);
+                Apply(item, TLifeEvent::FoundPublished, data, true);
             } else if (result.gone.contains(id)) {
                 // Deleted in VK: never published by the program on its own.
-                item->State = TPostState::Failed;
-                item->Send = false;
-                item->HandOff = THandOff::None;
-                item->Failure = {TFailureKind::Permanent,
-                                 0,
-                                 QStringLiteral("удалена из отложенных ВКонтакте"),
-                                 {}};
-            } else if (still.contains(id) && item->HandOff != THandOff::Edited) {
+                Apply(item, TLifeEvent::FoundDeletedInVK, data, true);
+            } else if (still.contains(id)) {
                 const TVKWallPost& vk = still.value(id);
-                const QString print = Fingerprint(vk.text, vk.photos, vk.date);
-                if (print == item->VKPrint) continue;
-                // Changed in VK: the queue takes VK's version.
-                QString text = vk.text;
-                text.replace(u'\n', QStringLiteral("\r\n"));
-                item->UserMSG = text;
-                const QDateTime when = QDateTime::fromSecsSinceEpoch(vk.date);
-                item->UserDate = when.date();
-                item->UserTime = when.time();
-                const QStringList local = PhotosOf(*item);
-                TVKAttachesArr attaches;
-                QMap<int, QString> ids;
-                for (int a = 0; a < item->UserAttach.size(); ++a) {
-                    const TVKAttaches& attach = item->UserAttach[a];
-                    if (attach.AttachType == u"photo") {
-                        const QString photo = PhotoIdOnVK(attach, item->PhotoIds, a);
-                        if (!vk.photos.contains(photo)) continue;  // removed in VK
-                        if (!IsPhotoOnlyOnVK(attach)) ids.insert(int(attaches.size()), photo);
-                    }
-                    attaches << attach;
-                }
-                for (const QString& photo : vk.photos) {
-                    if (!local.contains(photo))
-                        attaches << TVKAttaches{QStringLiteral("photo"),
-                                                {},
-                                                photo,
-                                                QStringLiteral("фото во ВКонтакте")};
-                }
-                item->UserAttach = attaches;
-                item->PhotoIds = ids;
-                item->VKPrint = print;
-                changedInVK_.insert(item->IDx);
+                if (CopyFingerprint(vk.text, vk.photos, vk.date) == item.VKPrint) continue;
+                data.vk = &vk;
+                Apply(item, TLifeEvent::FoundChangedInVK, data, true);
             }
         }
         Save();
@@ -530,56 +521,13 @@ void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
     emit busyChanged(false);
 }
 
-void PublicationEngine::MarkPublished(TMyVKItems& item, const QString& postId) {
-    const QString key = item.IDx;
-    item.State = TPostState::Published;
-    item.Send = true;
-    item.VKPostId = postId;
-    item.Failure = {};
-    backoff_.Reset(key);
-    if (options_.OPT_DelOnSend) queue_.DelHistoryItem(queue_.GetID(key));
-    Save();
-    EndJob();
-}
-
-void PublicationEngine::ApplyFailure(TMyVKItems& item, const TStepFailure& failure,
-                                     bool mayBeOnWall) {
-    const QString key = item.IDx;
-    const QDateTime now = skedlo::Now();
-    item.Failure = failure.failure;
-    item.Send = false;
-    if (failure.signInAgain) {
-        item.State = mayBeOnWall ? TPostState::Publishing : TPostState::Pending;
-        // A post the user asked to publish now goes first once VK takes a token again.
-        if (IsBusyWith(key) && busyForced_ && !forced_.contains(key)) forced_.prepend(key);
-        authPaused_ = true;
-        if (!signInAsked_) {
-            signInAsked_ = true;
-            emit signInRequired();
-        }
-    } else if (failure.failure.kind == TFailureKind::Permanent && !mayBeOnWall) {
-        item.State = TPostState::Failed;
-        backoff_.Reset(key);
-        emit postFailed(key, failure.failure.reason);
-    } else {
-        // Until VK has answered whether it has the post, it stays "publishing".
-        item.State = mayBeOnWall ? TPostState::Publishing : TPostState::Pending;
-        backoff_.Failed(key, now);
-        if (failure.holdAll) holdAllUntil_ = now.addSecs(backoff_.PauseSeconds(key));
-    }
-    Save();
-    if (IsBusyWith(key)) {
-        EndJob();
-    } else {
-        emit postChanged(key);
-    }
-}
-
 void PublicationEngine::EndJob() {
     const QString key = busyKey_;
     busyKey_.clear();
     busyGuid_.clear();
+    busyClub_.clear();
     busyHandOff_ = false;
+    busyForced_ = false;
     currentJob_ = 0;
     emit postChanged(key);
     emit busyChanged(false);
@@ -594,15 +542,8 @@ void PublicationEngine::Save() {
 bool PublicationEngine::PublishNow(const QString& key) {
     TMyVKItems* item = queue_.Find(key);
     if (item == nullptr || IsBusyWith(key)) return false;
-    if (item->State == TPostState::Postponed) {
-        forced_.removeAll(key);
-        forced_.append(key);
-        Tick();
-        return true;
-    }
-    if (item->State != TPostState::Pending && item->State != TPostState::Failed) return false;
-    item->State = TPostState::Pending;
-    item->Failure = {};
+    if (!lifecycle::Transition(Life(*item), TLifeEvent::PublishNow)) return false;
+    Apply(*item, TLifeEvent::PublishNow);
     GoNext(key);
     return true;
 }
@@ -611,20 +552,15 @@ void PublicationEngine::GoNext(const QString& key) {
     backoff_.Reset(key);
     forced_.removeAll(key);
     forced_.append(key);
-    Save();
     emit postChanged(key);
     Tick();
 }
 
 bool PublicationEngine::PublishAgain(const QString& key) {
     TMyVKItems* item = queue_.Find(key);
-    if (item == nullptr || IsBusyWith(key) || item->State != TPostState::Published) return false;
-    item->State = TPostState::Pending;
-    item->Send = false;
-    item->VKPostId.clear();
-    item->Guid = NewPostGuid();  // a new publication, which VK must not take for the old one
-    item->Failure = {};
-    item->AttemptTime = 0;
+    if (item == nullptr || IsBusyWith(key)) return false;
+    if (!lifecycle::Transition(Life(*item), TLifeEvent::PublishAgain)) return false;
+    Apply(*item, TLifeEvent::PublishAgain);
     GoNext(key);
     return true;
 }
@@ -644,9 +580,10 @@ void PublicationEngine::Release(const QString& key) {
 
 bool PublicationEngine::DeleteFromVK(const QString& key) {
     TMyVKItems* item = queue_.Find(key);
-    if (item == nullptr || IsBusyWith(key) || item->State != TPostState::Postponed) return false;
-    deleteAsked_.insert(key);
+    if (item == nullptr || IsBusyWith(key)) return false;
+    if (!lifecycle::Transition(Life(*item), TLifeEvent::DeleteAsked)) return false;
     backoff_.Reset(key);
+    Apply(*item, TLifeEvent::DeleteAsked);
     Tick();
     return true;
 }
@@ -655,17 +592,20 @@ void PublicationEngine::PostponedEdited(const QString& key, const TMyVKItems& be
     TMyVKItems* item = queue_.Find(key);
     if (item == nullptr) return;
     backoff_.Reset(key);
-    const bool sameCommunity = item->ClubID == before.ClubID;
+    const QString heldIn = HeldIn(before);
     const bool stillAhead =
         UnixTimeOf(*item) >= skedlo::Now().toSecsSinceEpoch() + kHandOffLeadSeconds;
-    // VK still holds the post as it was: sent the edit, or taken back first.
-    item->State = TPostState::Postponed;
-    item->Send = true;
+    // The editor made a new local post of it; VK still holds the post as it was, where it was.
+    item->State = before.State;
+    item->HandOff = before.HandOff;
+    item->Send = before.Send;
     item->VKPostId = before.VKPostId;
-    item->VKClub = HeldIn(before);
-    item->HandOff = sameCommunity && stillAhead ? THandOff::Edited : THandOff::TakeBack;
-    if (item->HandOff == THandOff::Edited) {
-        item->VKPrint = before.VKPrint;
+    item->VKClub = heldIn;
+    item->VKPrint = before.VKPrint;
+    const TLifeEvent event = item->ClubID == heldIn && stillAhead ? TLifeEvent::EditedInPlace
+                                                                   : TLifeEvent::EditedMoved;
+    const std::optional<lifecycle::TCell> cell = lifecycle::Transition(Life(*item), event);
+    if (cell && cell->to == TLife::EditPending) {
         // Photos that stay where they were need no new upload.
         for (int i = 0; i < item->UserAttach.size(); ++i) {
             for (int j = 0; j < before.UserAttach.size(); ++j) {
@@ -675,16 +615,17 @@ void PublicationEngine::PostponedEdited(const QString& key, const TMyVKItems& be
             }
         }
     }
-    Save();
+    Apply(*item, event);
     Tick();
 }
 
 void PublicationEngine::TakeBackAll() {
     for (int i = 0; i < queue_.Count(); ++i) {
         TMyVKItems& item = queue_.ItemAt(i);
-        if (item.State != TPostState::Postponed || IsBusyWith(item.IDx)) continue;
-        item.VKClub = HeldIn(item);
-        item.HandOff = THandOff::TakeBack;
+        if (IsBusyWith(item.IDx)) continue;
+        if (item.State == TPostState::Postponed && item.VKClub.isEmpty())
+            item.VKClub = item.ClubID;
+        Apply(item, TLifeEvent::TakeBackAsked, {}, true);
     }
     Save();
     Tick();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/options.h"
+#include "publish/post_lifecycle.h"
 #include "publish/publication_job.h"
 #include "publish/scheduler.h"
 #include "queue/post_history.h"
@@ -17,12 +18,20 @@ class PublicationWorker;
 class QThread;
 class TWorkLog;
 
+// What a job result, a command or a finding brings to the actions of the post's table.
+struct TLifeEventData {
+    TStepFailure failure;
+    QString postId;
+    const TVKWallPost* vk = nullptr;  // a finding: VK's version of the post
+};
+
 // Everything between "a post is due" and "VK has it". At each tick it starts at most one
 // job: a post whose wall.post may have gone through is first looked for on the wall; else
 // the earliest due pending post that is not waiting out a pause goes. Each job runs on the
 // worker's thread on a copy of the post; its result is applied here, on the queue's thread,
 // to the entry found by key, and the queue is saved at once. It is the only code that
-// changes a post's publication state.
+// changes a post's publication state, and it does so only as the table of post_lifecycle.h
+// says.
 class PublicationEngine : public QObject {
     Q_OBJECT
 public:
@@ -81,6 +90,9 @@ public:
     void Hold(const QString& key);
     void Release(const QString& key);
     bool IsHeld(const QString& key) const { return holds_.value(key) > 0; }
+    // The post is being taken back or deleted from VK's postponed posts: neither the editor
+    // nor a delete may start on it until that ends.
+    bool IsLeavingVK(const QString& key) const;
 
     // What the rows show.
     int Attempts(const QString& key) const { return backoff_.Attempts(key); }
@@ -98,12 +110,18 @@ signals:
     void saveFailed(const QString& text);
 
 private:
+    using TEventData = TLifeEventData;
     // `now`: the user's "publish now", which publishes at once whatever the post's time.
     void Start(const QString& key, bool now = false);
     void StartReconcile(const QString& club);
     void ApplyReconcile(const TPublicationResult& result);
-    void OnPostponedResult(TMyVKItems& item, const TPublicationResult& result);
-    void KeepWithFailure(TMyVKItems& item, const TStepFailure& failure);
+    lifecycle::TLife Life(const TMyVKItems& item) const;
+    // Moves the post as the table says and does the cell's actions; `batch` leaves the save
+    // and the job's end to the caller, which applies one event to many posts.
+    void Apply(TMyVKItems& item, lifecycle::TLifeEvent event, const TEventData& data = {},
+               bool batch = false);
+    void DoActions(TMyVKItems& item, unsigned actions, const TEventData& data);
+    void ContinueWith(TMyVKItems& item, lifecycle::TThen then);
     TPublicationJob JobFor(const TMyVKItems& item, TPublicationJob::Kind kind) const;
     // The user asked for this post: it goes as soon as nothing else runs, without a pause.
     void GoNext(const QString& key);
@@ -111,8 +129,6 @@ private:
     void BeginWallPost(TMyVKItems& item);
     void OnPhotoUploaded(quint64 jobId, const QString& key, int position, const QString& photoId);
     void OnFinished(const TPublicationResult& result);
-    void MarkPublished(TMyVKItems& item, const QString& postId);
-    void ApplyFailure(TMyVKItems& item, const TStepFailure& failure, bool mayBeOnWall);
     void EndJob();
     void Save();
     bool MayStart(const TMyVKItems& item, const QDateTime& now) const;
@@ -139,6 +155,7 @@ private:
     bool signInAsked_ = false;
     QDateTime holdAllUntil_;
     bool busyHandOff_ = false;                 // the running post goes to VK's postponed posts
+    QString busyClub_;                         // the community the running job goes to
     QString reconcileClub_;                    // the community being reconciled
     QHash<QString, QDateTime> nextReconcile_;  // community -> when to look at it again
     QSet<QString> deleteAsked_;                // keys to remove from VK, then from the queue

@@ -36,7 +36,7 @@ struct TPublicationJob {
     QString link;
     bool sign = false;
     bool fromGroup = false;
-    qint64 notBefore = 0;    // Lookup: posts dated before this Unix time are not it
+    qint64 notBefore = 0;    // look-ups: posts dated before this Unix time are not it
     qint64 publishDate = 0;  // hand-off, edit: the post's time as Unix time
     QString vkPostId;        // the post's id in VK's postponed posts
     QStringList watched;     // Reconcile: ids of the postponed posts the queue holds
@@ -53,6 +53,7 @@ struct TPublicationResult {
     TPublicationJob::Kind kind = TPublicationJob::Photos;
     bool ok = false;
     QString postId;  // WallPost: VK's id; Lookup: the post found, empty when none was
+    bool onWall = false;  // HandOffLookup: VK published the post already; postId is the wall's
     TStepFailure failure;
     // Reconcile: VK's version of each watched post still postponed, and what became of the
     // others (published: the post with its id on the wall; missing from both: gone).

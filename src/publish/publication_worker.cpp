@@ -50,12 +50,21 @@ void PublicationWorker::Run(const TPublicationJob& job) {
             TakeStep(client_.PublishPostponedNow(job.clubId, job.vkPostId), result);
             return;
         case TPublicationJob::HandOffLookup: {
-            // The same time and text among the postponed posts.
+            // The same time and text among the postponed posts, else on the wall.
             QList<TVKWallPost> posts;
             result.ok = client_.ListPostponed(job.clubId, posts, result.failure);
             for (const TVKWallPost& post : posts) {
                 if (post.date == job.publishDate && WallText(post.text) == WallText(job.message))
                     result.postId = post.id;
+            }
+            if (result.ok && result.postId.isEmpty()) {
+                // VK may have published it meanwhile (the program was closed at its time).
+                const TVKStep step = client_.FindOnWall(job.clubId, job.message,
+                                                        job.photoIds.values(), job.notBefore);
+                result.ok = step.ok;
+                result.failure = step.failure;
+                result.postId = step.value;
+                result.onWall = !step.value.isEmpty();
             }
             Finish(result);
             return;

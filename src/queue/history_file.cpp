@@ -66,7 +66,7 @@ namespace {
 const QString kItemStart = QStringLiteral("---item_start---");
 const QString kItemEnd = QStringLiteral("---item_end---");
 constexpr int kFormatVersion = 2;
-const QString kUnknownState = QStringLiteral("состояние неизвестно — проверьте стену");
+const QString kUnknownState = UnknownStateReason();
 const QString kBadDate = QStringLiteral("неверная дата");
 
 // The markers of one entry's fields. Every marker holds a colon: start markers end with

@@ -95,6 +95,16 @@ inline QString PhotoIdOnVK(const TVKAttaches& a, const QMap<int, QString>& photo
     return IsPhotoOnlyOnVK(a) ? a.VKId : photoIds.value(position);
 }
 
+// What a post says when nobody can tell whether VK has it: the user looks at the wall first.
+inline QString UnknownStateReason() {
+    return QStringLiteral("состояние неизвестно — проверьте стену");
+}
+
+// A post stopped because nobody can tell whether VK has it: publishing it asks first.
+inline bool IsStateUnknown(const TMyVKItems& item) {
+    return item.State == TPostState::Failed && item.Failure.reason == UnknownStateReason();
+}
+
 // Whether VK holds the post in a state, as the file's Send flag tells older versions.
 inline bool IsSentState(TPostState state) {
     return state == TPostState::Published || state == TPostState::Postponed;

@@ -353,6 +353,14 @@ bool TMainForm::RefuseWhileBusy(const QString& key, const QString& what) {
             QStringLiteral("Запись сейчас публикуется — %1 можно после окончания").arg(what), 5000);
         return true;
     }
+    if (engine_->IsLeavingVK(key)) {
+        statusBar()->showMessage(
+            QStringLiteral("Запись сейчас убирается из отложенных ВКонтакте — %1 можно после "
+                           "этого")
+                .arg(what),
+            5000);
+        return true;
+    }
     if (VKHistory->Item(id).State == TPostState::Publishing) {
         statusBar()->showMessage(QStringLiteral("Запись, возможно, уже на стене: идёт проверка — "
                                                 "%1 можно после неё")
@@ -386,9 +394,16 @@ void TMainForm::PublishNow(const QString& key) {
     if (item.State == TPostState::Published) return;  // a published post has no publish area
     if (RefuseWhileBusy(key, QStringLiteral("опубликовать её"))) return;
     engine_->Hold(key);  // nothing starts on it while the question is open
-    const bool yes = skedlo::AskYesNo(
-        this, QStringLiteral("Опубликовать запись сейчас?\n\n") + PostSummary(item),
-        QStringLiteral("Публикация записи"));
+    // Nobody knows whether VK has this post: the question names the risk of a second copy.
+    const QString question =
+        IsStateUnknown(item)
+            ? QStringLiteral("Неизвестно, есть ли эта запись на стене: ответ ВКонтакте о ней "
+                             "не получен. Проверьте стену сообщества. Если запись там уже "
+                             "есть, публикация сейчас выложит вторую копию.\n\n"
+                             "Опубликовать запись сейчас?\n\n")
+            : QStringLiteral("Опубликовать запись сейчас?\n\n");
+    const bool yes =
+        skedlo::AskYesNo(this, question + PostSummary(item), QStringLiteral("Публикация записи"));
     engine_->Release(key);
     if (!yes || RefuseWhileBusy(key, QStringLiteral("опубликовать её"))) return;
     const bool queued = engine_->IsBusy();

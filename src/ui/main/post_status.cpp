@@ -48,6 +48,8 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
                 status.text += QStringLiteral(" · изменения ещё не переданы");
             if (item.HandOff == THandOff::TakeBack)
                 status.text += QStringLiteral(" · забираем оттуда");
+            if (engine.IsLeavingVK(key) && item.HandOff != THandOff::TakeBack)
+                status.text += QStringLiteral(" · удаляем оттуда");
             if (engine.ChangedInVK(key)) status.text += QStringLiteral(" · изменена во ВКонтакте");
             if (!item.Failure.IsNone()) status.text += QStringLiteral(" · ") + item.Failure.reason;
             status.detail = QStringLiteral(
