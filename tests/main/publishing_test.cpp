@@ -134,6 +134,46 @@ TEST_F(PublishingTest, ThePostBeingPublishedIsLockedAndEveryOtherStaysFree) {
     EXPECT_EQ(WallTexts(123), std::vector<std::string>{"due, with a photo"});
 }
 
+TEST_F(PublishingTest, APostOfUnknownStateIsPublishedOnlyAfterAQuestionNamingTheRisk) {
+    Add("123", now.addSecs(-60), "lost answer");
+    standin->FailNext("wall.post", {FailureKind::DropAfterHandling, 0, "", 0});
+    Tick();
+    standin->FailNext("wall.get", {FailureKind::VkError, 15, "Access denied", 0});
+    now = now.addSecs(3600);
+    Tick();
+    ASSERT_TRUE(IsStateUnknown(Post("0")));
+    answers.yes = false;
+    form->PublishNow("0");
+    WaitUntilIdle();
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_TRUE(answers.questions[0].contains("вторую копию")) << answers.questions[0].toStdString();
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+    answers.yes = true;  // the user looked at the wall and wants it out all the same
+    form->PublishNow("0");
+    WaitUntilIdle();
+    EXPECT_EQ(Post("0").State, TPostState::Published);
+}
+
+TEST_F(PublishingTest, APostBeingTakenBackFromVKCanBeNeitherEditedNorDeleted) {
+    form->Options.OPT_VKPostponed = true;
+    standin->SetTime(now.toSecsSinceEpoch());  // VK keeps only posts ahead of its own clock
+    Add("123", now.addSecs(3600), "в отложенных");
+    Tick();
+    ASSERT_EQ(Post("0").State, TPostState::Postponed);
+    form->Engine()->Hold("0");  // the take-back has not run yet
+    form->Engine()->TakeBackAll();
+    form->DeleteAfterQuestion("0");
+    EXPECT_TRUE(form->statusBar()->currentMessage().startsWith(
+        "Запись сейчас убирается из отложенных ВКонтакте"));
+    form->EditPost("0");
+    EXPECT_TRUE(answers.questions.isEmpty());
+    form->Engine()->Release("0");
+    form->Options.OPT_VKPostponed = false;
+    Tick();
+    EXPECT_EQ(Post("0").State, TPostState::Pending);
+    EXPECT_TRUE(standin->Postponed(123).empty());
+}
+
 TEST_F(PublishingTest, AnOpenQuestionKeepsItsPostFromStarting) {
     Add("123", now.addSecs(-1), "asked about");
     answers.yes = false;

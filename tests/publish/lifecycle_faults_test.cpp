@@ -1,0 +1,189 @@
+// Faults of a post VK holds or may hold, each as its smallest case against the stand-in: an
+// edit whose photo upload fails, a post moved to another community and edited again, an edit
+// after a take-back, "publish now" with an edit VK has not confirmed, a look-up VK refuses for
+// good, and a lost hand-off answer of a post VK has published meanwhile.
+
+#include "publish/engine_fixture.h"
+
+#include <functional>
+
+namespace {
+
+using vkstandin::Failure;
+using vkstandin::FailureKind;
+
+class PostponedFaultTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        options.OPT_VKPostponed = true;
+    }
+    size_t Calls(const std::string& method) {
+        return standin->Requests("/method/" + method).size();
+    }
+    // The user edits a post in the editor, as the window hands the edit to the engine.
+    void Edit(const QString& key, const std::function<void(TMyVKItems&)>& change) {
+        const TMyVKItems before = Post(key);
+        TMyVKItems changed = before;
+        change(changed);
+        changed.State = TPostState::Pending;
+        changed.Guid.clear();
+        queue->UpdateHistoryItem(key, changed);
+        engine->PostponedEdited(key, before);
+        // The edit's own tick may have started a look at the community: it ends first.
+        while (engine->IsBusy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    // A post handed to VK, an hour ahead.
+    QString HandedOff(const QString& text) {
+        const QString key = AddPost("123", text, 0, 3600);
+        RunTick();
+        EXPECT_EQ(Post(key).State, TPostState::Postponed);
+        return key;
+    }
+};
+
+TEST_F(PostponedFaultTest, AFailedPhotoUploadForAnEditKeepsVKsCopyAndNeverHandsItOffAgain) {
+    struct Case {
+        const char* name;
+        Failure failure;
+        bool passing;
+    };
+    const Case cases[] = {{"a passing fault", {FailureKind::HttpStatus, 503, "", 0}, true},
+                          {"a photo too large", {FailureKind::TooLarge, 0, "", 0}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin->ClearRequests();
+        const QString key = HandedOff(QStringLiteral("С фото позже"));
+        const QString photo = Photo(QStringLiteral("later.png"));
+        engine->Hold(key);
+        Edit(key, [&](TMyVKItems& item) { item.UserAttach.append({"photo", photo, "", ""}); });
+        engine->Release(key);
+        standin->FailNext("upload", c.failure);
+        RunTick();
+        EXPECT_EQ(Post(key).State, TPostState::Postponed);
+        EXPECT_EQ(Post(key).HandOff, c.passing ? THandOff::Edited : THandOff::None);
+        if (!c.passing) {
+            EXPECT_TRUE(Post(key).Failure.reason.startsWith("ВКонтакте не принял изменения"));
+            // The user's fix: the photo goes; the edit reaches VK's copy.
+            Edit(key, [](TMyVKItems& item) { item.UserAttach.clear(); });
+        }
+        Advance(600);
+        RunTick();
+        EXPECT_EQ(Post(key).HandOff, THandOff::None);
+        EXPECT_TRUE(Post(key).Failure.IsNone());
+        EXPECT_EQ(Calls("wall.post"), 1u);
+        EXPECT_EQ(Calls("wall.edit"), 1u);
+        bool found = false;
+        for (const auto& post : standin->Postponed(123)) {
+            if (post.postId != Post(key).VKPostId.toLongLong()) continue;
+            found = true;
+            EXPECT_EQ(QString::fromStdString(post.attachments).count("photo-123_"),
+                      c.passing ? 1 : 0);
+        }
+        EXPECT_TRUE(found);
+        queue->DelHistoryItem(queue->GetID(key));
+        engine->Forget(key);
+    }
+    EXPECT_TRUE(standin->Wall(123).empty());
+}
+
+TEST_F(PostponedFaultTest, AMovedPostEditedAgainIsTakenBackWhereVKHoldsItNeverEditedElsewhere) {
+    const QString key = HandedOff(QStringLiteral("Не туда"));
+    const QString heldId = Post(key).VKPostId;
+    engine->Hold(key);  // both edits before the take-back runs
+    Edit(key, [](TMyVKItems& item) { item.ClubID = "456"; });
+    Edit(key, [](TMyVKItems& item) { item.UserMSG = "Второй раз"; });
+    engine->Release(key);
+    RunTick();
+    EXPECT_EQ(Calls("wall.edit"), 0u);
+    ASSERT_EQ(Calls("wall.delete"), 1u);
+    const auto deleted = standin->Requests("/method/wall.delete")[0];
+    EXPECT_EQ(deleted.Param("owner_id"), "-123");
+    EXPECT_EQ(deleted.Param("post_id"), heldId.toStdString());
+    RunTick();
+    EXPECT_TRUE(standin->Postponed(123).empty());
+    ASSERT_EQ(standin->Postponed(456).size(), 1u);
+    EXPECT_EQ(standin->Postponed(456)[0].message, "Второй раз");
+    EXPECT_EQ(Post(key).VKClub, "456");
+}
+
+TEST_F(PostponedFaultTest, AnEditAfterATakeBackKeepsTheTakeBack) {
+    const QString key = HandedOff(QStringLiteral("Забрать"));
+    options.OPT_VKPostponed = false;
+    engine->Hold(key);
+    engine->TakeBackAll();
+    Edit(key, [](TMyVKItems& item) { item.UserMSG = "Забрать, исправлено"; });
+    EXPECT_TRUE(engine->IsLeavingVK(key));
+    engine->Release(key);
+    RunTick();
+    EXPECT_EQ(Calls("wall.edit"), 0u);
+    EXPECT_TRUE(standin->Postponed(123).empty());
+    EXPECT_EQ(Post(key).State, TPostState::Pending);
+    EXPECT_TRUE(Post(key).VKPostId.isEmpty());
+    EXPECT_EQ(Post(key).UserMSG, "Забрать, исправлено");
+}
+
+TEST_F(PostponedFaultTest, PublishNowSendsAnUnconfirmedEditFirstAndNeverAnOldVersion) {
+    struct Case {
+        const char* name;
+        bool editRefused;
+    };
+    for (const Case c : {Case{"VK takes the edit", false}, Case{"VK refuses the edit", true}}) {
+        SCOPED_TRACE(c.name);
+        standin->ClearRequests();
+        const QString key = HandedOff(QStringLiteral("Старый текст"));
+        engine->Hold(key);
+        Edit(key, [](TMyVKItems& item) { item.UserMSG = "Новый текст"; });
+        engine->Release(key);
+        if (c.editRefused) standin->FailNext("wall.edit", {FailureKind::VkError, 100, "bad", 0});
+        const size_t onWall = standin->Wall(123).size();
+        EXPECT_TRUE(engine->PublishNow(key));
+        RunTick();
+        EXPECT_EQ(Calls("wall.edit"), 1u);
+        if (c.editRefused) {
+            EXPECT_EQ(standin->Wall(123).size(), onWall);
+            EXPECT_EQ(Post(key).State, TPostState::Postponed);
+            EXPECT_TRUE(Post(key).Failure.reason.startsWith(
+                "запись не опубликована: ВКонтакте не принял изменения"))
+                << Post(key).Failure.reason.toStdString();
+        } else {
+            ASSERT_EQ(standin->Wall(123).size(), onWall + 1);
+            EXPECT_EQ(standin->Wall(123).back().message, "Новый текст");
+            EXPECT_EQ(Post(key).State, TPostState::Published);
+        }
+    }
+}
+
+TEST_F(PostponedFaultTest, ALookUpVKRefusesForGoodStopsThePostAsUnknownNotPublishingForever) {
+    options.OPT_VKPostponed = false;
+    const QString key = AddPost("123", "Ответ потерялся");
+    standin->FailNext("wall.post", {FailureKind::DropAfterHandling, 0, "", 0});
+    RunTick();
+    EXPECT_EQ(Post(key).State, TPostState::Publishing);
+    standin->FailNext("wall.get", {FailureKind::VkError, 15, "Access denied", 0});
+    Advance(3600);
+    RunTick();
+    EXPECT_TRUE(IsStateUnknown(Post(key)));
+    EXPECT_FALSE(engine->IsBusy());
+    Advance(3600);
+    RunTick();
+    EXPECT_EQ(Calls("wall.post"), 1u);
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+}
+
+TEST_F(PostponedFaultTest, ALostHandOffAnswerOfAPostVKPublishedMeanwhileIsFoundOnTheWall) {
+    const QString key = AddPost("123", "Вышла без нас", 0, 600);
+    standin->FailNext("wall.post", {FailureKind::DropAfterHandling, 0, "", 0});
+    RunTick();
+    EXPECT_EQ(Post(key).HandOff, THandOff::Sent);
+    engine.reset();  // closed until after the post's time
+    Advance(700);
+    Restart();
+    RunTick();
+    ASSERT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_EQ(queue->Item(0).State, TPostState::Published);
+    EXPECT_EQ(queue->Item(0).VKPostId.toLongLong(), standin->Wall(123)[0].postId);
+    EXPECT_EQ(Calls("wall.post"), 1u);
+}
+
+}  // namespace
