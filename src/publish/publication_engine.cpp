@@ -379,8 +379,9 @@ void PublicationEngine::Apply(TMyVKItems& item, TLifeEvent event, const TEventDa
         deleteAsked_.remove(key);
     }
     DoActions(item, cell->actions, data);
-    const bool removed = (cell->actions & lifecycle::RemoveEntry) != 0 ||
-                         ((cell->actions & lifecycle::MarkPublished) && options_.OPT_DelOnSend);
+    const bool removed =
+        (cell->actions & lifecycle::RemoveEntry) != 0 ||
+        ((cell->actions & lifecycle::MarkPublished) && options_.OPT_DelOnSend && !data.keepEntry);
     if (removed) queue_.DelHistoryItem(queue_.GetID(key));
     if (batch) return;
     if (!removed && cell->then != TThen::Nothing) {
@@ -499,19 +500,27 @@ void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
             TMyVKItems& item = queue_.ItemAt(i);
             if (item.State != TPostState::Postponed || HeldIn(item) != club) continue;
             const QString id = item.VKPostId;
-            TEventData data;
+            TDeferredFinding finding;
             if (result.publishedAs.contains(id)) {
-                data.postId = result.publishedAs.value(id);
-                Apply(item, TLifeEvent::FoundPublished, data, true);
+                finding.event = TLifeEvent::FoundPublished;
+                finding.postId = result.publishedAs.value(id);
             } else if (result.gone.contains(id)) {
                 // Deleted in VK: never published by the program on its own.
-                Apply(item, TLifeEvent::FoundDeletedInVK, data, true);
+                finding.event = TLifeEvent::FoundDeletedInVK;
             } else if (still.contains(id)) {
-                const TVKWallPost& vk = still.value(id);
+                finding.vk = still.value(id);
+                const TVKWallPost& vk = finding.vk;
                 if (CopyFingerprint(vk.text, vk.photos, vk.date) == item.VKPrint) continue;
-                data.vk = &vk;
-                Apply(item, TLifeEvent::FoundChangedInVK, data, true);
+                finding.event = TLifeEvent::FoundChangedInVK;
+            } else {
+                continue;
             }
+            // The editor or a question is open on it: applied when it closes.
+            if (IsHeld(item.IDx)) {
+                deferred_.insert(item.IDx, finding);
+                continue;
+            }
+            ApplyFinding(item, finding, true);
         }
         Save();
     } else {
@@ -519,6 +528,15 @@ void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
     }
     emit postChanged({});
     emit busyChanged(false);
+}
+
+void PublicationEngine::ApplyFinding(TMyVKItems& item, const TDeferredFinding& finding, bool batch,
+                                     bool keepEntry) {
+    TEventData data;
+    data.postId = finding.postId;
+    data.vk = &finding.vk;
+    data.keepEntry = keepEntry;
+    Apply(item, finding.event, data, batch);
 }
 
 void PublicationEngine::EndJob() {
@@ -575,7 +593,11 @@ void PublicationEngine::Hold(const QString& key) {
 }
 
 void PublicationEngine::Release(const QString& key) {
-    if (--holds_[key] <= 0) holds_.remove(key);
+    if (--holds_[key] > 0) return;
+    holds_.remove(key);
+    if (!deferred_.contains(key)) return;
+    const TDeferredFinding finding = deferred_.take(key);
+    if (TMyVKItems* item = queue_.Find(key)) ApplyFinding(*item, finding, false);
 }
 
 bool PublicationEngine::DeleteFromVK(const QString& key) {
@@ -588,9 +610,9 @@ bool PublicationEngine::DeleteFromVK(const QString& key) {
     return true;
 }
 
-void PublicationEngine::PostponedEdited(const QString& key, const TMyVKItems& before) {
+lifecycle::TLife PublicationEngine::PostponedEdited(const QString& key, const TMyVKItems& before) {
     TMyVKItems* item = queue_.Find(key);
-    if (item == nullptr) return;
+    if (item == nullptr) return TLife::Pending;
     backoff_.Reset(key);
     const QString heldIn = HeldIn(before);
     const bool stillAhead =
@@ -602,6 +624,13 @@ void PublicationEngine::PostponedEdited(const QString& key, const TMyVKItems& be
     item->VKPostId = before.VKPostId;
     item->VKClub = heldIn;
     item->VKPrint = before.VKPrint;
+    if (deferred_.contains(key)) {
+        // What VK did while the editor was open comes first; a change made in VK gives way to
+        // the user's edit, which goes to VK.
+        const TDeferredFinding finding = deferred_.take(key);
+        if (finding.event != TLifeEvent::FoundChangedInVK)
+            ApplyFinding(*item, finding, true, true);
+    }
     const TLifeEvent event = item->ClubID == heldIn && stillAhead ? TLifeEvent::EditedInPlace
                                                                    : TLifeEvent::EditedMoved;
     const std::optional<lifecycle::TCell> cell = lifecycle::Transition(Life(*item), event);
@@ -615,8 +644,15 @@ void PublicationEngine::PostponedEdited(const QString& key, const TMyVKItems& be
             }
         }
     }
-    Apply(*item, event);
+    if (cell) {
+        Apply(*item, event);
+    } else {
+        Save();  // VK published or deleted it meanwhile: the edit stays in the queue only
+        emit postChanged(key);
+    }
+    const TLife now = Life(*item);
     Tick();
+    return now;
 }
 
 void PublicationEngine::TakeBackAll() {

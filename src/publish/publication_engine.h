@@ -23,6 +23,14 @@ struct TLifeEventData {
     TStepFailure failure;
     QString postId;
     const TVKWallPost* vk = nullptr;  // a finding: VK's version of the post
+    bool keepEntry = false;           // the user's edit is on it: kept even with OPT_DelOnSend
+};
+
+// What a look at a community found of a post the editor or a question held at the time.
+struct TDeferredFinding {
+    lifecycle::TLifeEvent event = lifecycle::TLifeEvent::FoundPublished;
+    QString postId;
+    TVKWallPost vk;
 };
 
 // Everything between "a post is due" and "VK has it". At each tick it starts at most one
@@ -69,8 +77,11 @@ public:
     bool DeleteFromVK(const QString& key);
     // The user edited a post VK holds; `before` is the post as it was. The edit goes to VK
     // (wall.edit), or, when the community changed or its time is too close, the post is taken
-    // back from VK and handed off again if it qualifies.
-    void PostponedEdited(const QString& key, const TMyVKItems& before);
+    // back from VK and handed off again if it qualifies. Called while the editor's hold is
+    // still on: what a look at the community found meanwhile is applied first, so an edit of
+    // a post VK published meanwhile stays an edit of a published post. Returns where the post
+    // stands then.
+    lifecycle::TLife PostponedEdited(const QString& key, const TMyVKItems& before);
     // The option went off: every post VK holds is taken back (wall.delete) and becomes local.
     void TakeBackAll();
     // The option went on: posts VK refused are offered again.
@@ -86,7 +97,8 @@ public:
     bool PublishAgain(const QString& key);
     // The entry was edited or removed: its pause and any pending "publish now" go.
     void Forget(const QString& key);
-    // While the editor or a question is open on a post, no job starts on it.
+    // While the editor or a question is open on a post, no job starts on it, and what a look
+    // at its community finds waits until the last hold is released.
     void Hold(const QString& key);
     void Release(const QString& key);
     bool IsHeld(const QString& key) const { return holds_.value(key) > 0; }
@@ -115,6 +127,8 @@ private:
     void Start(const QString& key, bool now = false);
     void StartReconcile(const QString& club);
     void ApplyReconcile(const TPublicationResult& result);
+    void ApplyFinding(TMyVKItems& item, const TDeferredFinding& finding, bool batch,
+                      bool keepEntry = false);
     lifecycle::TLife Life(const TMyVKItems& item) const;
     // Moves the post as the table says and does the cell's actions; `batch` leaves the save
     // and the job's end to the caller, which applies one event to many posts.
@@ -160,6 +174,7 @@ private:
     QHash<QString, QDateTime> nextReconcile_;  // community -> when to look at it again
     QSet<QString> deleteAsked_;                // keys to remove from VK, then from the queue
     QSet<QString> changedInVK_;
+    QHash<QString, TDeferredFinding> deferred_;  // findings of held posts, until released
     QHash<QString, QDateTime> lastReconcile_;
     static constexpr int kReconcileSeconds = 300;
 };

@@ -186,4 +186,54 @@ TEST_F(PostponedFaultTest, ALostHandOffAnswerOfAPostVKPublishedMeanwhileIsFoundO
     EXPECT_EQ(Calls("wall.post"), 1u);
 }
 
+TEST_F(PostponedFaultTest, WhatVKDidWhileTheEditorWasOpenIsAppliedWhenItClosesNeverAsANewPost) {
+    struct Case {
+        const char* name;
+        bool delOnSend;
+        bool accepted;
+    };
+    const Case cases[] = {{"edited", false, true},
+                          {"edited, published posts removed", true, true},
+                          {"cancelled", false, false},
+                          {"cancelled, published posts removed", true, false}};
+    size_t handOffs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.OPT_DelOnSend = c.delOnSend;
+        const QString key = AddPost("123", QString("Редактор открыт: ") + c.name, 0, 600);
+        RunTick();
+        ++handOffs;
+        engine->Hold(key);  // the editor opens
+        Advance(700);       // VK publishes the post at its time; a look at the community sees it
+        RunTick();
+        EXPECT_EQ(Post(key).State, TPostState::Postponed);  // nothing changes under the editor
+        if (c.accepted) {
+            const TMyVKItems before = Post(key);
+            TMyVKItems changed = before;
+            changed.UserMSG = "Исправлено в редакторе";
+            changed.State = TPostState::Pending;
+            changed.Guid.clear();
+            queue->UpdateHistoryItem(key, changed);
+            EXPECT_EQ(engine->PostponedEdited(key, before), lifecycle::TLife::Published);
+        }
+        engine->Release(key);
+        if (c.delOnSend && !c.accepted) {
+            EXPECT_EQ(queue->GetID(key), -1);
+        } else {
+            // The user's edit stays on the published post, which is never sent again.
+            ASSERT_GE(queue->GetID(key), 0);
+            EXPECT_EQ(Post(key).State, TPostState::Published);
+            EXPECT_EQ(Post(key).VKPostId.toLongLong(), standin->Wall(123).back().postId);
+            if (c.accepted) {
+                EXPECT_EQ(Post(key).UserMSG, "Исправлено в редакторе");
+            }
+        }
+        RunTick();
+        RunTick();
+        EXPECT_EQ(Calls("wall.post"), handOffs);
+        EXPECT_EQ(Calls("wall.edit"), 0u);
+        EXPECT_EQ(standin->Wall(123).size(), handOffs);
+    }
+}
+
 }  // namespace

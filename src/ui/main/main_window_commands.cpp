@@ -213,17 +213,25 @@ void TMainForm::EditPost(const QString& key) {
     editor.EditPost(VKHistory->Item(id));
     engine_->Hold(key);  // nothing starts on it while it is being edited
     const bool accepted = editor.exec() == QDialog::Accepted;
-    engine_->Release(key);
+    bool publishedMeanwhile = false;
     if (accepted) {
         // An edited post is a new attempt: no pause, no old failure.
         engine_->Forget(key);
-        // VK's copy follows the edit.
-        if (before.State == TPostState::Postponed) engine_->PostponedEdited(key, before);
+        // VK's copy follows the edit, after what VK did with it while the editor was open.
+        if (before.State == TPostState::Postponed)
+            publishedMeanwhile = engine_->PostponedEdited(key, before) == lifecycle::TLife::Published;
+    }
+    engine_->Release(key);
+    if (accepted) {
         SaveQueueNow();
-        if (wasPublished) {
+        if (wasPublished || publishedMeanwhile) {
             statusBar()->showMessage(
-                QStringLiteral("Запись уже опубликована: изменения сохранены только в очереди. "
-                               "Чтобы выложить её заново, выберите «Опубликовать ещё раз»"),
+                QStringLiteral("%1: изменения сохранены только в очереди. Чтобы выложить её "
+                               "заново, выберите «Опубликовать ещё раз»")
+                    .arg(publishedMeanwhile
+                             ? QStringLiteral("ВКонтакте опубликовал запись, пока она "
+                                              "редактировалась")
+                             : QStringLiteral("Запись уже опубликована")),
                 8000);
         }
     }
