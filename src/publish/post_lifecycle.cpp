@@ -29,8 +29,6 @@ constexpr TCell kCells[] = {
     {L::Pending, E::PhotosSignIn, L::Pending, kSignIn},
     {L::Pending, E::PublishNow, L::Pending, ClearFailure},
 
-    {L::Sending, E::PostGoes, L::Sending},
-    {L::Sending, E::MarkNotSaved, L::Sending, kRetry},
     {L::Sending, E::PostOk, L::Published, MarkPublished},
     {L::Sending, E::PostTransient, L::Pending, kRetry},
     {L::Sending, E::PostPermanent, L::Failed, kStop},

@@ -1058,6 +1058,11 @@ void Standin::FailNext(const std::string& endpoint, Failure failure, int times) 
     for (int i = 0; i < times; ++i) state_->failures[endpoint].push_back(failure);
 }
 
+void Standin::ClearFailures() {
+    std::lock_guard lock(state_->mutex);
+    state_->failures.clear();
+}
+
 void Standin::AddCommunity(int64_t id, const std::string& screenName, bool hasAlbum) {
     std::lock_guard lock(state_->mutex);
     state_->screenNames[id] = screenName;

@@ -99,6 +99,8 @@ public:
     // ("wall.post"), "upload", "token", "oauth2" (VK ID's token endpoint), "authorize",
     // "updates".
     void FailNext(const std::string& endpoint, Failure failure, int times = 1);
+    // Every failure asked for and not yet given is dropped.
+    void ClearFailures();
     // A community that VK knows; "club<id>" always resolves as well.
     void AddCommunity(int64_t id, const std::string& screenName, bool hasAlbum = true);
     void SetUpdateFile(const std::string& content);

@@ -1,0 +1,541 @@
+#include "publish/model_world.h"
+
+#include "common/clock.h"
+#include "common/errors.h"
+#include "support/temp_home.h"
+#include "common/product_config.h"
+#include "publish/post_lifecycle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <random>
+
+using vkstandin::Failure;
+using vkstandin::FailureKind;
+
+namespace {
+
+const char* const kKindNames[] = {
+    "Add",     "Edit",    "Move",  "Delete",        "DeleteFromVK", "PublishNow", "PublishAgain",
+    "OptionOn", "OptionOff", "DelOnSend", "Tick", "Advance", "Fault", "Restart", "KillDuringJob",
+    "VKDeletes", "VKEdits", "EditWhileVKActs", "SignIn", "FaultNow", "DiskFull", "DiskFreed"};
+
+const char* const kEndpoints[] = {"wall.post", "wall.edit",  "wall.delete",
+                                  "wall.get",  "wall.getById", "photos.getUploadServer",
+                                  "upload",    "photos.save"};
+
+Failure FaultOf(uint32_t variant) {
+    switch (variant % 7) {
+        case 0:
+            return {FailureKind::VkError, 10, "Internal server error", 0};
+        case 1:
+            return {FailureKind::HttpStatus, 503, "", 0};
+        case 2:
+            return {FailureKind::DropAfterHandling, 0, "", 0};
+        case 3:
+            return {FailureKind::Drop, 0, "", 0};
+        case 4:
+            return {FailureKind::VkError, 100, "One of the parameters specified was missing", 0};
+        case 5:
+            return {FailureKind::VkError, 5, "User authorization failed", 0};
+        default:
+            return {FailureKind::VkError, 6, "Too many requests per second", 0};
+    }
+}
+
+QString Normalized(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+}  // namespace
+
+std::string Describe(const TModelStep& step) {
+    return std::string(kKindNames[step.kind]) + "(" + std::to_string(step.a) + "," +
+           std::to_string(step.b) + ")";
+}
+
+std::vector<TModelStep> GenerateSteps(uint64_t seed, int count) {
+    // How often each step comes: mostly ticks and time, then the user's commands and faults.
+    static const std::pair<TModelStep::Kind, int> weights[] = {
+        {TModelStep::Tick, 26},         {TModelStep::Advance, 10},
+        {TModelStep::Add, 14},          {TModelStep::Fault, 5},
+        {TModelStep::FaultNow, 8},      {TModelStep::Edit, 6},
+        {TModelStep::Move, 2},          {TModelStep::Delete, 2},
+        {TModelStep::DeleteFromVK, 3},  {TModelStep::PublishNow, 4},
+        {TModelStep::PublishAgain, 2},  {TModelStep::OptionOn, 1},
+        {TModelStep::OptionOff, 1},     {TModelStep::DelOnSend, 1},
+        {TModelStep::Restart, 4},       {TModelStep::KillDuringJob, 3},
+        {TModelStep::VKDeletes, 2},     {TModelStep::VKEdits, 2},
+        {TModelStep::EditWhileVKActs, 3}, {TModelStep::SignIn, 3},
+        {TModelStep::DiskFull, 1},      {TModelStep::DiskFreed, 2}};
+    int total = 0;
+    for (const auto& [kind, weight] : weights) total += weight;
+    std::mt19937_64 random(seed);
+    std::vector<TModelStep> steps;
+    // Half the runs hand posts to VK's postponed posts from the start; every run starts with a
+    // few posts.
+    if (seed % 2) steps.push_back({TModelStep::OptionOn, 0, 0});
+    for (int i = 0; i < 3; ++i)
+        steps.push_back({TModelStep::Add, uint32_t(random()), uint32_t(random())});
+    for (int i = 0; i < count; ++i) {
+        int roll = int(random() % uint64_t(total));
+        TModelStep step;
+        for (const auto& [kind, weight] : weights) {
+            if (roll < weight) {
+                step.kind = kind;
+                break;
+            }
+            roll -= weight;
+        }
+        step.a = uint32_t(random());
+        step.b = uint32_t(random());
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+TModelWorld::TModelWorld(const QString& folder) : folder_(folder) {
+    QDir().mkpath(folder_);
+    vkstandin::Standin::Config config;
+    config.folder = folder_.toStdString();
+    standin_ = std::make_unique<vkstandin::Standin>(config);
+    started_ = standin_->Start();
+    if (!started_) return;
+    standin_->AddCommunity(123, "first");
+    standin_->AddCommunity(456, "second");
+    const QString host = QString::fromStdString(standin_->HttpsHost());
+    const QString productFile = folder_ + "/standin-product.conf";
+    WriteFileBytes(productFile,
+                   ("VKApiHost=" + host + "\nVKOAuthHost=" + host + "\nVKWebHost=" + host +
+                    "\nVKIDHost=" + host +
+                    "\nVKApiVersion=5.199\nVKAppId=1234567\nVKAppSecret=AbCdEfGhIjKlMnOpQrSt\n"
+                    "TrustedCertFile=" +
+                    QString::fromStdString(standin_->CertFile()) + "\n")
+                       .toUtf8());
+    SetProductConfigFile(productFile);
+    now_ = QDateTime::fromSecsSinceEpoch(1781000000);
+    standin_->SetTime(now_.toSecsSinceEpoch());
+    skedlo::SetClockForTesting([this] { return now_; });
+    for (int i = 0; i < 3; ++i) {
+        const QString path = folder_ + QString("/photo%1.png").arg(i);
+        QImage image(16, 12, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 100, 200, 200));
+        image.save(path);
+        photos_ << path;
+    }
+    queue_ = std::make_unique<TMyPostHistory>(options_);
+    StartEngine();
+}
+
+TModelWorld::~TModelWorld() {
+    engine_.reset();
+    skedlo::SetQueueFileRoomForTesting(-1);
+    if (standin_) standin_->Stop();
+    skedlo::SetClockForTesting({});
+}
+
+void TModelWorld::StartEngine() {
+    engine_ = std::make_unique<PublicationEngine>(*queue_, options_, [this] { return Save(); });
+    engine_->photoPauseMs = 0;
+    engine_->apiTimeouts = {5, 2};
+    engine_->uploadTimeouts = {5, 2};
+    engine_->SetToken(token_);
+}
+
+void TModelWorld::Restart() {
+    engine_.reset();  // a request still running is given up, as when the program is killed
+    queue_ = std::make_unique<TMyPostHistory>(options_);
+    const QString file = folder_ + "/history.dat";
+    if (QFile::exists(file)) queue_->LoadHistoryFromFile(file);
+    if (saveFailed_) {
+        // Posts added while the disk was full, which the user was told did not reach it.
+        QSet<QString> loaded;
+        for (const TMyVKItems& item : queue_->Items()) loaded.insert(TokenOf(item.UserMSG));
+        for (auto it = asked_.cbegin(); it != asked_.cend(); ++it) {
+            if (!loaded.contains(it.key())) deleted_.insert(it.key());
+        }
+        saveFailed_ = false;
+    }
+    StartEngine();
+}
+
+QString TModelWorld::Save() {
+    try {
+        queue_->SaveHistoryToFile(folder_ + "/history.dat");
+        saveFailed_ = false;
+        return {};
+    } catch (const EAppError& error) {
+        saveFailed_ = true;
+        return error.Text();
+    }
+}
+
+void TModelWorld::WaitIdle() {
+    QElapsedTimer timer;
+    timer.start();
+    while (engine_->IsBusy() && timer.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
+}
+
+void TModelWorld::RunTick() {
+    engine_->Tick();
+    WaitIdle();
+}
+
+void TModelWorld::Advance(int seconds) {
+    now_ = now_.addSecs(seconds);
+    standin_->SetTime(now_.toSecsSinceEpoch());
+}
+
+int TModelWorld::Pick(uint32_t n) const {
+    return queue_->Count() == 0 ? -1 : int(n % uint32_t(queue_->Count()));
+}
+
+QString TModelWorld::TokenOf(const QString& text) {
+    static const QRegularExpression token(QStringLiteral("\\[#\\d+\\]"));
+    return token.match(text).captured();
+}
+
+bool TModelWorld::WindowRefuses(const QString& key) const {
+    const TMyVKItems* item = queue_->Find(key);
+    return item == nullptr || engine_->IsBusyWith(key) ||
+           item->State == TPostState::Publishing || engine_->IsLeavingVK(key);
+}
+
+void TModelWorld::EditLikeTheWindow(int index, uint32_t variant, bool move) {
+    if (index < 0) return;
+    const QString key = queue_->Item(index).IDx;
+    if (WindowRefuses(key)) return;
+    const TMyVKItems before = queue_->Item(index);
+    engine_->Hold(key);
+    // What the editor assembles: the post's own fields, nothing of VK's.
+    TMyVKItems post;
+    post.ClubID = move ? (before.ClubID == u"123" ? QStringLiteral("456") : QStringLiteral("123"))
+                       : before.ClubID;
+    const QString token = TokenOf(before.UserMSG);
+    post.UserMSG = token + QStringLiteral(" правка ") + QString::number(variant % 1000);
+    const QDateTime when = PlannedTime(before).addSecs(int(variant % 3) * 300 - 300);
+    post.UserDate = when.date();
+    post.UserTime = when.time();
+    post.UserAttach = before.UserAttach;
+    if (variant % 5 == 0) post.UserAttach.clear();
+    if (variant % 7 == 0) post.UserAttach.append({"photo", photos_[int(variant % 3)], "", ""});
+    post.UserLink = before.UserLink;
+    post.UserSign = before.UserSign;
+    if (before.State == TPostState::Published) {
+        post.State = TPostState::Published;
+        post.VKPostId = before.VKPostId;
+        post.Guid = before.Guid;
+    } else if (IsStateUnknown(before)) {
+        post.State = TPostState::Failed;
+        post.Failure = before.Failure;
+        post.Guid = before.Guid;
+    }
+    queue_->UpdateHistoryItem(key, post);
+    texts_[token].insert(post.UserMSG);
+    engine_->Forget(key);
+    if (before.State == TPostState::Postponed) engine_->PostponedEdited(key, before);
+    engine_->Release(key);
+    Save();
+}
+
+void TModelWorld::DeleteLikeTheWindow(int index, bool fromVK) {
+    if (index < 0) return;
+    const QString key = queue_->Item(index).IDx;
+    if (WindowRefuses(key)) return;
+    const QString token = TokenOf(queue_->Item(index).UserMSG);
+    if (queue_->Item(index).State == TPostState::Postponed) {
+        if (fromVK && engine_->DeleteFromVK(key)) {
+            deleted_.insert(token);
+            return;
+        }
+        leftToVK_.insert(token);  // "Нет": VK publishes it at its time
+    }
+    deleted_.insert(token);
+    queue_->DelHistoryItem(queue_->GetID(key));
+    engine_->Forget(key);
+    Save();
+}
+
+void TModelWorld::Do(const TModelStep& step) {
+    switch (step.kind) {
+        case TModelStep::Add: {
+            const QString token = QString("[#%1]").arg(nextToken_++);
+            static const int offsets[] = {-120, 30, 200, 900, 3600, 7200};
+            TMyVKItems item;
+            item.ClubID = step.a % 2 ? QStringLiteral("456") : QStringLiteral("123");
+            const QDateTime when = now_.addSecs(offsets[step.b % 6]);
+            item.UserDate = when.date();
+            item.UserTime = when.time();
+            item.UserMSG = token + QStringLiteral(" запись");
+            for (uint32_t i = 0; i < (step.a / 2) % 3; ++i)
+                item.UserAttach.append({"photo", photos_[int(i)], "", ""});
+            if ((step.a / 6) % 2) item.UserLink = QStringLiteral("https://example.org/page");
+            queue_->AddHistoryItem(item);
+            asked_[token] = 1;
+            texts_[token].insert(item.UserMSG);
+            Save();
+            return;
+        }
+        case TModelStep::Edit:
+            return EditLikeTheWindow(Pick(step.a), step.b, false);
+        case TModelStep::Move:
+            return EditLikeTheWindow(Pick(step.a), step.b, true);
+        case TModelStep::Delete:
+            return DeleteLikeTheWindow(Pick(step.a), false);
+        case TModelStep::DeleteFromVK:
+            return DeleteLikeTheWindow(Pick(step.a), true);
+        case TModelStep::PublishNow: {
+            const int index = Pick(step.a);
+            if (index < 0) return;
+            const TMyVKItems item = queue_->Item(index);
+            if (item.State == TPostState::Published || WindowRefuses(item.IDx)) return;
+            // The user was told that a post of unknown state may appear twice, and said yes.
+            if (engine_->PublishNow(item.IDx) && IsStateUnknown(item))
+                asked_[TokenOf(item.UserMSG)] += 1;
+            WaitIdle();
+            return;
+        }
+        case TModelStep::PublishAgain: {
+            const int index = Pick(step.a);
+            if (index < 0) return;
+            const TMyVKItems item = queue_->Item(index);
+            if (item.State != TPostState::Published) return;
+            if (engine_->PublishAgain(item.IDx)) asked_[TokenOf(item.UserMSG)] += 1;
+            WaitIdle();
+            return;
+        }
+        case TModelStep::OptionOn:
+            if (options_.OPT_VKPostponed) return;
+            options_.OPT_VKPostponed = true;
+            engine_->OfferRefusedAgain();
+            WaitIdle();
+            return;
+        case TModelStep::OptionOff:
+            if (!options_.OPT_VKPostponed) return;
+            options_.OPT_VKPostponed = false;
+            if (step.b % 2) engine_->TakeBackAll();  // else the posts stay with VK
+            WaitIdle();
+            return;
+        case TModelStep::DelOnSend:
+            options_.OPT_DelOnSend = !options_.OPT_DelOnSend;
+            return;
+        case TModelStep::Tick:
+            return RunTick();
+        case TModelStep::Advance: {
+            static const int seconds[] = {5, 40, 200, 700, 3700};
+            return Advance(seconds[step.a % 5]);
+        }
+        case TModelStep::Fault:
+            standin_->FailNext(kEndpoints[step.a % std::size(kEndpoints)], FaultOf(step.b));
+            return;
+        case TModelStep::Restart:
+            return Restart();
+        case TModelStep::KillDuringJob: {
+            engine_->Tick();
+            QElapsedTimer timer;
+            timer.start();
+            while (engine_->IsBusy() && timer.elapsed() < int(step.b % 60))
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            return Restart();
+        }
+        case TModelStep::VKDeletes: {
+            const auto posts = AllPostponed();
+            if (posts.empty()) return;
+            const auto& post = posts[step.a % posts.size()];
+            standin_->DeletePostponedInVK(post.communityId, post.postId);
+            return;
+        }
+        case TModelStep::VKEdits: {
+            const auto posts = AllPostponed();
+            if (posts.empty()) return;
+            const auto& post = posts[step.a % posts.size()];
+            const QString token = TokenOf(QString::fromStdString(post.message));
+            if (token.isEmpty()) return;
+            const QString text = token + QStringLiteral(" из ВК ") + QString::number(step.b % 100);
+            texts_[token].insert(text);
+            standin_->EditPostponedInVK(post.communityId, post.postId, text.toStdString(),
+                                        post.date + 600);
+            return;
+        }
+        case TModelStep::EditWhileVKActs: {
+            const int index = Pick(step.a);
+            if (index < 0) return;
+            const QString key = queue_->Item(index).IDx;
+            if (WindowRefuses(key)) return;
+            engine_->Hold(key);  // the editor is open while VK and the engine go on
+            Advance(step.a % 2 ? 700 : 60);
+            RunTick();
+            const int now = queue_->GetID(key);
+            if (step.b % 2 && now >= 0) EditLikeTheWindow(now, step.b, false);
+            engine_->Release(key);
+            WaitIdle();
+            return;
+        }
+        case TModelStep::SignIn:
+            engine_->SignedIn(token_);
+            return;
+        case TModelStep::FaultNow:
+            standin_->FailNext(kEndpoints[step.a % std::size(kEndpoints)], FaultOf(step.b));
+            return RunTick();
+        case TModelStep::DiskFull:
+            skedlo::SetQueueFileRoomForTesting(qint64(step.a % 2000));
+            return;
+        case TModelStep::DiskFreed:
+            skedlo::SetQueueFileRoomForTesting(-1);
+            return;
+    }
+}
+
+std::vector<vkstandin::WallPost> TModelWorld::AllWalls() const {
+    auto posts = standin_->Wall(123);
+    const auto other = standin_->Wall(456);
+    posts.insert(posts.end(), other.begin(), other.end());
+    return posts;
+}
+
+std::vector<vkstandin::WallPost> TModelWorld::AllPostponed() {
+    auto posts = standin_->Postponed(123);
+    const auto other = standin_->Postponed(456);
+    posts.insert(posts.end(), other.begin(), other.end());
+    return posts;
+}
+
+void TModelWorld::NoteMadePosts() {
+    for (const auto& post : AllPostponed()) {
+        if (!post.guid.empty()) made_.insert({post.communityId, post.postId});
+    }
+    for (const auto& post : AllWalls()) {
+        if (!post.guid.empty()) made_.insert({post.communityId, post.postId});
+    }
+}
+
+QString TModelWorld::Check() {
+    if (qEnvironmentVariableIsSet("MODEL_TRACE")) {
+        QStringList states;
+        for (const TMyVKItems& item : queue_->Items())
+            states << TokenOf(item.UserMSG) + u':' + lifecycle::NameOf(lifecycle::LifeOf(item)) +
+                          u'@' + QString::number(now_.secsTo(PlannedTime(item)));
+        fprintf(stderr, "option %d: %s\n", int(options_.OPT_VKPostponed),
+                qPrintable(states.join(u' ')));
+    }
+    NoteMadePosts();
+    // No call changes a VK post the program did not make.
+    for (const auto& request : standin_->Requests()) {
+        const bool edits = request.path == "/method/wall.edit" ||
+                           request.path == "/method/wall.delete" ||
+                           (request.path == "/method/wall.post" && request.HasParam("post_id"));
+        if (!edits) continue;
+        const int64_t community =
+            std::abs(QString::fromStdString(request.Param("owner_id")).toLongLong());
+        const int64_t id = QString::fromStdString(request.Param("post_id")).toLongLong();
+        if (!made_.count({community, id}))
+            return QString("%1 on post %2 of community %3, which the program did not make")
+                .arg(QString::fromStdString(request.path))
+                .arg(id)
+                .arg(community);
+    }
+    standin_->ClearRequests();
+    // No post on a wall more often than the user asked, and only as the user or VK wrote it.
+    QHash<QString, int> onWalls;
+    for (const auto& post : AllWalls()) {
+        const QString text = QString::fromStdString(post.message);
+        const QString token = TokenOf(text);
+        if (token.isEmpty()) continue;
+        ++onWalls[token];
+        bool known = false;
+        for (const QString& written : texts_.value(token))
+            known = known || Normalized(written) == text;
+        if (!known) return QString("%1 is on the wall as «%2», which nobody wrote").arg(token, text);
+    }
+    for (auto it = onWalls.cbegin(); it != onWalls.cend(); ++it) {
+        if (it.value() > asked_.value(it.key()))
+            return QString("%1 is on a wall %2 times; the user asked for %3")
+                .arg(it.key())
+                .arg(it.value())
+                .arg(asked_.value(it.key()));
+    }
+    // No post lost: an entry goes only when the user deletes it or once it is published.
+    QSet<QString> inQueue;
+    for (const TMyVKItems& item : queue_->Items()) inQueue.insert(TokenOf(item.UserMSG));
+    for (auto it = asked_.cbegin(); it != asked_.cend(); ++it) {
+        if (!inQueue.contains(it.key()) && !deleted_.contains(it.key()) &&
+            onWalls.value(it.key()) == 0)
+            return QString("%1 is gone from the queue, neither deleted nor published").arg(it.key());
+    }
+    return {};
+}
+
+QString TModelWorld::SettleAndCompare() {
+    skedlo::SetQueueFileRoomForTesting(-1);
+    standin_->ClearFailures();
+    engine_->SignedIn(token_);
+    Advance(3600);  // past every pause
+    QByteArray before;
+    for (int round = 0; round < 12; ++round) {
+        Advance(400);  // a look at each community that holds posts is due again
+        for (int tick = 0; tick < 20; ++tick) RunTick();
+        const QString broken = Check();
+        if (!broken.isEmpty()) return broken;
+        const QByteArray saved = ReadFileBytes(folder_ + "/history.dat");
+        if (round > 0 && saved == before && !engine_->IsBusy()) break;
+        before = saved;
+    }
+    // Every entry's saved state is what VK holds.
+    const auto walls = AllWalls();
+    const auto postponed = AllPostponed();
+    auto find = [](const std::vector<vkstandin::WallPost>& posts, const QString& club,
+                   const QString& id) {
+        for (const auto& post : posts) {
+            if (QString::number(post.communityId) == club && QString::number(post.postId) == id)
+                return true;
+        }
+        return false;
+    };
+    QSet<QString> claimed;
+    for (const TMyVKItems& item : queue_->Items()) {
+        const QString token = TokenOf(item.UserMSG);
+        const lifecycle::TLife life = lifecycle::LifeOf(item);
+        const QString name = lifecycle::NameOf(life);
+        switch (life) {
+            case lifecycle::TLife::Postponed:
+                if (!find(postponed, item.VKClub, item.VKPostId))
+                    return QString("%1 says postponed as %2 in %3; VK does not hold it")
+                        .arg(token, item.VKPostId, item.VKClub);
+                claimed.insert(item.VKClub + u'_' + item.VKPostId);
+                break;
+            case lifecycle::TLife::Published:
+                if (!find(walls, item.ClubID, item.VKPostId) &&
+                    !find(walls, item.VKClub, item.VKPostId))
+                    return QString("%1 says published as %2; no such post on its wall")
+                        .arg(token, item.VKPostId);
+                break;
+            case lifecycle::TLife::Pending:
+                if (PlannedTime(item).secsTo(now_) > 120)
+                    return QString("%1 is due since %2 s and still waits")
+                        .arg(token)
+                        .arg(PlannedTime(item).secsTo(now_));
+                break;
+            case lifecycle::TLife::Failed:
+            case lifecycle::TLife::Unknown:
+                break;
+            default:
+                return QString("%1 is still %2 once everything settled").arg(token, name);
+        }
+    }
+    for (const auto& post : postponed) {
+        const QString token = TokenOf(QString::fromStdString(post.message));
+        const QString where = QString::number(post.communityId) + u'_' + QString::number(post.postId);
+        if (claimed.contains(where) || leftToVK_.contains(token) || deleted_.contains(token))
+            continue;
+        return QString("VK holds %1 (post %2) for no entry of the queue").arg(token, where);
+    }
+    return {};
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "common/options.h"
+#include "publish/publication_engine.h"
+#include "queue/post_history.h"
+#include "standin.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One step of a random run: a user's command, something VK does, a fault, a kill or a tick.
+// Its numbers pick the post and the variant when the step runs, so a step stays meaningful in
+// a shortened list.
+struct TModelStep {
+    enum Kind {
+        Add,
+        Edit,
+        Move,
+        Delete,
+        DeleteFromVK,
+        PublishNow,
+        PublishAgain,
+        OptionOn,
+        OptionOff,
+        DelOnSend,
+        Tick,
+        Advance,
+        Fault,
+        Restart,
+        KillDuringJob,
+        VKDeletes,
+        VKEdits,
+        EditWhileVKActs,
+        SignIn,
+        FaultNow,   // a fault for the job the next tick starts
+        DiskFull,   // the queue file's writes fail from now on
+        DiskFreed,
+    };
+    Kind kind = Tick;
+    uint32_t a = 0;
+    uint32_t b = 0;
+};
+
+std::string Describe(const TModelStep& step);
+std::vector<TModelStep> GenerateSteps(uint64_t seed, int count);
+
+// The real engine, queue file and VK client against a stand-in of its own, driven step by step
+// as the window and VK would, with the invariants checked after each step.
+class TModelWorld {
+public:
+    explicit TModelWorld(const QString& folder);
+    ~TModelWorld();
+    bool Started() const { return started_; }
+
+    void Do(const TModelStep& step);
+    // Empty when every invariant holds; else what broke.
+    QString Check();
+    // Faults cleared, a new sign-in, the clock moved past every pause and look, jobs run until
+    // nothing is left to do; then the saved queue must equal what VK holds.
+    QString SettleAndCompare();
+
+private:
+    void StartEngine();
+    void Restart();
+    QString Save();
+    void RunTick();
+    void WaitIdle();
+    void Advance(int seconds);
+    int Pick(uint32_t n) const;  // an entry's index, or -1 when the queue is empty
+    bool WindowRefuses(const QString& key) const;
+    void EditLikeTheWindow(int index, uint32_t variant, bool move);
+    void DeleteLikeTheWindow(int index, bool fromVK);
+    static QString TokenOf(const QString& text);
+    std::vector<vkstandin::WallPost> AllWalls() const;
+    std::vector<vkstandin::WallPost> AllPostponed();
+    void NoteMadePosts();
+
+    QString folder_;
+    std::unique_ptr<vkstandin::Standin> standin_;
+    bool started_ = false;
+    QString token_ = QStringLiteral("vk1.a.standin-token");
+    QDateTime now_;
+    TOptions options_;
+    std::unique_ptr<TMyPostHistory> queue_;
+    std::unique_ptr<PublicationEngine> engine_;
+    QStringList photos_;
+    int nextToken_ = 0;
+
+    // What the user asked: publications per post (a "publish again" adds one), the texts each
+    // post ever had (the user's or VK's), posts the user deleted, posts the user left to VK.
+    QHash<QString, int> asked_;
+    QHash<QString, QSet<QString>> texts_;
+    QSet<QString> deleted_;
+    QSet<QString> leftToVK_;
+    std::set<std::pair<int64_t, int64_t>> made_;  // (community, post id) the program made
+    bool saveFailed_ = false;  // a save failed since the last one that worked: the user was told
+};
