@@ -242,6 +242,18 @@ TEST_F(FormEditorTest, AnEditNeverPublishesAgainByItselfButRetriesAFailedPost) {
     EXPECT_TRUE(retried.PhotoIds.isEmpty());  // the photos may have changed: uploaded anew
     EXPECT_NE(retried.Guid, failedGuid);
     EXPECT_EQ(retried.UserAttach.size(), 2);
+
+    // A post nobody knows VK has stays stopped: only "publish now", which asks, sends it.
+    item.Failure = {TFailureKind::Permanent, 0, UnknownStateReason(), ""};
+    queue.AddHistoryItem(item);
+    const QString unknownGuid = queue.Item(2).Guid;
+    TFormEditor unknown(queue, options, client);
+    unknown.EditPost(queue.Item(2));
+    unknown.MemoText->setPlainText("checked the wall");
+    Confirm(unknown);
+    EXPECT_EQ(queue.Item(2).UserMSG, "checked the wall");
+    EXPECT_TRUE(IsStateUnknown(queue.Item(2)));
+    EXPECT_EQ(queue.Item(2).Guid, unknownGuid);
 }
 
 // The community is checked with VK when the post is made.

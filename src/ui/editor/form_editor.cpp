@@ -404,6 +404,12 @@ void TFormEditor::FinishWithCommunity(const TEditorInput& input, const TCommunit
         post.State = TPostState::Published;
         post.VKPostId = original_.VKPostId;
         post.Guid = original_.Guid;
+    } else if (EditorMode && IsStateUnknown(original_)) {
+        // Nobody knows whether VK has it: it goes out only after the user's "publish now",
+        // which asks first, and with its old guid, which VK may still know.
+        post.State = TPostState::Failed;
+        post.Failure = original_.Failure;
+        post.Guid = original_.Guid;
     }
     if (EditorMode) {
         queue_.UpdateHistoryItem(EditIDx, post);

@@ -61,8 +61,12 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
         case TPostState::Failed:
             status.look = TPostStatus::Failed;
             status.text = QStringLiteral("Не опубликована: ") + item.Failure.reason;
-            status.detail =
-                Detail(item.Failure, QStringLiteral("Исправьте запись или опубликуйте её сейчас"));
+            status.detail = Detail(
+                item.Failure,
+                IsStateUnknown(item)
+                    ? QStringLiteral("Проверьте стену сообщества: запись может уже быть там. "
+                                     "«Опубликовать сейчас» спросит, прежде чем отправить её")
+                    : QStringLiteral("Исправьте запись или опубликуйте её сейчас"));
             status.canPublishNow = true;
             return status;
         case TPostState::Publishing:

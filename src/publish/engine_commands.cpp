@@ -1,0 +1,130 @@
+#include "publish/publication_engine.h"
+
+#include "common/clock.h"
+#include "publish/post_facts.h"
+
+// The user's commands on posts, each an event of the post's table.
+
+using lifecycle::TLife;
+using lifecycle::TLifeEvent;
+
+bool PublicationEngine::PublishNow(const QString& key) {
+    TMyVKItems* item = queue_.Find(key);
+    if (item == nullptr || IsBusyWith(key)) return false;
+    if (!lifecycle::Transition(Life(*item), TLifeEvent::PublishNow)) return false;
+    Apply(*item, TLifeEvent::PublishNow);
+    GoNext(key);
+    return true;
+}
+
+void PublicationEngine::GoNext(const QString& key) {
+    backoff_.Reset(key);
+    forced_.removeAll(key);
+    forced_.append(key);
+    emit postChanged(key);
+    Tick();
+}
+
+bool PublicationEngine::PublishAgain(const QString& key) {
+    TMyVKItems* item = queue_.Find(key);
+    if (item == nullptr || IsBusyWith(key)) return false;
+    if (!lifecycle::Transition(Life(*item), TLifeEvent::PublishAgain)) return false;
+    Apply(*item, TLifeEvent::PublishAgain);
+    GoNext(key);
+    return true;
+}
+
+void PublicationEngine::Forget(const QString& key) {
+    backoff_.Reset(key);
+    forced_.removeAll(key);
+}
+
+void PublicationEngine::Hold(const QString& key) {
+    ++holds_[key];
+}
+
+void PublicationEngine::Release(const QString& key) {
+    if (--holds_[key] > 0) return;
+    holds_.remove(key);
+    if (!deferred_.contains(key)) return;
+    const TDeferredFinding finding = deferred_.take(key);
+    if (TMyVKItems* item = queue_.Find(key)) ApplyFinding(*item, finding, false);
+}
+
+bool PublicationEngine::DeleteFromVK(const QString& key) {
+    TMyVKItems* item = queue_.Find(key);
+    if (item == nullptr || IsBusyWith(key)) return false;
+    if (!lifecycle::Transition(Life(*item), TLifeEvent::DeleteAsked)) return false;
+    backoff_.Reset(key);
+    Apply(*item, TLifeEvent::DeleteAsked);
+    Tick();
+    return true;
+}
+
+lifecycle::TLife PublicationEngine::PostponedEdited(const QString& key, const TMyVKItems& before) {
+    TMyVKItems* item = queue_.Find(key);
+    if (item == nullptr) return TLife::Pending;
+    backoff_.Reset(key);
+    const QString heldIn = HeldIn(before);
+    const bool stillAhead =
+        UnixTimeOf(*item) >= skedlo::Now().toSecsSinceEpoch() + kHandOffLeadSeconds;
+    // The editor made a new local post of it; VK still holds the post as it was, where it was.
+    item->State = before.State;
+    item->HandOff = before.HandOff;
+    item->Send = before.Send;
+    item->VKPostId = before.VKPostId;
+    item->VKClub = heldIn;
+    item->VKPrint = before.VKPrint;
+    if (deferred_.contains(key)) {
+        // What VK did while the editor was open comes first; a change made in VK gives way to
+        // the user's edit, which goes to VK.
+        const TDeferredFinding finding = deferred_.take(key);
+        if (finding.event != TLifeEvent::FoundChangedInVK)
+            ApplyFinding(*item, finding, true, true);
+    }
+    const TLifeEvent event = item->ClubID == heldIn && stillAhead ? TLifeEvent::EditedInPlace
+                                                                   : TLifeEvent::EditedMoved;
+    const std::optional<lifecycle::TCell> cell = lifecycle::Transition(Life(*item), event);
+    if (cell && cell->to == TLife::EditPending) {
+        // Photos that stay where they were need no new upload.
+        for (int i = 0; i < item->UserAttach.size(); ++i) {
+            for (int j = 0; j < before.UserAttach.size(); ++j) {
+                if (before.PhotoIds.contains(j) &&
+                    before.UserAttach[j].FileName == item->UserAttach[i].FileName)
+                    item->PhotoIds.insert(i, before.PhotoIds.value(j));
+            }
+        }
+    }
+    if (cell) {
+        Apply(*item, event);
+    } else {
+        Save();  // VK published or deleted it meanwhile: the edit stays in the queue only
+        emit postChanged(key);
+    }
+    const TLife now = Life(*item);
+    Tick();
+    return now;
+}
+
+void PublicationEngine::TakeBackAll() {
+    for (int i = 0; i < queue_.Count(); ++i) {
+        TMyVKItems& item = queue_.ItemAt(i);
+        if (IsBusyWith(item.IDx)) continue;
+        if (item.State == TPostState::Postponed && item.VKClub.isEmpty())
+            item.VKClub = item.ClubID;
+        Apply(item, TLifeEvent::TakeBackAsked, {}, true);
+    }
+    Save();
+    Tick();
+}
+
+void PublicationEngine::OfferRefusedAgain() {
+    for (int i = 0; i < queue_.Count(); ++i) {
+        TMyVKItems& item = queue_.ItemAt(i);
+        if (item.HandOff != THandOff::Refused) continue;
+        item.HandOff = THandOff::None;
+        item.Failure = {};
+    }
+    Save();
+    Tick();
+}

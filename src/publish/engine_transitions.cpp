@@ -1,0 +1,253 @@
+#include "publish/publication_engine.h"
+
+#include "common/clock.h"
+#include "publish/post_facts.h"
+#include "publish/vk_copy.h"
+
+// How the engine moves a post: a job's result, a finding or a command becomes an event, the
+// table gives the cell, and the cell's actions and the job that follows are done here.
+
+using lifecycle::TLife;
+using lifecycle::TLifeEvent;
+using lifecycle::TThen;
+
+namespace {
+
+TLifeEvent EventOf(const TPublicationResult& r) {
+    struct Words {
+        TLifeEvent ok, transient, permanent, unknown, signIn;
+    };
+    auto pick = [&r](const Words& w) {
+        if (r.ok) return w.ok;
+        if (r.failure.outcomeUnknown) return w.unknown;
+        if (r.failure.signInAgain) return w.signIn;
+        return r.failure.failure.kind == TFailureKind::Transient ? w.transient : w.permanent;
+    };
+    using E = TLifeEvent;
+    switch (r.kind) {
+        case TPublicationJob::Photos:
+            return pick({E::PhotosOk, E::PhotosTransient, E::PhotosPermanent, E::PhotosTransient,
+                         E::PhotosSignIn});
+        case TPublicationJob::WallPost:
+            return pick(
+                {E::PostOk, E::PostTransient, E::PostPermanent, E::PostUnknown, E::PostSignIn});
+        case TPublicationJob::Lookup:
+            if (r.ok) return r.postId.isEmpty() ? E::LookupNotFound : E::LookupFound;
+            return pick({E::LookupFound, E::LookupTransient, E::LookupPermanent,
+                         E::LookupTransient, E::LookupSignIn});
+        case TPublicationJob::HandOff:
+            return pick({E::HandOffOk, E::HandOffTransient, E::HandOffRefused, E::HandOffUnknown,
+                         E::HandOffSignIn});
+        case TPublicationJob::HandOffLookup:
+            if (r.ok && r.postId.isEmpty()) return E::HandOffNotFound;
+            if (r.ok) return r.onWall ? E::HandOffFoundOnWall : E::HandOffFound;
+            return pick({E::HandOffFound, E::HandOffLookupTransient, E::HandOffLookupPermanent,
+                         E::HandOffLookupTransient, E::HandOffLookupSignIn});
+        case TPublicationJob::EditPostponed:
+            return pick({E::EditOk, E::EditTransient, E::EditRefused, E::EditTransient,
+                         E::EditSignIn});
+        case TPublicationJob::DeletePostponed:
+            return pick({E::DeleteOk, E::DeleteTransient, E::DeleteRefused, E::DeleteTransient,
+                         E::DeleteSignIn});
+        case TPublicationJob::PublishPostponed:
+            return pick({E::PublishHeldOk, E::PublishHeldTransient, E::PublishHeldRefused,
+                         E::PublishHeldTransient, E::PublishHeldSignIn});
+        case TPublicationJob::Reconcile:
+            break;
+    }
+    return E::PhotosTransient;  // not reached: a reconcile's result is applied on its own
+}
+
+}  // namespace
+
+void PublicationEngine::OnFinished(const TPublicationResult& result) {
+    if (result.jobId != currentJob_) return;
+    if (result.kind == TPublicationJob::Reconcile) return ApplyReconcile(result);
+    TMyVKItems* item = Current();
+    if (item == nullptr) {  // gone meanwhile: nothing to apply the result to
+        EndJob();
+        return;
+    }
+    TEventData data;
+    data.failure = result.failure;
+    data.postId = result.postId;
+    Apply(*item, EventOf(result), data);
+}
+
+void PublicationEngine::Apply(TMyVKItems& item, TLifeEvent event, const TEventData& data,
+                              bool batch) {
+    const QString key = item.IDx;
+    const TLife from = Life(item);
+    const std::optional<lifecycle::TCell> cell = lifecycle::Transition(from, event);
+    if (!cell) {
+        // Nothing in the table: the post stays as it is.
+        if (!batch && IsBusyWith(key)) EndJob();
+        return;
+    }
+    lifecycle::CountReached(from, event);
+    lifecycle::SetLife(item, cell->to);
+    if (cell->to == TLife::Deleting) {
+        deleteAsked_.insert(key);
+    } else {
+        deleteAsked_.remove(key);
+    }
+    DoActions(item, cell->actions, data);
+    const bool removed =
+        (cell->actions & lifecycle::RemoveEntry) != 0 ||
+        ((cell->actions & lifecycle::MarkPublished) && options_.OPT_DelOnSend && !data.keepEntry);
+    if (removed) queue_.DelHistoryItem(queue_.GetID(key));
+    if (batch) return;
+    if (!removed && cell->then != TThen::Nothing) {
+        if (cell->then == TThen::PublishIfAsked) Save();
+        return ContinueWith(item, cell->then);
+    }
+    Save();
+    if (IsBusyWith(key)) {
+        EndJob();
+    } else {
+        emit postChanged(key);
+    }
+}
+
+void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEventData& data) {
+    using namespace lifecycle;
+    const QString key = item.IDx;
+    const TPostFailure& failure = data.failure.failure;
+    const QDateTime now = skedlo::Now();
+    if (actions & ClearFailure) {
+        item.Failure = {};
+        backoff_.Reset(key);
+    }
+    if (actions & KeepFailure) item.Failure = failure;
+    if (actions & TakeCopy) {
+        if (!data.postId.isEmpty()) item.VKPostId = data.postId;
+        item.VKClub = busyClub_.isEmpty() ? HeldIn(item) : busyClub_;
+        item.VKPrint = LocalFingerprint(item);
+        item.Failure = {};
+        backoff_.Reset(key);
+        changedInVK_.remove(key);
+    }
+    if (actions & MarkPublished) {
+        if (!data.postId.isEmpty()) item.VKPostId = data.postId;
+        item.Failure = {};
+        backoff_.Reset(key);
+    }
+    if (actions & ClearCopy) {
+        item.VKPostId.clear();
+        item.VKPrint.clear();
+        item.VKClub.clear();
+        item.Guid = NewPostGuid();  // a new publication, which VK must not take for the old one
+        item.AttemptTime = 0;
+    }
+    if (actions & NoteUnknown) {
+        const QString said = failure.vkMessage.isEmpty()
+                                 ? failure.reason
+                                 : failure.reason + QStringLiteral(": ") + failure.vkMessage;
+        item.Failure = {TFailureKind::Permanent, failure.vkCode, UnknownStateReason(), said};
+    }
+    if (actions & NoteEditRefused) {
+        item.Failure = failure;
+        item.Failure.kind = TFailureKind::Permanent;
+        // "Publish now" with an edit VK refused: VK's version is not published instead.
+        item.Failure.reason = (busyForced_ ? QStringLiteral("запись не опубликована: ") : QString()) +
+                              QStringLiteral("ВКонтакте не принял изменения: ") + failure.reason;
+    }
+    if (actions & NoteNotDeleted) {
+        item.Failure = {TFailureKind::Permanent, failure.vkCode,
+                        QStringLiteral("не удалось удалить из отложенных ВКонтакте"),
+                        failure.reason};
+    }
+    if (actions & NoteDeletedInVK) {
+        item.Failure = {TFailureKind::Permanent, 0,
+                        QStringLiteral("удалена из отложенных ВКонтакте"), {}};
+    }
+    if (actions & NoteRefused) item.HandOff = THandOff::Refused;
+    if ((actions & lifecycle::TakeVKVersion) && data.vk != nullptr) {
+        ::TakeVKVersion(item, *data.vk);
+        changedInVK_.insert(key);
+    }
+    if (actions & RetryLater) {
+        backoff_.Failed(key, now);
+        if (data.failure.holdAll) holdAllUntil_ = now.addSecs(backoff_.PauseSeconds(key));
+    }
+    if (actions & AskSignIn) {
+        // A post the user asked to publish now goes first once VK takes a token again.
+        if (IsBusyWith(key) && busyForced_ && !forced_.contains(key)) forced_.prepend(key);
+        authPaused_ = true;
+        if (!signInAsked_) {
+            signInAsked_ = true;
+            emit signInRequired();
+        }
+    }
+    if (actions & TellUser) {
+        backoff_.Reset(key);
+        emit postFailed(key, item.Failure.reason);
+    }
+}
+
+void PublicationEngine::ContinueWith(TMyVKItems& item, TThen then) {
+    switch (then) {
+        case TThen::Nothing:
+            return;
+        case TThen::Resume:
+            if (HasPhotosToUpload(item)) return Dispatch(JobFor(item, TPublicationJob::Photos));
+            return BeginWallPost(item);
+        case TThen::Post:  // sent again with the same guid, so VK cannot take it twice
+            return BeginWallPost(item);
+        case TThen::Edit:
+            return Dispatch(JobFor(item, TPublicationJob::EditPostponed));
+        case TThen::PublishIfAsked:
+            if (busyForced_) return Dispatch(JobFor(item, TPublicationJob::PublishPostponed));
+            return EndJob();
+    }
+}
+
+void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
+    const QString club = reconcileClub_;
+    reconcileClub_.clear();
+    currentJob_ = 0;
+    if (result.ok) {
+        QHash<QString, TVKWallPost> still;
+        for (const TVKWallPost& post : result.stillPostponed) still.insert(post.id, post);
+        for (int i = queue_.Count() - 1; i >= 0; --i) {
+            TMyVKItems& item = queue_.ItemAt(i);
+            if (item.State != TPostState::Postponed || HeldIn(item) != club) continue;
+            const QString id = item.VKPostId;
+            TDeferredFinding finding;
+            if (result.publishedAs.contains(id)) {
+                finding.event = TLifeEvent::FoundPublished;
+                finding.postId = result.publishedAs.value(id);
+            } else if (result.gone.contains(id)) {
+                // Deleted in VK: never published by the program on its own.
+                finding.event = TLifeEvent::FoundDeletedInVK;
+            } else if (still.contains(id)) {
+                finding.vk = still.value(id);
+                const TVKWallPost& vk = finding.vk;
+                if (CopyFingerprint(vk.text, vk.photos, vk.date) == item.VKPrint) continue;
+                finding.event = TLifeEvent::FoundChangedInVK;
+            } else {
+                continue;
+            }
+            // The editor or a question is open on it: applied when it closes.
+            if (IsHeld(item.IDx)) {
+                deferred_.insert(item.IDx, finding);
+                continue;
+            }
+            ApplyFinding(item, finding, true);
+        }
+        Save();
+    } else {
+        nextReconcile_[club] = skedlo::Now().addSecs(60);
+    }
+    emit postChanged({});
+    emit busyChanged(false);
+}
+
+void PublicationEngine::ApplyFinding(TMyVKItems& item, const TDeferredFinding& finding, bool batch,
+                                     bool keepEntry) {
+    TEventData data;
+    data.postId = finding.postId;
+    data.vk = &finding.vk;
+    data.keepEntry = keepEntry;
+    Apply(item, finding.event, data, batch);
+}

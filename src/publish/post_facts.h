@@ -1,0 +1,32 @@
+#pragma once
+
+#include "queue/post_history.h"
+
+#include <QString>
+
+// Facts about a post that the engine's parts share.
+
+// A community id as the queue keeps it: a positive decimal number.
+inline bool IsCommunityId(const QString& club) {
+    bool ok = false;
+    const qint64 id = club.toLongLong(&ok);
+    return ok && id > 0 && QString::number(id) == club;
+}
+
+inline bool HasPhotosToUpload(const TMyVKItems& item) {
+    for (int i = 0; i < item.UserAttach.size(); ++i) {
+        if (NeedsUpload(item.UserAttach[i], item.PhotoIds, i)) return true;
+    }
+    return false;
+}
+
+// The community whose postponed posts hold the post.
+inline QString HeldIn(const TMyVKItems& item) {
+    return item.VKClub.isEmpty() ? item.ClubID : item.VKClub;
+}
+
+inline qint64 UnixTimeOf(const TMyVKItems& item) {
+    return PlannedTime(item).toSecsSinceEpoch();
+}
+
+// The event a job's result is, for the table.
