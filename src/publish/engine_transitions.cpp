@@ -129,6 +129,12 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
     }
     if (actions & MarkPublished) {
         if (!data.postId.isEmpty()) item.VKPostId = data.postId;
+        // The wall it is on, which an edit of the row's community does not move.
+        if (IsBusyWith(key) && !busyClub_.isEmpty()) {
+            item.VKClub = busyClub_;
+        } else if (item.VKClub.isEmpty()) {
+            item.VKClub = item.ClubID;
+        }
         item.Failure = {};
         backoff_.Reset(key);
     }

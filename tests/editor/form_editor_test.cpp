@@ -227,6 +227,7 @@ TEST_F(FormEditorTest, AnEditNeverPublishesAgainByItselfButRetriesAFailedPost) {
     EXPECT_EQ(queue.Item(0).UserMSG, "new");
     EXPECT_EQ(queue.Item(0).State, TPostState::Published);
     EXPECT_EQ(queue.Item(0).VKPostId, "77");
+    EXPECT_EQ(queue.Item(0).VKClub, "5");  // the wall it is on stays named with it
     EXPECT_TRUE(queue.Item(0).Send);
 
     TFormEditor failed(queue, options, client);

@@ -148,8 +148,13 @@ TEST_F(ModelTest, RandomRunsKeepEveryPostInExactlyOnePlace) {
         const char* count = std::getenv("MODEL_STEPS");
         RunSeed(std::strtoull(seed, nullptr, 10), count ? std::atoi(count) : 1000);
     } else {
-        // The seeds every test run goes through.
-        for (uint64_t seed = 1; seed <= 8; ++seed) RunSeed(seed, 150);
+        // The seeds every test run goes through; fewer under the sanitizers, which make each
+        // step several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+        for (uint64_t seed = 1; seed <= 3; ++seed) RunSeed(seed, 150);
+#else
+        for (uint64_t seed = 1; seed <= 8; ++seed) RunSeed(seed, 200);
+#endif
     }
     const double seconds = double(timer.elapsed()) / 1000.0;
     std::cout << "Model test: " << stepsRun_ << " steps in " << seconds << " s ("

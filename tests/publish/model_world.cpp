@@ -72,15 +72,16 @@ std::vector<TModelStep> GenerateSteps(uint64_t seed, int count) {
         {TModelStep::OptionOff, 1},     {TModelStep::DelOnSend, 1},
         {TModelStep::Restart, 4},       {TModelStep::KillDuringJob, 3},
         {TModelStep::VKDeletes, 2},     {TModelStep::VKEdits, 2},
-        {TModelStep::EditWhileVKActs, 3}, {TModelStep::SignIn, 3},
+        {TModelStep::EditWhileVKActs, 5}, {TModelStep::SignIn, 3},
         {TModelStep::DiskFull, 1},      {TModelStep::DiskFreed, 2}};
     int total = 0;
     for (const auto& [kind, weight] : weights) total += weight;
     std::mt19937_64 random(seed);
     std::vector<TModelStep> steps;
-    // Half the runs hand posts to VK's postponed posts from the start; every run starts with a
-    // few posts.
-    if (seed % 2) steps.push_back({TModelStep::OptionOn, 0, 0});
+    // Three runs in four hand posts to VK's postponed posts from the start, and every other run
+    // removes published posts; every run starts with a few posts.
+    if (seed % 4 != 0) steps.push_back({TModelStep::OptionOn, 0, 0});
+    if (seed % 2) steps.push_back({TModelStep::DelOnSend, 0, 0});
     for (int i = 0; i < 3; ++i)
         steps.push_back({TModelStep::Add, uint32_t(random()), uint32_t(random())});
     for (int i = 0; i < count; ++i) {
@@ -195,7 +196,14 @@ void TModelWorld::Advance(int seconds) {
 }
 
 int TModelWorld::Pick(uint32_t n) const {
-    return queue_->Count() == 0 ? -1 : int(n % uint32_t(queue_->Count()));
+    if (queue_->Count() == 0) return -1;
+    // Two times in three a post VK holds, where most can go wrong, when there is one.
+    QList<int> held;
+    for (int i = 0; i < queue_->Count(); ++i) {
+        if (queue_->Item(i).State == TPostState::Postponed) held << i;
+    }
+    if (!held.isEmpty() && n % 3 != 0) return held[int((n / 3) % uint32_t(held.size()))];
+    return int(n % uint32_t(queue_->Count()));
 }
 
 QString TModelWorld::TokenOf(const QString& text) {
@@ -209,18 +217,13 @@ bool TModelWorld::WindowRefuses(const QString& key) const {
            item->State == TPostState::Publishing || engine_->IsLeavingVK(key);
 }
 
-void TModelWorld::EditLikeTheWindow(int index, uint32_t variant, bool move) {
-    if (index < 0) return;
-    const QString key = queue_->Item(index).IDx;
-    if (WindowRefuses(key)) return;
-    const TMyVKItems before = queue_->Item(index);
-    engine_->Hold(key);
+TMyVKItems TModelWorld::EditorResult(const TMyVKItems& before, uint32_t variant, bool move) const {
     // What the editor assembles: the post's own fields, nothing of VK's.
     TMyVKItems post;
     post.ClubID = move ? (before.ClubID == u"123" ? QStringLiteral("456") : QStringLiteral("123"))
                        : before.ClubID;
-    const QString token = TokenOf(before.UserMSG);
-    post.UserMSG = token + QStringLiteral(" правка ") + QString::number(variant % 1000);
+    post.UserMSG = TokenOf(before.UserMSG) + QStringLiteral(" правка ") +
+                   QString::number(variant % 1000);
     const QDateTime when = PlannedTime(before).addSecs(int(variant % 3) * 300 - 300);
     post.UserDate = when.date();
     post.UserTime = when.time();
@@ -232,16 +235,32 @@ void TModelWorld::EditLikeTheWindow(int index, uint32_t variant, bool move) {
     if (before.State == TPostState::Published) {
         post.State = TPostState::Published;
         post.VKPostId = before.VKPostId;
+        post.VKClub = before.VKClub.isEmpty() ? before.ClubID : before.VKClub;
         post.Guid = before.Guid;
     } else if (IsStateUnknown(before)) {
         post.State = TPostState::Failed;
         post.Failure = before.Failure;
         post.Guid = before.Guid;
     }
+    return post;
+}
+
+void TModelWorld::AcceptEdit(const TMyVKItems& before, const TMyVKItems& post) {
+    // As the window does when the editor's OK is pressed; the hold is still on.
+    const QString key = before.IDx;
     queue_->UpdateHistoryItem(key, post);
-    texts_[token].insert(post.UserMSG);
+    texts_[TokenOf(post.UserMSG)].insert(post.UserMSG);
     engine_->Forget(key);
     if (before.State == TPostState::Postponed) engine_->PostponedEdited(key, before);
+}
+
+void TModelWorld::EditLikeTheWindow(int index, uint32_t variant, bool move) {
+    if (index < 0) return;
+    const QString key = queue_->Item(index).IDx;
+    if (WindowRefuses(key)) return;
+    const TMyVKItems before = queue_->Item(index);
+    engine_->Hold(key);
+    AcceptEdit(before, EditorResult(before, variant, move));
     engine_->Release(key);
     Save();
 }
@@ -370,12 +389,16 @@ void TModelWorld::Do(const TModelStep& step) {
             if (index < 0) return;
             const QString key = queue_->Item(index).IDx;
             if (WindowRefuses(key)) return;
-            engine_->Hold(key);  // the editor is open while VK and the engine go on
-            Advance(step.a % 2 ? 700 : 60);
+            // The editor is open while VK and the engine go on; its OK writes what it shows.
+            const TMyVKItems before = queue_->Item(index);
+            engine_->Hold(key);
+            // Half the time VK publishes the post meanwhile, and the engine looks just after.
+            const qint64 untilDue = now_.secsTo(PlannedTime(before)) + 40;
+            Advance(step.a % 2 && untilDue > 0 ? int(untilDue) : 60);
             RunTick();
-            const int now = queue_->GetID(key);
-            if (step.b % 2 && now >= 0) EditLikeTheWindow(now, step.b, false);
+            if (step.b % 2) AcceptEdit(before, EditorResult(before, step.b, false));
             engine_->Release(key);
+            Save();
             WaitIdle();
             return;
         }
@@ -512,8 +535,7 @@ QString TModelWorld::SettleAndCompare() {
                 claimed.insert(item.VKClub + u'_' + item.VKPostId);
                 break;
             case lifecycle::TLife::Published:
-                if (!find(walls, item.ClubID, item.VKPostId) &&
-                    !find(walls, item.VKClub, item.VKPostId))
+                if (!find(walls, item.VKClub.isEmpty() ? item.ClubID : item.VKClub, item.VKPostId))
                     return QString("%1 says published as %2; no such post on its wall")
                         .arg(token, item.VKPostId);
                 break;

@@ -77,6 +77,8 @@ private:
     void Advance(int seconds);
     int Pick(uint32_t n) const;  // an entry's index, or -1 when the queue is empty
     bool WindowRefuses(const QString& key) const;
+    TMyVKItems EditorResult(const TMyVKItems& before, uint32_t variant, bool move) const;
+    void AcceptEdit(const TMyVKItems& before, const TMyVKItems& post);
     void EditLikeTheWindow(int index, uint32_t variant, bool move);
     void DeleteLikeTheWindow(int index, bool fromVK);
     static QString TokenOf(const QString& text);

@@ -403,6 +403,7 @@ void TFormEditor::FinishWithCommunity(const TEditorInput& input, const TCommunit
         // An edit never publishes a post again by itself: that is "publish again".
         post.State = TPostState::Published;
         post.VKPostId = original_.VKPostId;
+        post.VKClub = original_.VKClub.isEmpty() ? original_.ClubID : original_.VKClub;
         post.Guid = original_.Guid;
     } else if (EditorMode && IsStateUnknown(original_)) {
         // Nobody knows whether VK has it: it goes out only after the user's "publish now",
