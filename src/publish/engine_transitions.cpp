@@ -126,6 +126,7 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         item.Failure = {};
         backoff_.Reset(key);
         changedInVK_.remove(key);
+        NoteMade(item.VKClub, item.VKPostId);
     }
     if (actions & MarkPublished) {
         if (!data.postId.isEmpty()) item.VKPostId = data.postId;
@@ -135,6 +136,7 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         } else if (item.VKClub.isEmpty()) {
             item.VKClub = item.ClubID;
         }
+        NoteMade(item.VKClub, item.VKPostId);
         item.Failure = {};
         backoff_.Reset(key);
     }

@@ -106,6 +106,11 @@ constexpr TCell kCells[] = {
     {L::EditPending, E::BadCommunity, L::Unknown, NoteUnknown | TellUser},
     {L::TakingBack, E::BadCommunity, L::Unknown, NoteUnknown | TellUser},
     {L::Deleting, E::BadCommunity, L::Unknown, NoteUnknown | TellUser},
+    // Never a call on a VK post the program did not make, whatever the file says.
+    {L::Postponed, E::NotMadeHere, L::Unknown, NoteUnknown | TellUser},
+    {L::EditPending, E::NotMadeHere, L::Unknown, NoteUnknown | TellUser},
+    {L::TakingBack, E::NotMadeHere, L::Unknown, NoteUnknown | TellUser},
+    {L::Deleting, E::NotMadeHere, L::Unknown, NoteUnknown | TellUser},
 
     {L::Published, E::PublishAgain, L::Pending, ClearCopy | ClearFailure},
     {L::Failed, E::PublishNow, L::Pending, ClearFailure},
@@ -251,6 +256,7 @@ QString NameOf(TLifeEvent event) {
                                         "HandOffGoes",
                                         "MarkNotSaved",
                                         "BadCommunity",
+                                        "NotMadeHere",
                                         "PhotosOk",
                                         "PhotosTransient",
                                         "PhotosPermanent",

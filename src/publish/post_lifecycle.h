@@ -33,6 +33,7 @@ enum class TLifeEvent {
     HandOffGoes,
     MarkNotSaved,
     BadCommunity,  // the community its job would go to is not a community id
+    NotMadeHere,   // the VK post it would change is not one the program made
     // Results of each job: done, a passing fault, a refusal, an answer lost, a token refused.
     PhotosOk,
     PhotosTransient,

@@ -4,6 +4,9 @@
 #include "publish/post_facts.h"
 #include "publish/publication_worker.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 using lifecycle::TJobToStart;
@@ -30,6 +33,25 @@ PublicationEngine::~PublicationEngine() {
     worker_->Cancel();
     thread_->quit();
     thread_->wait();
+}
+
+void PublicationEngine::SetLedgerFile(const QString& path) {
+    ledger_ = TVKPostLedger(path);
+    guarded_ = true;
+    if (ledger_.Existed()) return;
+    // The first start with the list: the posts the queue says VK has are the program's.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile(path).open(QIODevice::WriteOnly | QIODevice::Append);
+    for (const TMyVKItems& item : queue_.Items()) {
+        if (item.State == TPostState::Postponed) NoteMade(HeldIn(item), item.VKPostId);
+        if (item.State == TPostState::Published)
+            NoteMade(item.VKClub.isEmpty() ? item.ClubID : item.VKClub, item.VKPostId);
+    }
+}
+
+void PublicationEngine::NoteMade(const QString& club, const QString& id) {
+    const QString error = ledger_.Add(club, id);
+    if (!error.isEmpty()) emit saveFailed(error);
 }
 
 void PublicationEngine::SetToken(const QString& token) {
@@ -164,6 +186,15 @@ void PublicationEngine::Start(const QString& key, bool now) {
                                             : QStringLiteral("Сообщество указано неверно"));
         return Apply(*item, TLifeEvent::BadCommunity, data);
     }
+    const bool changesVKPost = job == TJobToStart::Edit || job == TJobToStart::Delete ||
+                               job == TJobToStart::PublishHeld;
+    if (changesVKPost && guarded_ && !ledger_.Contains(club, item->VKPostId)) {
+        TEventData data;
+        data.failure = PermanentFailure(
+            QStringLiteral("запись %1 сообщества %2 во ВКонтакте не из созданных программой")
+                .arg(item->VKPostId, club));
+        return Apply(*item, TLifeEvent::NotMadeHere, data);
+    }
     busyKey_ = key;
     busyGuid_ = item->Guid;
     busyForced_ = now;
@@ -185,6 +216,8 @@ void PublicationEngine::Start(const QString& key, bool now) {
                                                        ? TPublicationJob::Lookup
                                                        : TPublicationJob::HandOffLookup);
             lookup.notBefore = item->AttemptTime > 0 ? item->AttemptTime - 60 : 0;
+            // A post of the program's own is never taken for this one.
+            lookup.claimed = ledger_.PostsOf(club);
             return Dispatch(lookup);
         }
         case TJobToStart::Edit:

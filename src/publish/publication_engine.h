@@ -3,6 +3,7 @@
 #include "common/options.h"
 #include "publish/post_lifecycle.h"
 #include "publish/publication_job.h"
+#include "publish/vk_post_ledger.h"
 #include "publish/scheduler.h"
 #include "queue/post_history.h"
 
@@ -54,6 +55,10 @@ public:
     THttpTimeouts apiTimeouts{15, 60};
     THttpTimeouts uploadTimeouts{15, 300};
 
+    // The file that lists the VK posts this program made; from then on no call changes a VK
+    // post that is not on it. A first start with the file adopts the posts the queue says VK
+    // has. Called once the queue is loaded.
+    void SetLedgerFile(const QString& path);
     // Where the worker's VK client writes its log lines.
     void SetLog(TWorkLog* log) { log_ = log; }
     // The token the jobs use; a new one lifts the pause after VK refused the old one.
@@ -145,6 +150,7 @@ private:
     void OnFinished(const TPublicationResult& result);
     void EndJob();
     void Save();
+    void NoteMade(const QString& club, const QString& id);
     bool MayStart(const TMyVKItems& item, const QDateTime& now) const;
     TMyVKItems* Current();
 
@@ -175,6 +181,8 @@ private:
     QSet<QString> deleteAsked_;                // keys to remove from VK, then from the queue
     QSet<QString> changedInVK_;
     QHash<QString, TDeferredFinding> deferred_;  // findings of held posts, until released
+    TVKPostLedger ledger_;                       // the VK posts this program made
+    bool guarded_ = false;                       // calls on VK posts only on ledger_'s
     QHash<QString, QDateTime> lastReconcile_;
     static constexpr int kReconcileSeconds = 300;
 };

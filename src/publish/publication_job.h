@@ -40,6 +40,7 @@ struct TPublicationJob {
     qint64 publishDate = 0;  // hand-off, edit: the post's time as Unix time
     QString vkPostId;        // the post's id in VK's postponed posts
     QStringList watched;     // Reconcile: ids of the postponed posts the queue holds
+    QStringList claimed;     // look-ups: ids of the program's own posts, never taken for this one
     QString token;
     int photoPauseMs = 1000;
     THttpTimeouts apiTimeouts{15, 60};

@@ -59,8 +59,8 @@ void PublicationWorker::Run(const TPublicationJob& job) {
             }
             if (result.ok && result.postId.isEmpty()) {
                 // VK may have published it meanwhile (the program was closed at its time).
-                const TVKStep step = client_.FindOnWall(job.clubId, job.message,
-                                                        job.photoIds.values(), job.notBefore);
+                const TVKStep step = client_.FindOnWall(
+                    job.clubId, job.message, job.photoIds.values(), job.notBefore, job.claimed);
                 result.ok = step.ok;
                 result.failure = step.failure;
                 result.postId = step.value;
@@ -73,8 +73,9 @@ void PublicationWorker::Run(const TPublicationJob& job) {
             Reconcile(result);
             return;
         case TPublicationJob::Lookup: {
-            const TVKStep step =
-                client_.FindOnWall(job.clubId, job.message, job.photoIds.values(), job.notBefore);
+            const TVKStep step = client_.FindOnWall(job.clubId, job.message,
+                                                    job.photoIds.values(), job.notBefore,
+                                                    job.claimed);
             result.ok = step.ok;
             result.postId = step.value;
             result.failure = step.failure;

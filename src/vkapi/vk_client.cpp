@@ -363,18 +363,27 @@ TVKStep TVKClient::PublishPostponedNow(const QString& ClubID, const QString& pos
 }
 
 TVKStep TVKClient::FindOnWall(const QString& ClubID, const QString& message,
-                              const QStringList& photoIds, qint64 notBefore) {
+                              const QStringList& photoIds, qint64 notBefore,
+                              const QStringList& claimed) {
     QList<TVKWallPost> posts;
     TStepFailure failure;
     if (!LatestPosts(ClubID, posts, failure)) return Failed(failure);
     const QString text = WallText(message);
     const QSet<QString> wanted(photoIds.begin(), photoIds.end());
+    QStringList found;
     for (const TVKWallPost& post : posts) {
         if (post.date < notBefore || WallText(post.text) != text) continue;
         if (QSet<QString>(post.photos.begin(), post.photos.end()) != wanted) continue;
-        if (!post.id.isEmpty()) return Succeeded(post.id);
+        if (!post.id.isEmpty() && !claimed.contains(post.id)) found << post.id;
     }
-    return Succeeded({});
+    if (found.size() > 1) {
+        TStepFailure two;
+        two.failure = {TFailureKind::Transient, 0,
+                       QStringLiteral("на стене несколько одинаковых записей — проверьте стену"),
+                       QStringLiteral("записи %1").arg(found.join(QStringLiteral(", ")))};
+        return Failed(two);
+    }
+    return Succeeded(found.value(0));
 }
 
 bool TVKClient::VK_AddPost(const QString& ClubID, const QString& UserMSG,

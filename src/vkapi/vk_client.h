@@ -92,10 +92,11 @@ public:
     // The post itself: value is VK's post id.
     TVKStep PostToWall(const TWallPostRequest& post);
     // A post on the community's wall (among its latest 100) dated at or after notBefore
-    // (Unix time) with this text (line ends aside) and exactly these photos: ok with the
-    // post id as value, or ok with an empty value when there is none.
+    // (Unix time) with this text (line ends aside) and exactly these photos, and not one of
+    // `claimed` (posts of the program's own): ok with the post id as value, or ok with an
+    // empty value when there is none. Two such posts fail: which one it is nobody can tell.
     TVKStep FindOnWall(const QString& ClubID, const QString& message, const QStringList& photoIds,
-                       qint64 notBefore);
+                       qint64 notBefore, const QStringList& claimed = {});
     // VK's postponed posts.
     // All postponed posts of a community, a hundred a call.
     bool ListPostponed(const QString& ClubID, QList<TVKWallPost>& posts, TStepFailure& failure);

@@ -5,6 +5,8 @@
 
 #include "publish/engine_fixture.h"
 
+#include <QFile>
+
 #include <functional>
 
 namespace {
@@ -234,6 +236,61 @@ TEST_F(PostponedFaultTest, WhatVKDidWhileTheEditorWasOpenIsAppliedWhenItClosesNe
         EXPECT_EQ(Calls("wall.edit"), 0u);
         EXPECT_EQ(standin->Wall(123).size(), handOffs);
     }
+}
+
+TEST_F(PostponedFaultTest, ALookUpNeverTakesAnotherPostOfTheProgramForALostOne) {
+    options.OPT_VKPostponed = false;
+    for (const bool delOnSend : {false, true}) {
+        SCOPED_TRACE(delOnSend ? "published posts removed" : "published posts kept");
+        options.OPT_DelOnSend = delOnSend;
+        const size_t before = standin->Wall(123).size();
+        const QString text = QString("Новая статья %1").arg(delOnSend);
+        AddPost("123", text, 0, -120);
+        const QString second = AddPost("123", text, 0, -60);
+        RunTick();  // the first goes out
+        standin->FailNext("wall.post", {FailureKind::Drop, 0, "", 0});
+        RunTick();  // the second's call is lost on the way: VK may have it
+        Advance(600);
+        // The wall shows the first only, which is the program's own, not this one: sent again.
+        RunTick();
+        ASSERT_EQ(standin->Wall(123).size(), before + 2);
+        EXPECT_EQ(standin->Wall(123).back().message, text.toStdString());
+        if (!delOnSend) {
+            EXPECT_EQ(Post(second).VKPostId.toLongLong(), standin->Wall(123).back().postId);
+        }
+    }
+}
+
+TEST_F(PostponedFaultTest, NoCallChangesAVKPostTheProgramDidNotMake) {
+    // A queue file that says VK holds a post under an id the program never got from VK.
+    TMyVKItems forged;
+    forged.ClubID = "123";
+    forged.UserMSG = "Чужая запись";
+    const QDateTime when = now.addSecs(3600);
+    forged.UserDate = when.date();
+    forged.UserTime = when.time();
+    forged.State = TPostState::Postponed;
+    forged.HandOff = THandOff::Edited;
+    forged.VKClub = "123";
+    forged.VKPostId = "4521";
+    queue->AddHistoryItem(forged);
+    Save();
+    Restart();
+    RunTick();
+    EXPECT_EQ(Calls("wall.edit"), 0u);
+    EXPECT_TRUE(IsStateUnknown(queue->Item(0)));
+    EXPECT_TRUE(queue->Item(0).Failure.vkMessage.contains("не из созданных программой"));
+}
+
+TEST_F(PostponedFaultTest, AFirstStartWithTheListAdoptsThePostsTheQueueSaysVKHas) {
+    const QString key = HandedOff(QStringLiteral("Из прежней версии"));
+    QFile::remove(home.DataDir() + "vk-posts.dat");  // as a version without the list left it
+    Restart();
+    Edit(key, [](TMyVKItems& item) { item.UserMSG = "Правка после обновления"; });
+    RunTick();
+    EXPECT_EQ(Calls("wall.edit"), 1u);
+    EXPECT_EQ(standin->Postponed(123)[0].message, "Правка после обновления");
+    EXPECT_TRUE(Post(key).Failure.IsNone());
 }
 
 }  // namespace

@@ -147,6 +147,7 @@ void TModelWorld::StartEngine() {
     engine_->apiTimeouts = {5, 2};
     engine_->uploadTimeouts = {5, 2};
     engine_->SetToken(token_);
+    engine_->SetLedgerFile(folder_ + "/vk-posts.dat");
 }
 
 void TModelWorld::Restart() {

@@ -181,6 +181,7 @@ void TMainForm::LoadQueueAndOptions() {
     // over them.
     LastPostDT = skedlo::Now();
     LoadQueueFile();
+    engine_->SetLedgerFile(GetAppDataDir() + QStringLiteral("vk-posts.dat"));
     const QStringList unreadable = LoadOptions(Options, LastPostDT);
     if (!unreadable.isEmpty()) {
         // Only those options fall back; everything else works as set.
