@@ -121,7 +121,7 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
     if (actions & KeepFailure) item.Failure = failure;
     if (actions & TakeCopy) {
         if (!data.postId.isEmpty()) item.VKPostId = data.postId;
-        item.VKClub = busyClub_.isEmpty() ? HeldIn(item) : busyClub_;
+        item.VKClub = IsBusyWith(key) && !busyClub_.isEmpty() ? busyClub_ : HeldIn(item);
         item.VKPrint = LocalFingerprint(item);
         item.Failure = {};
         backoff_.Reset(key);
