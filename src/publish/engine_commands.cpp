@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "publish/post_facts.h"
+#include "publish/vk_copy.h"
 
 // The user's commands on posts, each an event of the post's table.
 
@@ -12,6 +13,10 @@ bool PublicationEngine::PublishNow(const QString& key) {
     TMyVKItems* item = queue_.Find(key);
     if (item == nullptr || IsBusyWith(key)) return false;
     if (!lifecycle::Transition(Life(*item), TLifeEvent::PublishNow)) return false;
+    // The row shows a version VK does not hold (VK refused the edit): it goes to VK first,
+    // so VK never publishes a version the row does not show.
+    if (Life(*item) == TLife::Postponed && LocalFingerprint(*item) != item->VKPrint)
+        Apply(*item, TLifeEvent::EditedInPlace);
     Apply(*item, TLifeEvent::PublishNow);
     GoNext(key);
     return true;

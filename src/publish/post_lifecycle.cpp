@@ -64,7 +64,7 @@ constexpr TCell kCells[] = {
     {L::Postponed, E::DeleteAsked, L::Deleting},
     {L::Postponed, E::TakeBackAsked, L::TakingBack},
     {L::Postponed, E::FoundPublished, L::Published, MarkPublished},
-    {L::Postponed, E::FoundDeletedInVK, L::Failed, NoteDeletedInVK},
+    {L::Postponed, E::FoundDeletedInVK, L::Failed, NoteDeletedInVK | ClearCopy},
     {L::Postponed, E::FoundChangedInVK, L::Postponed, TakeVKVersion},
 
     {L::EditPending, E::EditedInPlace, L::EditPending},
@@ -81,7 +81,7 @@ constexpr TCell kCells[] = {
     {L::EditPending, E::DeleteAsked, L::Deleting},
     {L::EditPending, E::TakeBackAsked, L::TakingBack},
     {L::EditPending, E::FoundPublished, L::Published, MarkPublished},
-    {L::EditPending, E::FoundDeletedInVK, L::Failed, NoteDeletedInVK},
+    {L::EditPending, E::FoundDeletedInVK, L::Failed, NoteDeletedInVK | ClearCopy},
 
     {L::TakingBack, E::EditedInPlace, L::TakingBack},
     {L::TakingBack, E::EditedMoved, L::TakingBack},

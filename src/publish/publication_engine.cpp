@@ -5,7 +5,6 @@
 #include "publish/publication_worker.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -41,12 +40,14 @@ void PublicationEngine::SetLedgerFile(const QString& path) {
     if (ledger_.Existed()) return;
     // The first start with the list: the posts the queue says VK has are the program's.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile(path).open(QIODevice::WriteOnly | QIODevice::Append);
+    QList<std::pair<QString, QString>> posts;
     for (const TMyVKItems& item : queue_.Items()) {
-        if (item.State == TPostState::Postponed) NoteMade(HeldIn(item), item.VKPostId);
+        if (item.State == TPostState::Postponed) posts.append({HeldIn(item), item.VKPostId});
         if (item.State == TPostState::Published)
-            NoteMade(item.VKClub.isEmpty() ? item.ClubID : item.VKClub, item.VKPostId);
+            posts.append({item.VKClub.isEmpty() ? item.ClubID : item.VKClub, item.VKPostId});
     }
+    const QString error = ledger_.Adopt(posts);
+    if (!error.isEmpty()) emit saveFailed(error);
 }
 
 void PublicationEngine::NoteMade(const QString& club, const QString& id) {

@@ -43,20 +43,52 @@ void PublicationWorker::Run(const TPublicationJob& job) {
             TakeStep(client_.EditOnWall(post, job.vkPostId), result);
             return;
         }
-        case TPublicationJob::DeletePostponed:
-            TakeStep(client_.DeleteFromWall(job.clubId, job.vkPostId), result);
+        case TPublicationJob::DeletePostponed: {
+            const TVKStep step = client_.DeleteFromWall(job.clubId, job.vkPostId);
+            if (!step.ok && step.failure.failure.kind == TFailureKind::Permanent &&
+                !step.failure.signInAgain) {
+                // A refusal after an answer was lost: the first call may have deleted it. A
+                // post VK no longer has, neither postponed nor on the wall, is gone.
+                QList<TVKWallPost> still;
+                QList<TVKWallPost> latest;
+                TStepFailure lookFailure;
+                const bool looked =
+                    client_.PostsById(job.clubId, {job.vkPostId}, still, lookFailure) &&
+                    client_.LatestPosts(job.clubId, latest, lookFailure);
+                bool published = false;
+                for (const TVKWallPost& post : latest)
+                    published = published || post.postponedId == job.vkPostId;
+                if (looked && still.isEmpty() && !published) {
+                    result.ok = true;
+                    return Finish(result);
+                }
+            }
+            TakeStep(step, result);
             return;
+        }
         case TPublicationJob::PublishPostponed:
             TakeStep(client_.PublishPostponedNow(job.clubId, job.vkPostId), result);
             return;
         case TPublicationJob::HandOffLookup: {
             // The same time and text among the postponed posts, else on the wall.
+            // Posts the program made for other entries are never taken for this one; two
+            // candidates leave it waiting, as nobody can tell which one it is.
             QList<TVKWallPost> posts;
             result.ok = client_.ListPostponed(job.clubId, posts, result.failure);
+            QStringList found;
             for (const TVKWallPost& post : posts) {
-                if (post.date == job.publishDate && WallText(post.text) == WallText(job.message))
-                    result.postId = post.id;
+                if (post.date == job.publishDate && WallText(post.text) == WallText(job.message) &&
+                    !job.claimed.contains(post.id))
+                    found << post.id;
             }
+            if (result.ok && found.size() > 1) {
+                result.ok = false;
+                result.failure.failure = {
+                    TFailureKind::Transient, 0,
+                    QStringLiteral("в отложенных несколько одинаковых записей — проверьте их"),
+                    QStringLiteral("записи %1").arg(found.join(QStringLiteral(", ")))};
+            }
+            result.postId = found.value(0);
             if (result.ok && result.postId.isEmpty()) {
                 // VK may have published it meanwhile (the program was closed at its time).
                 const TVKStep step = client_.FindOnWall(

@@ -1,6 +1,7 @@
 #include "publish/vk_post_ledger.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 TVKPostLedger::TVKPostLedger(const QString& path) : path_(path) {
     QFile file(path_);
@@ -31,6 +32,23 @@ QString TVKPostLedger::Add(const QString& club, const QString& id) {
     const QByteArray line = Key(club, id).toLatin1() + '\n';
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size() ||
         !file.flush()) {
+        return QStringLiteral("Список записей, созданных во ВКонтакте, не сохраняется (%1): %2")
+            .arg(path_, file.errorString());
+    }
+    existed_ = true;
+    return {};
+}
+
+QString TVKPostLedger::Adopt(const QList<std::pair<QString, QString>>& posts) {
+    QByteArray lines;
+    for (const auto& [club, id] : posts) {
+        if (club.isEmpty() || id.isEmpty() || Contains(club, id)) continue;
+        posts_.insert(Key(club, id));
+        lines += Key(club, id).toLatin1() + '\n';
+    }
+    if (path_.isEmpty()) return {};
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size() || !file.commit()) {
         return QStringLiteral("Список записей, созданных во ВКонтакте, не сохраняется (%1): %2")
             .arg(path_, file.errorString());
     }

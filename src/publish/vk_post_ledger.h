@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 // The VK posts this program made (handed to VK's postponed posts or published on a wall), by
 // community and id. It outlives the queue's entries: a post removed from the queue (deleted,
@@ -21,6 +24,9 @@ public:
     bool Contains(const QString& club, const QString& id) const;
     // Adds the post and appends it to the file; a failed write keeps it in memory and says why.
     QString Add(const QString& club, const QString& id);
+    // A first start with the list: these posts, written at once with the file, so a start cut
+    // short never leaves a list without them.
+    QString Adopt(const QList<std::pair<QString, QString>>& posts);
     // The community's posts on it, as ids.
     QStringList PostsOf(const QString& club) const;
 

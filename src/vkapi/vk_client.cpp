@@ -374,7 +374,10 @@ TVKStep TVKClient::FindOnWall(const QString& ClubID, const QString& message,
     for (const TVKWallPost& post : posts) {
         if (post.date < notBefore || WallText(post.text) != text) continue;
         if (QSet<QString>(post.photos.begin(), post.photos.end()) != wanted) continue;
-        if (!post.id.isEmpty() && !claimed.contains(post.id)) found << post.id;
+        // A post VK published from one of the program's postponed posts is the program's too.
+        const bool ours = claimed.contains(post.id) ||
+                          (!post.postponedId.isEmpty() && claimed.contains(post.postponedId));
+        if (!post.id.isEmpty() && !ours) found << post.id;
     }
     if (found.size() > 1) {
         TStepFailure two;

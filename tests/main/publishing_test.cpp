@@ -165,7 +165,10 @@ TEST_F(PublishingTest, APostBeingTakenBackFromVKCanBeNeitherEditedNorDeleted) {
     form->DeleteAfterQuestion("0");
     EXPECT_TRUE(form->statusBar()->currentMessage().startsWith(
         "Запись сейчас убирается из отложенных ВКонтакте"));
-    form->EditPost("0");
+    form->statusBar()->clearMessage();
+    form->EditPost("0");  // refused before the editor opens
+    EXPECT_TRUE(form->statusBar()->currentMessage().startsWith(
+        "Запись сейчас убирается из отложенных ВКонтакте"));
     EXPECT_TRUE(answers.questions.isEmpty());
     form->Engine()->Release("0");
     form->Options.OPT_VKPostponed = false;

@@ -293,4 +293,36 @@ TEST_F(PostponedFaultTest, AFirstStartWithTheListAdoptsThePostsTheQueueSaysVKHas
     EXPECT_TRUE(Post(key).Failure.IsNone());
 }
 
+TEST_F(PostponedFaultTest, ATakeBackWhoseAnswerWasLostEndsLocalAndGoesOutOnce) {
+    const QString key = HandedOff(QStringLiteral("Забрать, ответ потерян"));
+    options.OPT_VKPostponed = false;
+    engine->TakeBackAll();
+    standin->FailNext("wall.delete", {FailureKind::DropAfterHandling, 0, "", 0});
+    RunTick();  // deleted in VK, the answer lost on the way
+    EXPECT_EQ(Post(key).HandOff, THandOff::TakeBack);
+    Advance(600);
+    RunTick();  // VK no longer has it: taken back, not of unknown state
+    EXPECT_EQ(Post(key).State, TPostState::Pending);
+    EXPECT_TRUE(standin->Postponed(123).empty());
+    Advance(3600);
+    RunTick();
+    EXPECT_EQ(Post(key).State, TPostState::Published);
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+}
+
+TEST_F(PostponedFaultTest, PublishNowAfterARefusedEditSendsTheEditAgainFirst) {
+    const QString key = HandedOff(QStringLiteral("Старый вариант"));
+    engine->Hold(key);
+    Edit(key, [](TMyVKItems& item) { item.UserMSG = "Новый вариант"; });
+    engine->Release(key);
+    standin->FailNext("wall.edit", {FailureKind::VkError, 100, "bad", 0});
+    RunTick();
+    ASSERT_TRUE(Post(key).Failure.reason.startsWith("ВКонтакте не принял изменения"));
+    EXPECT_TRUE(engine->PublishNow(key));
+    RunTick();
+    EXPECT_EQ(Calls("wall.edit"), 2u);
+    ASSERT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_EQ(standin->Wall(123)[0].message, "Новый вариант");
+}
+
 }  // namespace
