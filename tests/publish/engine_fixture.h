@@ -96,3 +96,15 @@ protected:
     std::unique_ptr<TMyPostHistory> queue;
     std::unique_ptr<PublicationEngine> engine;
 };
+
+// The same, with posts handed to VK's own postponed posts.
+class PostponedTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        options.OPT_VKPostponed = true;
+    }
+    size_t Calls(const std::string& method) {
+        return standin->Requests("/method/" + method).size();
+    }
+};

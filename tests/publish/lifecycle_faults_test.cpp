@@ -14,15 +14,8 @@ namespace {
 using vkstandin::Failure;
 using vkstandin::FailureKind;
 
-class PostponedFaultTest : public EngineTest {
+class PostponedFaultTest : public PostponedTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        options.OPT_VKPostponed = true;
-    }
-    size_t Calls(const std::string& method) {
-        return standin->Requests("/method/" + method).size();
-    }
     // The user edits a post in the editor, as the window hands the edit to the engine.
     void Edit(const QString& key, const std::function<void(TMyVKItems&)>& change) {
         const TMyVKItems before = Post(key);

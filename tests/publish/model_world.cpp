@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/errors.h"
 #include "support/temp_home.h"
+#include "vkapi/standin_fixture.h"
 #include "common/product_config.h"
 #include "publish/post_lifecycle.h"
 
@@ -110,16 +111,7 @@ TModelWorld::TModelWorld(const QString& folder) : folder_(folder) {
     if (!started_) return;
     standin_->AddCommunity(123, "first");
     standin_->AddCommunity(456, "second");
-    const QString host = QString::fromStdString(standin_->HttpsHost());
-    const QString productFile = folder_ + "/standin-product.conf";
-    WriteFileBytes(productFile,
-                   ("VKApiHost=" + host + "\nVKOAuthHost=" + host + "\nVKWebHost=" + host +
-                    "\nVKIDHost=" + host +
-                    "\nVKApiVersion=5.199\nVKAppId=1234567\nVKAppSecret=AbCdEfGhIjKlMnOpQrSt\n"
-                    "TrustedCertFile=" +
-                    QString::fromStdString(standin_->CertFile()) + "\n")
-                       .toUtf8());
-    SetProductConfigFile(productFile);
+    UseStandinProductConfig(*standin_, folder_);
     now_ = QDateTime::fromSecsSinceEpoch(1781000000);
     standin_->SetTime(now_.toSecsSinceEpoch());
     skedlo::SetClockForTesting([this] { return now_; });

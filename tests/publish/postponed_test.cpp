@@ -9,17 +9,6 @@ namespace {
 using vkstandin::Failure;
 using vkstandin::FailureKind;
 
-class PostponedTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        options.OPT_VKPostponed = true;
-    }
-    size_t Calls(const std::string& method) {
-        return standin->Requests("/method/" + method).size();
-    }
-};
-
 TEST_F(PostponedTest, APostAheadGoesToVKWithItsPhotosAndExactTimeOnce) {
     const QString key = AddPost("123", "Выйдет без программы", 2, 3600);
     RunTick();

@@ -8,6 +8,21 @@
 
 #include <memory>
 
+// Points the product configuration at the stand-in (API, sign-in and web hosts, its
+// certificate trusted), through a file written in `folder`.
+inline void UseStandinProductConfig(const vkstandin::Standin& standin, const QString& folder) {
+    const QString host = QString::fromStdString(standin.HttpsHost());
+    const QString productFile = folder + "/standin-product.conf";
+    WriteFileBytes(productFile,
+                   ("VKApiHost=" + host + "\nVKOAuthHost=" + host + "\nVKWebHost=" + host +
+                    "\nVKIDHost=" + host +
+                    "\nVKApiVersion=5.199\nVKAppId=1234567\nVKAppSecret=AbCdEfGhIjKlMnOpQrSt\n"
+                    "TrustedCertFile=" +
+                    QString::fromStdString(standin.CertFile()) + "\n")
+                       .toUtf8());
+    SetProductConfigFile(productFile);
+}
+
 // A VK stand-in on 127.0.0.1 over real TLS, trusted through TrustedCertFile, and a fresh
 // client signed in to it.
 class StandinTest : public TempHomeTest {
@@ -19,16 +34,8 @@ protected:
         std::string error;
         ASSERT_TRUE(standin->Start(&error)) << error;
         standin->AddCommunity(123, "club_name");
-        const QString host = QString::fromStdString(standin->HttpsHost());
+        UseStandinProductConfig(*standin, home.Path());
         productFile = home.Path() + "/standin-product.conf";
-        WriteFileBytes(productFile,
-                       ("VKApiHost=" + host + "\nVKOAuthHost=" + host + "\nVKWebHost=" + host +
-                        "\nVKIDHost=" + host +
-                        "\nVKApiVersion=5.199\nVKAppId=1234567\nVKAppSecret=AbCdEfGhIjKlMnOpQrSt\n"
-                        "TrustedCertFile=" +
-                        QString::fromStdString(standin->CertFile()) + "\n")
-                           .toUtf8());
-        SetProductConfigFile(productFile);
         options.OPT_SaveLog = true;
         log.SetOptions(&options);
         client.SetOptions(&options);
