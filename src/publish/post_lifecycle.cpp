@@ -205,20 +205,6 @@ void SetLife(TMyVKItems& item, TLife life) {
     item.Send = IsSentState(item.State);
 }
 
-bool HeldByVK(TLife life) {
-    switch (life) {
-        case TLife::Sending:
-        case TLife::HandingOff:
-        case TLife::Postponed:
-        case TLife::EditPending:
-        case TLife::TakingBack:
-        case TLife::Deleting:
-            return true;
-        default:
-            return false;
-    }
-}
-
 TJobToStart JobToStart(TLife life, bool photosToUpload, bool publishNow) {
     switch (life) {
         case TLife::Pending:

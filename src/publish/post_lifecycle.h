@@ -130,8 +130,6 @@ std::optional<TCell> Transition(TLife from, TLifeEvent event);
 TLife LifeOf(const TMyVKItems& item, bool deleteAsked = false);
 // Writes the fields that store where a post stands; the engine's only way to move a post.
 void SetLife(TMyVKItems& item, TLife life);
-// VK holds the post, or may: never handed off or published as a new post until proved not.
-bool HeldByVK(TLife life);
 
 // The job a post in `life` runs when its turn comes; none when it waits for nothing.
 enum class TJobToStart { None, Photos, WallPost, Lookup, HandOffLookup, Edit, Delete, PublishHeld };
