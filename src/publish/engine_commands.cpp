@@ -80,6 +80,7 @@ lifecycle::TLife PublicationEngine::PostponedEdited(const QString& key, const TM
     item->VKPostId = before.VKPostId;
     item->VKClub = heldIn;
     item->VKPrint = before.VKPrint;
+    item->VKDate = before.VKDate;
     if (deferred_.contains(key)) {
         // What VK did while the editor was open comes first; a change made in VK gives way to
         // the user's edit, which goes to VK.

@@ -86,7 +86,7 @@ void PublicationEngine::Apply(TMyVKItems& item, TLifeEvent event, const TEventDa
     }
     lifecycle::CountReached(from, event);
     lifecycle::SetLife(item, cell->to);
-    if (cell->to == TLife::Deleting) {
+    if (cell->to == TLife::Deleting && !(cell->actions & lifecycle::EndDeleteAsk)) {
         deleteAsked_.insert(key);
     } else {
         deleteAsked_.remove(key);
@@ -123,6 +123,7 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         if (!data.postId.isEmpty()) item.VKPostId = data.postId;
         item.VKClub = IsBusyWith(key) && !busyClub_.isEmpty() ? busyClub_ : HeldIn(item);
         item.VKPrint = LocalFingerprint(item);
+        item.VKDate = UnixTimeOf(item);
         item.Failure = {};
         backoff_.Reset(key);
         changedInVK_.remove(key);
@@ -144,6 +145,7 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         item.VKPostId.clear();
         item.VKPrint.clear();
         item.VKClub.clear();
+        item.VKDate = 0;
         item.Guid = NewPostGuid();  // a new publication, which VK must not take for the old one
         item.AttemptTime = 0;
     }
@@ -168,6 +170,9 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
     if (actions & NoteDeletedInVK) {
         item.Failure = {TFailureKind::Permanent, 0,
                         QStringLiteral("удалена из отложенных ВКонтакте"), {}};
+    }
+    if (actions & NoteMissingInVK) {
+        item.Failure = {TFailureKind::Permanent, 0, NotFoundInVKReason(), {}};
     }
     if (actions & NoteRefused) item.HandOff = THandOff::Refused;
     if ((actions & lifecycle::TakeVKVersion) && data.vk != nullptr) {
@@ -217,17 +222,20 @@ void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
     if (result.ok) {
         QHash<QString, TVKWallPost> still;
         for (const TVKWallPost& post : result.stillPostponed) still.insert(post.id, post);
+        const TWallFindings& found = result.findings;
         for (int i = queue_.Count() - 1; i >= 0; --i) {
             TMyVKItems& item = queue_.ItemAt(i);
             if (item.State != TPostState::Postponed || HeldIn(item) != club) continue;
             const QString id = item.VKPostId;
             TDeferredFinding finding;
-            if (result.publishedAs.contains(id)) {
+            if (found.publishedAs.contains(id)) {
                 finding.event = TLifeEvent::FoundPublished;
-                finding.postId = result.publishedAs.value(id);
-            } else if (result.gone.contains(id)) {
+                finding.postId = found.publishedAs.value(id);
+            } else if (found.deleted.contains(id)) {
                 // Deleted in VK: never published by the program on its own.
                 finding.event = TLifeEvent::FoundDeletedInVK;
+            } else if (found.notFound.contains(id)) {
+                finding.event = TLifeEvent::FoundMissingInVK;
             } else if (still.contains(id)) {
                 finding.vk = still.value(id);
                 const TVKWallPost& vk = finding.vk;

@@ -66,6 +66,7 @@ constexpr TCell kCells[] = {
     {L::Postponed, E::FoundPublished, L::Published, MarkPublished},
     {L::Postponed, E::FoundDeletedInVK, L::Failed, NoteDeletedInVK | ClearCopy},
     {L::Postponed, E::FoundChangedInVK, L::Postponed, TakeVKVersion},
+    {L::Postponed, E::FoundMissingInVK, L::Failed, NoteMissingInVK | ClearCopy},
 
     {L::EditPending, E::EditedInPlace, L::EditPending},
     {L::EditPending, E::EditedMoved, L::TakingBack},
@@ -82,6 +83,7 @@ constexpr TCell kCells[] = {
     {L::EditPending, E::TakeBackAsked, L::TakingBack},
     {L::EditPending, E::FoundPublished, L::Published, MarkPublished},
     {L::EditPending, E::FoundDeletedInVK, L::Failed, NoteDeletedInVK | ClearCopy},
+    {L::EditPending, E::FoundMissingInVK, L::Failed, NoteMissingInVK | ClearCopy},
 
     {L::TakingBack, E::EditedInPlace, L::TakingBack},
     {L::TakingBack, E::EditedMoved, L::TakingBack},
@@ -94,10 +96,11 @@ constexpr TCell kCells[] = {
 
     {L::Deleting, E::DeleteOk, L::Deleting, RemoveEntry},
     {L::Deleting, E::DeleteTransient, L::Deleting, kRetry},
-    {L::Deleting, E::DeleteRefused, L::Postponed, NoteNotDeleted},
+    {L::Deleting, E::DeleteRefused, L::Deleting, NoteNotDeleted | EndDeleteAsk},
     {L::Deleting, E::DeleteSignIn, L::Deleting, kSignIn},
     {L::Deleting, E::FoundPublished, L::Published, MarkPublished},
     {L::Deleting, E::FoundDeletedInVK, L::Deleting, RemoveEntry},
+    {L::Deleting, E::FoundMissingInVK, L::Deleting, RemoveEntry},
 
     // Only a broken file names no community for a post VK holds: nobody can say where it is.
     {L::Sending, E::BadCommunity, L::Unknown, NoteUnknown | TellUser},
@@ -288,7 +291,8 @@ QString NameOf(TLifeEvent event) {
                                         "TakeBackAsked",
                                         "FoundPublished",
                                         "FoundDeletedInVK",
-                                        "FoundChangedInVK"};
+                                        "FoundChangedInVK",
+                                        "FoundMissingInVK"};
     static_assert(std::size(names) == kEventCount);
     return QString::fromLatin1(names[int(event)]);
 }
@@ -313,7 +317,8 @@ QStringList ActionNames(unsigned actions) {
     static const char* const names[] = {
         "TakeCopy",    "MarkPublished",   "ClearCopy",     "KeepFailure",    "RetryLater",
         "AskSignIn",   "TellUser",        "NoteUnknown",   "NoteEditRefused", "NoteNotDeleted",
-        "NoteDeletedInVK", "NoteRefused", "TakeVKVersion", "RemoveEntry",    "ClearFailure"};
+        "NoteDeletedInVK", "NoteRefused", "TakeVKVersion", "RemoveEntry",    "ClearFailure",
+        "NoteMissingInVK", "EndDeleteAsk"};
     QStringList list;
     for (unsigned bit = 0; bit < std::size(names); ++bit) {
         if (actions & (1u << bit)) list << QString::fromLatin1(names[bit]);

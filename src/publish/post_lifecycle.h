@@ -81,10 +81,11 @@ enum class TLifeEvent {
     TakeBackAsked,  // handing posts to VK was switched off
     // What a look at the community found of a post VK holds.
     FoundPublished,
-    FoundDeletedInVK,
+    FoundDeletedInVK,  // gone from the postponed posts before its time, not on the wall
     FoundChangedInVK,
+    FoundMissingInVK,  // gone from the postponed posts after its time, and not on the wall
 };
-inline constexpr int kEventCount = int(TLifeEvent::FoundChangedInVK) + 1;
+inline constexpr int kEventCount = int(TLifeEvent::FoundMissingInVK) + 1;
 
 // What the engine does besides moving the post.
 enum TLifeAction : unsigned {
@@ -103,6 +104,10 @@ enum TLifeAction : unsigned {
     TakeVKVersion = 1u << 12,  // the queue takes the text, photos and time VK shows
     RemoveEntry = 1u << 13,
     ClearFailure = 1u << 14,
+    NoteMissingInVK = 1u << 15,  // "не найдена во ВКонтакте"
+    // The delete from VK is no longer asked: the post stands where its entry says (postponed,
+    // with its edit or take-back still to send).
+    EndDeleteAsk = 1u << 16,
 };
 
 // The job that follows at once, in the same turn of the engine.

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "publish/post_facts.h"
 #include "publish/publication_worker.h"
+#include "publish/vk_copy.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -151,10 +152,12 @@ void PublicationEngine::StartReconcile(const QString& club) {
     TPublicationJob job;
     job.kind = TPublicationJob::Reconcile;
     job.clubId = club;
+    job.now = skedlo::Now().toSecsSinceEpoch();
+    job.claimed = ledger_.PostsOf(club);
     for (const TMyVKItems& item : queue_.Items()) {
         if (item.State == TPostState::Postponed && item.HandOff != THandOff::TakeBack &&
             HeldIn(item) == club)
-            job.watched << item.VKPostId;
+            job.watched << WatchedOf(item);
     }
     Dispatch(job);
 }
@@ -216,9 +219,9 @@ void PublicationEngine::Start(const QString& key, bool now) {
             TPublicationJob lookup = JobFor(*item, job == TJobToStart::Lookup
                                                        ? TPublicationJob::Lookup
                                                        : TPublicationJob::HandOffLookup);
-            lookup.notBefore = item->AttemptTime > 0 ? item->AttemptTime - 60 : 0;
-            // A post of the program's own is never taken for this one.
-            lookup.claimed = ledger_.PostsOf(club);
+            // A mark without its time (an older file): the day before the post's time.
+            lookup.notBefore = item->AttemptTime > 0 ? item->AttemptTime - 60
+                                                     : UnixTimeOf(*item) - 24 * 3600;
             return Dispatch(lookup);
         }
         case TJobToStart::Edit:
@@ -244,7 +247,24 @@ TPublicationJob PublicationEngine::JobFor(const TMyVKItems& item,
     job.sign = item.UserSign;
     job.publishDate = UnixTimeOf(item);
     job.vkPostId = item.VKPostId;
+    job.now = skedlo::Now().toSecsSinceEpoch();
+    // A post of the program's own is never taken for this one.
+    job.claimed = ledger_.PostsOf(busyClub_);
     return job;
+}
+
+TWatchedPost PublicationEngine::WatchedOf(const TMyVKItems& item) {
+    TWatchedPost watched;
+    watched.id = item.VKPostId;
+    watched.sought.text = item.UserMSG;
+    watched.sought.photos = PhotosOnVK(item);
+    watched.sought.link = item.UserLink;
+    watched.sought.times << UnixTimeOf(item);
+    if (item.VKDate != 0) watched.sought.times << item.VKDate;
+    watched.sought.vkDate = item.VKDate;
+    // An edit VK has not confirmed: its copy may still be the version VK last showed.
+    if (item.VKPrint != LocalFingerprint(item)) watched.sought.vkPrint = item.VKPrint;
+    return watched;
 }
 
 void PublicationEngine::Dispatch(TPublicationJob job) {

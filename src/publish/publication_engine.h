@@ -131,6 +131,7 @@ private:
     // `now`: the user's "publish now", which publishes at once whatever the post's time.
     void Start(const QString& key, bool now = false);
     void StartReconcile(const QString& club);
+    static TWatchedPost WatchedOf(const TMyVKItems& item);
     void ApplyReconcile(const TPublicationResult& result);
     void ApplyFinding(TMyVKItems& item, const TDeferredFinding& finding, bool batch,
                       bool keepEntry = false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "publish/wall_match.h"
 #include "queue/post_records.h"
 #include "vkapi/http_request.h"
 #include "vkapi/vk_answer.h"
@@ -38,9 +39,10 @@ struct TPublicationJob {
     bool fromGroup = false;
     qint64 notBefore = 0;    // look-ups: posts dated before this Unix time are not it
     qint64 publishDate = 0;  // hand-off, edit: the post's time as Unix time
+    qint64 now = 0;          // look-ups, reconcile: the engine's clock as Unix time
     QString vkPostId;        // the post's id in VK's postponed posts
-    QStringList watched;     // Reconcile: ids of the postponed posts the queue holds
-    QStringList claimed;     // look-ups: ids of the program's own posts, never taken for this one
+    QList<TWatchedPost> watched;  // Reconcile: the postponed posts the queue holds there
+    QStringList claimed;  // look-ups, reconcile: the program's own posts there, by id
     QString token;
     int photoPauseMs = 1000;
     THttpTimeouts apiTimeouts{15, 60};
@@ -57,10 +59,9 @@ struct TPublicationResult {
     bool onWall = false;  // HandOffLookup: VK published the post already; postId is the wall's
     TStepFailure failure;
     // Reconcile: VK's version of each watched post still postponed, and what became of the
-    // others (published: the post with its id on the wall; missing from both: gone).
+    // others (published, deleted in VK, not found; those it cannot tell are in none).
     QList<TVKWallPost> stillPostponed;
-    QHash<QString, QString> publishedAs;  // old id -> id on the wall
-    QStringList gone;
+    TWallFindings findings;
 };
 
 Q_DECLARE_METATYPE(TPublicationJob)

@@ -45,23 +45,12 @@ void PublicationWorker::Run(const TPublicationJob& job) {
         }
         case TPublicationJob::DeletePostponed: {
             const TVKStep step = client_.DeleteFromWall(job.clubId, job.vkPostId);
+            // A refusal after an answer was lost: the first call may have deleted it. A post
+            // VK no longer has, neither postponed nor on the wall, is gone.
             if (!step.ok && step.failure.failure.kind == TFailureKind::Permanent &&
-                !step.failure.signInAgain) {
-                // A refusal after an answer was lost: the first call may have deleted it. A
-                // post VK no longer has, neither postponed nor on the wall, is gone.
-                QList<TVKWallPost> still;
-                QList<TVKWallPost> latest;
-                TStepFailure lookFailure;
-                const bool looked =
-                    client_.PostsById(job.clubId, {job.vkPostId}, still, lookFailure) &&
-                    client_.LatestPosts(job.clubId, latest, lookFailure);
-                bool published = false;
-                for (const TVKWallPost& post : latest)
-                    published = published || post.postponedId == job.vkPostId;
-                if (looked && still.isEmpty() && !published) {
-                    result.ok = true;
-                    return Finish(result);
-                }
+                !step.failure.signInAgain && IsGoneFromVK()) {
+                result.ok = true;
+                return Finish(result);
             }
             TakeStep(step, result);
             return;
@@ -91,8 +80,7 @@ void PublicationWorker::Run(const TPublicationJob& job) {
             result.postId = found.value(0);
             if (result.ok && result.postId.isEmpty()) {
                 // VK may have published it meanwhile (the program was closed at its time).
-                const TVKStep step = client_.FindOnWall(
-                    job.clubId, job.message, job.photoIds.values(), job.notBefore, job.claimed);
+                const TVKStep step = FindOnWall();
                 result.ok = step.ok;
                 result.failure = step.failure;
                 result.postId = step.value;
@@ -104,16 +92,9 @@ void PublicationWorker::Run(const TPublicationJob& job) {
         case TPublicationJob::Reconcile:
             Reconcile(result);
             return;
-        case TPublicationJob::Lookup: {
-            const TVKStep step = client_.FindOnWall(job.clubId, job.message,
-                                                    job.photoIds.values(), job.notBefore,
-                                                    job.claimed);
-            result.ok = step.ok;
-            result.postId = step.value;
-            result.failure = step.failure;
-            Finish(result);
+        case TPublicationJob::Lookup:
+            TakeStep(FindOnWall(), result);
             return;
-        }
     }
 }
 
@@ -134,41 +115,6 @@ void PublicationWorker::TakeStep(const TVKStep& step, TPublicationResult& result
     result.ok = step.ok;
     result.postId = step.value;
     result.failure = step.failure;
-    Finish(result);
-}
-
-// One pass over a community: its postponed posts (a hundred a call), then one wall.getById
-// for the watched ones no longer among them, then its latest posts for those VK published
-// under a new id.
-void PublicationWorker::Reconcile(TPublicationResult& result) {
-    QList<TVKWallPost> postponed;
-    if (!client_.ListPostponed(job_.clubId, postponed, result.failure)) return Finish(result);
-    QStringList missing = job_.watched;
-    for (const TVKWallPost& post : postponed) {
-        if (missing.removeAll(post.id) > 0) result.stillPostponed << post;
-    }
-    if (!missing.isEmpty()) {
-        QList<TVKWallPost> found;
-        if (!client_.PostsById(job_.clubId, missing, found, result.failure)) return Finish(result);
-        for (const TVKWallPost& post : found) {
-            if (post.postponed) {
-                result.stillPostponed << post;
-            } else {
-                result.publishedAs.insert(post.id, post.id);
-            }
-            missing.removeAll(post.id);
-        }
-    }
-    if (!missing.isEmpty()) {
-        QList<TVKWallPost> latest;
-        if (!client_.LatestPosts(job_.clubId, latest, result.failure)) return Finish(result);
-        for (const TVKWallPost& post : latest) {
-            if (!post.postponedId.isEmpty() && missing.removeAll(post.postponedId) > 0)
-                result.publishedAs.insert(post.postponedId, post.id);
-        }
-    }
-    result.gone = missing;
-    result.ok = true;
     Finish(result);
 }
 

@@ -33,7 +33,13 @@ private:
     void NextPhoto();
     static TWallPostRequest RequestOf(const TPublicationJob& job);
     void TakeStep(const TVKStep& step, TPublicationResult& result);
+    // The look-ups (wall_lookups.cpp): what VK holds of a post whose answer was lost.
     void Reconcile(TPublicationResult& result);
+    TVKStep FindOnWall();
+    bool IsGoneFromVK();
+    // Of posts taken by their content from a wall read in several pages, those VK still shows
+    // as published; the others moved or went while the pages were read.
+    QStringList StillOnWall(const QStringList& ids);
     void Finish(TPublicationResult result);
     void PrepareClient();
 

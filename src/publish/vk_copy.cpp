@@ -56,4 +56,5 @@ void TakeVKVersion(TMyVKItems& item, const TVKWallPost& vk) {
     item.UserAttach = attaches;
     item.PhotoIds = ids;
     item.VKPrint = CopyFingerprint(vk.text, vk.photos, vk.date);
+    item.VKDate = vk.date;
 }

@@ -24,6 +24,7 @@
 //   HandOff_S:<sent|edited|refused|takeback>:HandOff_E   (VK's postponed posts)
 //   VKPrint_S:<fingerprint>:VKPrint_E                    (what VK last confirmed of it)
 //   VKClub_S:<id>:VKClub_E                               (the community VK holds it in)
+//   VKDate_S:<Unix time>:VKDate_E                        (the time VK last showed for it)
 //   ---item_end---
 // with one UserAttachS line per attachment. Every value is escaped (marker_escape.h), so it
 // can never hold a marker. The reader finds each field by the first occurrence of its
@@ -111,6 +112,8 @@ enum Marker {
     PrintEnd,
     VKClubStart,
     VKClubEnd,
+    VKDateStart,
+    VKDateEnd,
     MarkerCount
 };
 
@@ -122,7 +125,8 @@ constexpr QStringView kMarkers[MarkerCount] = {
     u":Send_E",        u"State_S:",       u":State_E",       u"VKPost_S:",      u":VKPost_E",
     u"Guid_S:",        u":Guid_E",        u"Fail_S:",        u":Fail_E",        u"PhotoIds_S:",
     u":PhotoIds_E",    u"Attempt_S:",     u":Attempt_E",     u"HandOff_S:",     u":HandOff_E",
-    u"VKPrint_S:",     u":VKPrint_E",     u"VKClub_S:",      u":VKClub_E"};
+    u"VKPrint_S:",     u":VKPrint_E",     u"VKClub_S:",      u":VKClub_E",
+    u"VKDate_S:",      u":VKDate_E"};
 
 // The markers filed for the scan below: a start marker ("ClubID_S:") under the character
 // before its "_S:", an end marker (":ClubID_E") under the character after its colon.
@@ -527,6 +531,9 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
         item.HandOff = HandOffFromWord(text);
         read(PrintStart, PrintEnd, item.VKPrint);
         read(VKClubStart, VKClubEnd, item.VKClub);
+        text.clear();
+        read(VKDateStart, VKDateEnd, text);
+        item.VKDate = text.toLongLong();
     }
     item.Send = IsSentState(item.State);
     if (!stateKnown) {
@@ -551,6 +558,7 @@ void ForAppending(TMyVKItems& item) {
         item.HandOff = THandOff::None;
         item.VKPrint.clear();
         item.VKClub.clear();
+        item.VKDate = 0;
     }
 }
 
@@ -677,6 +685,7 @@ void AppendEntry(EntryWriter& out, const TMyVKItems& item,
         out.Line("HandOff_S:", HandOffWord(item.HandOff), ":HandOff_E");
     if (!item.VKPrint.isEmpty()) out.Line("VKPrint_S:", item.VKPrint, ":VKPrint_E");
     if (!item.VKClub.isEmpty()) out.Line("VKClub_S:", item.VKClub, ":VKClub_E");
+    if (item.VKDate != 0) out.Line("VKDate_S:", QString::number(item.VKDate), ":VKDate_E");
     out.Ascii("---item_end---\r\n");
 }
 

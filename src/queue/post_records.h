@@ -76,6 +76,7 @@ struct TMyVKItems {
     THandOff HandOff = THandOff::None;
     QString VKPrint;  // what VK last confirmed of a postponed post (text, photos, time)
     QString VKClub;   // the community whose postponed posts hold it (the post's may change)
+    qint64 VKDate = 0;  // the time VK last showed for its postponed copy, as Unix time
 
     friend bool operator==(const TMyVKItems&, const TMyVKItems&) = default;
 };
@@ -100,9 +101,19 @@ inline QString UnknownStateReason() {
     return QStringLiteral("состояние неизвестно — проверьте стену");
 }
 
+// What a post says whose postponed copy VK no longer holds, past its time, with no copy found
+// on the wall: VK may have published it, and it may have been changed or deleted since.
+inline QString NotFoundInVKReason() {
+    return QStringLiteral("не найдена во ВКонтакте");
+}
+
 // A post stopped because nobody can tell whether VK has it: publishing it asks first.
 inline bool IsStateUnknown(const TMyVKItems& item) {
     return item.State == TPostState::Failed && item.Failure.reason == UnknownStateReason();
+}
+
+inline bool IsNotFoundInVK(const TMyVKItems& item) {
+    return item.State == TPostState::Failed && item.Failure.reason == NotFoundInVKReason();
 }
 
 // Whether VK holds the post in a state, as the file's Send flag tells older versions.

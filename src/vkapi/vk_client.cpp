@@ -259,8 +259,11 @@ TVKWallPost WallPostOf(const QJsonObject& post) {
     p.text = post.value(QStringLiteral("text")).toString();
     p.postponedId = MemberText(post.value(QStringLiteral("postponed_id")));
     p.postponed = post.value(QStringLiteral("post_type")).toString() == u"postpone";
+    p.pinned = MemberText(post.value(QStringLiteral("is_pinned"))) == u"1";
     for (const QJsonValue& a : post.value(QStringLiteral("attachments")).toArray()) {
         const QJsonObject attach = a.toObject();
+        if (attach.value(QStringLiteral("type")).toString() == u"link" && p.link.isEmpty())
+            p.link = attach.value(QStringLiteral("link")).toObject().value(QStringLiteral("url")).toString();
         if (attach.value(QStringLiteral("type")).toString() != u"photo") continue;
         const QJsonObject photo = attach.value(QStringLiteral("photo")).toObject();
         p.photos << QStringLiteral("photo") + MemberText(photo.value(QStringLiteral("owner_id"))) +
@@ -312,16 +315,44 @@ bool TVKClient::PostsById(const QString& ClubID, const QStringList& ids, QList<T
     return false;
 }
 
-bool TVKClient::LatestPosts(const QString& ClubID, QList<TVKWallPost>& posts,
-                            TStepFailure& failure) {
+bool TVKClient::WallSince(const QString& ClubID, qint64 since, QList<TVKWallPost>& posts,
+                          TStepFailure& failure, int* pages) {
     posts.clear();
-    const TVKAnswer answer =
-        CallApi(QStringLiteral("wall.get"), {{QStringLiteral("owner_id"), u'-' + ClubID},
-                                             {QStringLiteral("filter"), QStringLiteral("all")},
-                                             {QStringLiteral("count"), QStringLiteral("100")}});
-    if (ItemsOf(answer, posts)) return true;
-    failure = ClassifyAnswer(answer, QStringLiteral("ВКонтакте не показал стену сообщества"));
-    return false;
+    // Pages overlap, so a post that moved up while the pages were read (one deleted above
+    // it) is not missed; one met twice (new posts came above it) is kept once.
+    constexpr int kPage = 100;
+    constexpr int kOverlap = 10;
+    constexpr int kMostPages = 100;
+    QSet<QString> seen;
+    for (int page = 0, offset = 0;; ++page, offset += kPage - kOverlap) {
+        if (page == kMostPages) {
+            failure.failure = {TFailureKind::Transient, 0,
+                               QStringLiteral("на стене слишком много записей за это время"),
+                               QStringLiteral("просмотрено %1 записей").arg(posts.size())};
+            return false;
+        }
+        const TVKAnswer answer =
+            CallApi(QStringLiteral("wall.get"), {{QStringLiteral("owner_id"), u'-' + ClubID},
+                                                 {QStringLiteral("filter"), QStringLiteral("all")},
+                                                 {QStringLiteral("count"), QString::number(kPage)},
+                                                 {QStringLiteral("offset"), QString::number(offset)}});
+        QList<TVKWallPost> items;
+        qint64 total = 0;
+        if (!ItemsOf(answer, items, &total)) {
+            failure = ClassifyAnswer(answer, QStringLiteral("ВКонтакте не показал стену сообщества"));
+            return false;
+        }
+        if (pages != nullptr) *pages = page + 1;
+        bool older = false;
+        for (const TVKWallPost& post : items) {
+            // A pinned post stands first whatever its date.
+            if (!post.pinned && post.date < since) older = true;
+            if (seen.contains(post.id)) continue;
+            seen.insert(post.id);
+            posts << post;
+        }
+        if (older || items.size() < kPage || offset + kPage >= total) return true;
+    }
 }
 
 TVKStep TVKClient::EditOnWall(const TWallPostRequest& post, const QString& postId) {
@@ -360,33 +391,6 @@ TVKStep TVKClient::PublishPostponedNow(const QString& ClubID, const QString& pos
         ClassifyAnswer(answer, QStringLiteral("Непонятный ответ ВКонтакте на публикацию"));
     failure.outcomeUnknown = !answer.answered || answer.httpStatus >= 500;
     return Failed(failure);
-}
-
-TVKStep TVKClient::FindOnWall(const QString& ClubID, const QString& message,
-                              const QStringList& photoIds, qint64 notBefore,
-                              const QStringList& claimed) {
-    QList<TVKWallPost> posts;
-    TStepFailure failure;
-    if (!LatestPosts(ClubID, posts, failure)) return Failed(failure);
-    const QString text = WallText(message);
-    const QSet<QString> wanted(photoIds.begin(), photoIds.end());
-    QStringList found;
-    for (const TVKWallPost& post : posts) {
-        if (post.date < notBefore || WallText(post.text) != text) continue;
-        if (QSet<QString>(post.photos.begin(), post.photos.end()) != wanted) continue;
-        // A post VK published from one of the program's postponed posts is the program's too.
-        const bool ours = claimed.contains(post.id) ||
-                          (!post.postponedId.isEmpty() && claimed.contains(post.postponedId));
-        if (!post.id.isEmpty() && !ours) found << post.id;
-    }
-    if (found.size() > 1) {
-        TStepFailure two;
-        two.failure = {TFailureKind::Transient, 0,
-                       QStringLiteral("на стене несколько одинаковых записей — проверьте стену"),
-                       QStringLiteral("записи %1").arg(found.join(QStringLiteral(", ")))};
-        return Failed(two);
-    }
-    return Succeeded(found.value(0));
 }
 
 bool TVKClient::VK_AddPost(const QString& ClubID, const QString& UserMSG,

@@ -40,7 +40,9 @@ struct TVKWallPost {
     QString text;
     QStringList photos;   // "photo<owner>_<id>"
     QString postponedId;  // published from a postponed post: that post's id
+    QString link;         // the link attached, as VK gives it back
     bool postponed = false;
+    bool pinned = false;  // stands first on the wall whatever its date
 };
 
 // The VK API client: the signed-in user's token and what the client remembers during one
@@ -91,20 +93,16 @@ public:
     TVKStep UploadPhoto(const QString& ClubID, const QString& FileName);
     // The post itself: value is VK's post id.
     TVKStep PostToWall(const TWallPostRequest& post);
-    // A post on the community's wall (among its latest 100) dated at or after notBefore
-    // (Unix time) with this text (line ends aside) and exactly these photos, and not one of
-    // `claimed` (posts of the program's own): ok with the post id as value, or ok with an
-    // empty value when there is none. Two such posts fail: which one it is nobody can tell.
-    TVKStep FindOnWall(const QString& ClubID, const QString& message, const QStringList& photoIds,
-                       qint64 notBefore, const QStringList& claimed = {});
     // VK's postponed posts.
     // All postponed posts of a community, a hundred a call.
     bool ListPostponed(const QString& ClubID, QList<TVKWallPost>& posts, TStepFailure& failure);
     // The posts with these ids that exist (published or postponed).
     bool PostsById(const QString& ClubID, const QStringList& ids, QList<TVKWallPost>& posts,
                    TStepFailure& failure);
-    // The community's latest published posts (up to 100).
-    bool LatestPosts(const QString& ClubID, QList<TVKWallPost>& posts, TStepFailure& failure);
+    // The community's wall, latest first, back to a post dated before `since` (Unix time) or
+    // its end; `pages` says how many calls it took.
+    bool WallSince(const QString& ClubID, qint64 since, QList<TVKWallPost>& posts,
+                   TStepFailure& failure, int* pages = nullptr);
     // Changes a post VK holds: value is its id.
     TVKStep EditOnWall(const TWallPostRequest& post, const QString& postId);
     // Removes a post from the wall or from the postponed posts.

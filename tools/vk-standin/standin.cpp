@@ -160,6 +160,7 @@ struct Standin::State {
     std::map<int64_t, std::vector<WallPost>> postponed;  // not published yet, by their time
     std::map<int64_t, int64_t> nextPostId;
     int postponedLimit = 150;
+    bool showPostponedId = true;  // VK's schema does not promise postponed_id
     std::map<std::string, std::pair<int64_t, int64_t>> uploads;  // photo token -> (group, album)
     std::set<std::string> savedPhotos;                           // "-group_id"
     int64_t nextPhotoId = 457239017;
@@ -475,7 +476,8 @@ struct Standin::State {
 
     void PublishPostponed(int64_t community, std::vector<WallPost>::iterator post) {
         WallPost published = *post;
-        published.postponedId = post->postId;
+        published.postponed = false;
+        published.postponedId = showPostponedId ? post->postId : 0;
         published.postId = NextPostId(community);
         published.date = std::max(post->date, Now());
         walls[community].push_back(published);
@@ -1118,6 +1120,36 @@ std::vector<WallPost> Standin::Postponed(int64_t communityId) {
 void Standin::SetPostponedLimit(int limit) {
     std::lock_guard lock(state_->mutex);
     state_->postponedLimit = limit;
+}
+
+void Standin::SetPostponedIdShown(bool shown) {
+    std::lock_guard lock(state_->mutex);
+    state_->showPostponedId = shown;
+}
+
+int64_t Standin::AddOthersPost(int64_t communityId, const std::string& message,
+                               const std::string& attachments) {
+    std::lock_guard lock(state_->mutex);
+    state_->PublishDuePostponed();
+    WallPost post;
+    post.postId = state_->NextPostId(communityId);
+    post.date = state_->Now();
+    post.communityId = communityId;
+    post.message = message;
+    post.attachments = attachments;
+    state_->walls[communityId].push_back(post);
+    return post.postId;
+}
+
+void Standin::DeleteWallPostInVK(int64_t communityId, int64_t postId) {
+    std::lock_guard lock(state_->mutex);
+    auto& list = state_->walls[communityId];
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->postId == postId) {
+            list.erase(it);
+            return;
+        }
+    }
 }
 
 void Standin::EditPostponedInVK(int64_t communityId, int64_t postId, const std::string& message,

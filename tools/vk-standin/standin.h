@@ -122,6 +122,13 @@ public:
     std::vector<WallPost> Postponed(int64_t communityId);
     // How many postponed posts a community may have (VK: about 150).
     void SetPostponedLimit(int limit);
+    // Whether a post VK published from a postponed one names it (postponed_id); VK's schema
+    // does not promise the field.
+    void SetPostponedIdShown(bool shown);
+    // Someone else's post on the community's wall, dated now: the wall's pages shift.
+    int64_t AddOthersPost(int64_t communityId, const std::string& message,
+                          const std::string& attachments = {});
+    void DeleteWallPostInVK(int64_t communityId, int64_t postId);
     // What an administrator does in VK's own interface while the program is closed.
     void EditPostponedInVK(int64_t communityId, int64_t postId, const std::string& message,
                            int64_t date);

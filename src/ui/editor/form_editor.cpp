@@ -405,9 +405,9 @@ void TFormEditor::FinishWithCommunity(const TEditorInput& input, const TCommunit
         post.VKPostId = original_.VKPostId;
         post.VKClub = original_.VKClub.isEmpty() ? original_.ClubID : original_.VKClub;
         post.Guid = original_.Guid;
-    } else if (EditorMode && IsStateUnknown(original_)) {
-        // Nobody knows whether VK has it: it goes out only after the user's "publish now",
-        // which asks first, and with its old guid, which VK may still know.
+    } else if (EditorMode && (IsStateUnknown(original_) || IsNotFoundInVK(original_))) {
+        // VK may have it on the wall: it goes out only after the user's "publish now", which
+        // asks first, and with its old guid, which VK may still know.
         post.State = TPostState::Failed;
         post.Failure = original_.Failure;
         post.Guid = original_.Guid;

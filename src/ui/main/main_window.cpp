@@ -396,13 +396,19 @@ void TMainForm::PublishNow(const QString& key) {
     if (RefuseWhileBusy(key, QStringLiteral("опубликовать её"))) return;
     engine_->Hold(key);  // nothing starts on it while the question is open
     // Nobody knows whether VK has this post: the question names the risk of a second copy.
-    const QString question =
-        IsStateUnknown(item)
-            ? QStringLiteral("Неизвестно, есть ли эта запись на стене: ответ ВКонтакте о ней "
-                             "не получен. Проверьте стену сообщества. Если запись там уже "
-                             "есть, публикация сейчас выложит вторую копию.\n\n"
-                             "Опубликовать запись сейчас?\n\n")
-            : QStringLiteral("Опубликовать запись сейчас?\n\n");
+    QString question = QStringLiteral("Опубликовать запись сейчас?\n\n");
+    if (IsStateUnknown(item)) {
+        question.prepend(
+            QStringLiteral("Неизвестно, есть ли эта запись на стене: ответ ВКонтакте о ней "
+                           "не получен. Проверьте стену сообщества. Если запись там уже "
+                           "есть, публикация сейчас выложит вторую копию.\n\n"));
+    } else if (IsNotFoundInVK(item)) {
+        question.prepend(
+            QStringLiteral("ВКонтакте больше не хранит эту запись в отложенных, а на стене "
+                           "такой записи не нашлось: её могли опубликовать и затем изменить "
+                           "или удалить. Проверьте стену сообщества. Если запись там есть, "
+                           "публикация сейчас выложит вторую копию.\n\n"));
+    }
     const bool yes =
         skedlo::AskYesNo(this, question + PostSummary(item), QStringLiteral("Публикация записи"));
     engine_->Release(key);

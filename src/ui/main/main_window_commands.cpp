@@ -256,6 +256,7 @@ void TMainForm::DuplicatePost(const QString& key) {
     copy.HandOff = THandOff::None;
     copy.VKPrint.clear();
     copy.VKClub.clear();
+    copy.VKDate = 0;
     const QString newKey = VKHistory->AddHistoryItem(copy);
     if (Options.OPT_SaveDT) LastPostDT = when;
     SaveQueueNow();

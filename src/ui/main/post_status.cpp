@@ -63,7 +63,7 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
             status.text = QStringLiteral("Не опубликована: ") + item.Failure.reason;
             status.detail = Detail(
                 item.Failure,
-                IsStateUnknown(item)
+                IsStateUnknown(item) || IsNotFoundInVK(item)
                     ? QStringLiteral("Проверьте стену сообщества: запись может уже быть там. "
                                      "«Опубликовать сейчас» спросит, прежде чем отправить её")
                     : QStringLiteral("Исправьте запись или опубликуйте её сейчас"));

@@ -1,0 +1,151 @@
+#include "publish/publication_worker.h"
+
+#include "publish/wall_match.h"
+
+// What VK holds of posts whose answers were lost or whose postponed copies went: the worker
+// reads the wall, wall_match.h decides which post is which.
+
+namespace {
+
+TSoughtPost SoughtOf(const TPublicationJob& job) {
+    TSoughtPost sought;
+    sought.text = job.message;
+    for (int i = 0; i < job.attachments.size(); ++i) {
+        if (job.attachments[i].AttachType == u"photo")
+            sought.photos << PhotoIdOnVK(job.attachments[i], job.photoIds, i);
+    }
+    sought.link = job.link;
+    sought.notBefore = job.notBefore;
+    return sought;
+}
+
+QSet<QString> SetOf(const QStringList& ids) {
+    return QSet<QString>(ids.begin(), ids.end());
+}
+
+TVKStep Found(const QString& id) {
+    TVKStep step;
+    step.ok = true;
+    step.value = id;
+    return step;
+}
+
+TVKStep Stopped(TFailureKind kind, const QString& reason, const QStringList& ids) {
+    TVKStep step;
+    step.failure.failure = {kind, 0, reason,
+                            QStringLiteral("записи %1").arg(ids.join(QStringLiteral(", ")))};
+    return step;
+}
+
+}  // namespace
+
+QStringList PublicationWorker::StillOnWall(const QStringList& ids) {
+    QList<TVKWallPost> posts;
+    TStepFailure failure;
+    if (ids.isEmpty() || !client_.PostsById(job_.clubId, ids, posts, failure)) return {};
+    QStringList still;
+    for (const TVKWallPost& post : posts) {
+        if (!post.postponed && ids.contains(post.id)) still << post.id;
+    }
+    return still;
+}
+
+// A post that went out with wall.post and no answer: on the wall since it went, with its
+// text, photos and link, and not one of the program's other posts. Two candidates leave it
+// waiting; one that differs only in its link stops it, as sending it again could double it.
+TVKStep PublicationWorker::FindOnWall() {
+    const TSoughtPost sought = SoughtOf(job_);
+    QList<TVKWallPost> wall;
+    TVKStep step;
+    int pages = 0;
+    if (!client_.WallSince(job_.clubId, sought.notBefore, wall, step.failure, &pages))
+        return step;
+    TWallMatches matches = FindMatches(wall, sought, SetOf(job_.claimed));
+    if (pages > 1) matches.same = StillOnWall(matches.same);
+    if (matches.same.size() > 1) {
+        return Stopped(TFailureKind::Transient,
+                       QStringLiteral("на стене несколько одинаковых записей — проверьте стену"),
+                       matches.same);
+    }
+    if (matches.same.size() == 1) return Found(matches.same.first());
+    if (!matches.linkDiffers.isEmpty()) {
+        return Stopped(TFailureKind::Permanent,
+                       QStringLiteral("на стене есть такая же запись с другой ссылкой"),
+                       matches.linkDiffers);
+    }
+    return Found({});
+}
+
+// Neither among the postponed posts nor published from them, by VK's word or by content.
+bool PublicationWorker::IsGoneFromVK() {
+    QList<TVKWallPost> still;
+    QList<TVKWallPost> wall;
+    TStepFailure failure;
+    TSoughtPost sought = SoughtOf(job_);
+    const qint64 since = std::min(job_.publishDate, job_.now) - 24 * 3600;
+    if (!client_.PostsById(job_.clubId, {job_.vkPostId}, still, failure) || !still.isEmpty() ||
+        !client_.WallSince(job_.clubId, since, wall, failure))
+        return false;
+    TWatchedPost watched{job_.vkPostId, sought};
+    const TWallFindings findings = MatchMissing({watched}, wall, SetOf(job_.claimed), job_.now);
+    return findings.publishedAs.isEmpty() && findings.unsure.isEmpty();
+}
+
+// One pass over a community: its postponed posts (a hundred a call), one wall.getById for the
+// watched ones no longer among them, then the wall back to the earliest time any of the rest
+// could have gone out, for those VK published under a new id.
+void PublicationWorker::Reconcile(TPublicationResult& result) {
+    QList<TVKWallPost> postponed;
+    if (!client_.ListPostponed(job_.clubId, postponed, result.failure)) return Finish(result);
+    QHash<QString, TVKWallPost> byId;
+    for (const TVKWallPost& post : postponed) byId.insert(post.id, post);
+    QList<TWatchedPost> missing;
+    QStringList missingIds;
+    for (const TWatchedPost& watched : job_.watched) {
+        if (byId.contains(watched.id)) {
+            result.stillPostponed << byId.value(watched.id);
+        } else {
+            missing << watched;
+            missingIds << watched.id;
+        }
+    }
+    if (!missing.isEmpty()) {
+        QList<TVKWallPost> found;
+        if (!client_.PostsById(job_.clubId, missingIds, found, result.failure))
+            return Finish(result);
+        for (const TVKWallPost& post : found) {
+            if (post.postponed) {
+                result.stillPostponed << post;
+            } else {
+                result.findings.publishedAs.insert(post.id, post.id);
+            }
+            missingIds.removeAll(post.id);
+        }
+        missing.removeIf([&](const TWatchedPost& w) { return !missingIds.contains(w.id); });
+    }
+    if (!missing.isEmpty()) {
+        QList<TVKWallPost> wall;
+        int pages = 0;
+        if (!client_.WallSince(job_.clubId, LookBackFor(missing, job_.now), wall, result.failure,
+                               &pages))
+            return Finish(result);
+        TWallFindings findings = MatchMissing(missing, wall, SetOf(job_.claimed), job_.now);
+        if (pages > 1) {
+            const QStringList still = StillOnWall(findings.publishedAs.values());
+            for (auto it = findings.publishedAs.begin(); it != findings.publishedAs.end();) {
+                if (still.contains(it.value())) {
+                    ++it;
+                    continue;
+                }
+                findings.unsure << it.key();
+                it = findings.publishedAs.erase(it);
+            }
+        }
+        result.findings.publishedAs.insert(findings.publishedAs);
+        result.findings.deleted = findings.deleted;
+        result.findings.notFound = findings.notFound;
+        result.findings.unsure = findings.unsure;
+    }
+    result.ok = true;
+    Finish(result);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "vkapi/vk_client.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// Which post on a wall is the one the program looks for. Pure: the worker fetches the posts,
+// these functions decide. A wrong match costs the user a post (taken for published, never
+// sent) or a duplicate (not found, sent again), so anything unsure is left undecided.
+
+// A link as VK may give it back: scheme and host in lower case, percent-escapes decoded, no
+// trailing slash, no scheme read as http. Two links are the same when their forms are.
+QString NormalizedLink(const QString& link);
+
+// How far a published copy's date may be from the time it was planned for.
+inline constexpr qint64 kMatchWindowSeconds = 5 * 60;
+
+// What the program knows of a post it looks for.
+struct TSoughtPost {
+    QString text;
+    QStringList photos;  // "photo<owner>_<id>", in any order
+    QString link;
+    // VK dates the copy within kMatchWindowSeconds of one of these; none: any date from
+    // notBefore on.
+    QList<qint64> times;
+    qint64 notBefore = 0;
+    // VK's version as it last confirmed it (text, photos and its date), when the row's differs.
+    QString vkPrint;
+    qint64 vkDate = 0;
+};
+
+enum class TPostMatch { No, Same, OnlyLinkDiffers };
+TPostMatch Compare(const TVKWallPost& post, const TSoughtPost& sought);
+
+// A post of the program's own: its id, or the postponed post VK published it from, is claimed.
+bool IsClaimed(const TVKWallPost& post, const QSet<QString>& claimed);
+
+// The published posts that may be the sought one, none of them claimed.
+struct TWallMatches {
+    QStringList same;
+    QStringList linkDiffers;  // the same but for the link
+};
+TWallMatches FindMatches(const QList<TVKWallPost>& posts, const TSoughtPost& sought,
+                         const QSet<QString>& claimed);
+
+// A postponed post the queue holds, as a look at its community needs it.
+struct TWatchedPost {
+    QString id;         // its id among VK's postponed posts
+    TSoughtPost sought;  // times: its planned time and the time VK last showed for it
+};
+
+// What a look at a community found of the watched posts that are no longer postponed.
+struct TWallFindings {
+    QHash<QString, QString> publishedAs;  // postponed id -> id on the wall
+    QStringList deleted;   // gone before its time came, with no copy on the wall
+    QStringList notFound;  // its time passed, and no copy on the wall
+    QStringList unsure;    // two candidates, or one differing in its link: decided later
+};
+
+// `missing`: the watched posts neither postponed nor on the wall under their own id. `wall`:
+// every published post back to the earliest time any of them may have gone out. `claimed`:
+// the program's other posts in the community. `now`: a post whose time has not come cannot
+// have been published by VK at its time.
+TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWallPost>& wall,
+                           QSet<QString> claimed, qint64 now);
+
+// The earliest date a published copy of these posts may carry: an hour before the earliest
+// time, or a day back for a post whose time has not come.
+qint64 LookBackFor(const QList<TWatchedPost>& posts, qint64 now);
