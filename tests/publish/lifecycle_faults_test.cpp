@@ -319,3 +319,101 @@ TEST_F(PostponedFaultTest, PublishNowAfterARefusedEditSendsTheEditAgainFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The published copies of postponed posts, however deep on the wall and whether or not VK names
+// the postponed post they came from.
+TEST_F(PostponedFaultTest, APublishedCopyIsFoundPagesDeepAndWithoutPostponedId) {
+    struct Case {
+        const char* name;
+        bool postponedIdShown;
+        int newerPosts;  // other posts that came on the wall after it
+    };
+    const Case cases[] = {{"postponed_id, 250 newer posts", true, 250},
+                          {"no postponed_id", false, 0},
+                          {"no postponed_id, 250 newer posts", false, 250}};
+    size_t handOffs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin->SetPostponedIdShown(c.postponedIdShown);
+        const QString key = HandedOff(QString("Анонс: ") + c.name);
+        ++handOffs;
+        engine.reset();  // closed while VK publishes it and the wall fills up
+        Advance(3600 + 31);
+        const auto wall = standin->Wall(123);
+        ASSERT_FALSE(wall.empty());
+        const int64_t copy = wall.back().postId;
+        for (int i = 0; i < c.newerPosts; ++i) standin->AddOthersPost(123, "Новость " + std::to_string(i));
+        Restart();
+        RunTick();
+        EXPECT_EQ(Post(key).State, TPostState::Published);
+        EXPECT_EQ(Post(key).VKPostId.toLongLong(), copy);
+        RunTick();
+        EXPECT_EQ(Calls("wall.post"), handOffs);  // never published again
+    }
+}
+
+TEST_F(PostponedFaultTest, ACopyGoneAfterItsTimeIsNotFoundAndAskedForNeverPublishedAgain) {
+    standin->SetPostponedIdShown(false);
+    const QString key = HandedOff(QStringLiteral("Опубликована и удалена"));
+    engine.reset();
+    Advance(3600 + 31);
+    const auto wall = standin->Wall(123);  // VK publishes it; an administrator deletes it
+    ASSERT_EQ(wall.size(), 1u);
+    standin->DeleteWallPostInVK(123, wall[0].postId);
+    Restart();
+    RunTick();
+    EXPECT_EQ(Post(key).State, TPostState::Failed);
+    EXPECT_EQ(Post(key).Failure.reason, NotFoundInVKReason());
+    EXPECT_TRUE(IsNotFoundInVK(Post(key)));
+    Advance(3600);
+    RunTick();
+    EXPECT_EQ(Calls("wall.post"), 1u);
+}
+
+// A lost wall.post answer: the wall's look-up takes only a post with the same link, and one
+// that differs only in its link stops the post instead of sending it again.
+TEST_F(PostponedFaultTest, ALookUpComparesLinksAsVKGivesThemBack) {
+    options.OPT_VKPostponed = false;
+    standin->AddOthersPost(123, "Новая статья", "https://example.org/first");
+    const QString sent = AddPost("123", "Новая статья");
+    queue->ItemAt(queue->GetID(sent)).UserLink = "HTTPS://Example.org/second/";
+    standin->FailNext("wall.post", {FailureKind::DropAfterHandling, 0, "", 0});
+    RunTick();
+    Advance(600);
+    RunTick();
+    EXPECT_EQ(Post(sent).State, TPostState::Published);
+    EXPECT_EQ(Post(sent).VKPostId.toLongLong(), standin->Wall(123).back().postId);
+
+    const QString lost = AddPost("123", "Новая статья");
+    queue->ItemAt(queue->GetID(lost)).UserLink = "https://example.org/third";
+    standin->FailNext("wall.post", {FailureKind::Drop, 0, "", 0});
+    RunTick();  // lost on the way: VK never had it
+    // Meanwhile someone posts the same text with another article's link.
+    standin->AddOthersPost(123, "Новая статья", "https://example.org/other");
+    Advance(600);
+    RunTick();
+    EXPECT_TRUE(IsStateUnknown(Post(lost)));
+    EXPECT_EQ(Calls("wall.post"), 2u);
+    EXPECT_EQ(standin->Wall(123).size(), 3u);
+}
+
+// A delete from VK refused for good gives the post back as it stood, its edit still to send.
+TEST_F(PostponedFaultTest, ARefusedDeleteKeepsTheEditStillToSend) {
+    const QString key = HandedOff(QStringLiteral("Удалить не вышло"));
+    standin->FailNext("wall.edit", {FailureKind::HttpStatus, 503, "", 0});
+    Edit(key, [](TMyVKItems& item) { item.UserMSG = "Исправлено"; });
+    EXPECT_EQ(Post(key).HandOff, THandOff::Edited);
+    standin->FailNext("wall.delete", {FailureKind::VkError, 15, "Access denied", 0});
+    standin->FailNext("wall.getById", {FailureKind::VkError, 15, "Access denied", 0});
+    EXPECT_TRUE(engine->DeleteFromVK(key));
+    while (engine->IsBusy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(Post(key).Failure.reason, "не удалось удалить из отложенных ВКонтакте");
+    EXPECT_EQ(Post(key).HandOff, THandOff::Edited);
+    Advance(120);
+    RunTick();
+    EXPECT_EQ(standin->Postponed(123).at(0).message, "Исправлено");
+}
+
+}  // namespace
