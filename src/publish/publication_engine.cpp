@@ -247,6 +247,8 @@ TPublicationJob PublicationEngine::JobFor(const TMyVKItems& item,
     job.sign = item.UserSign;
     job.publishDate = UnixTimeOf(item);
     job.vkPostId = item.VKPostId;
+    job.vkPrint = item.VKPrint;
+    job.vkDate = item.VKDate;
     job.now = skedlo::Now().toSecsSinceEpoch();
     // A post of the program's own is never taken for this one.
     job.claimed = ledger_.PostsOf(busyClub_);

@@ -41,6 +41,8 @@ struct TPublicationJob {
     qint64 publishDate = 0;  // hand-off, edit: the post's time as Unix time
     qint64 now = 0;          // look-ups, reconcile: the engine's clock as Unix time
     QString vkPostId;        // the post's id in VK's postponed posts
+    QString vkPrint;         // what VK last confirmed of it, and the time it showed
+    qint64 vkDate = 0;
     QList<TWatchedPost> watched;  // Reconcile: the postponed posts the queue holds there
     QStringList claimed;  // look-ups, reconcile: the program's own posts there, by id
     QString token;

@@ -81,7 +81,10 @@ bool PublicationWorker::IsGoneFromVK() {
     QList<TVKWallPost> still;
     QList<TVKWallPost> wall;
     TStepFailure failure;
+    // The row may hold an edit VK never got: VK's own version is looked for too.
     TSoughtPost sought = SoughtOf(job_);
+    sought.vkPrint = job_.vkPrint;
+    sought.vkDate = job_.vkDate;
     const qint64 since = std::min(job_.publishDate, job_.now) - 24 * 3600;
     if (!client_.PostsById(job_.clubId, {job_.vkPostId}, still, failure) || !still.isEmpty() ||
         !client_.WallSince(job_.clubId, since, wall, failure))

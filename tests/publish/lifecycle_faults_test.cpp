@@ -416,4 +416,25 @@ TEST_F(PostponedFaultTest, ARefusedDeleteKeepsTheEditStillToSend) {
     EXPECT_EQ(standin->Postponed(123).at(0).message, "Исправлено");
 }
 
+// A take-back that meets the post VK published meanwhile, without postponed_id, while the row
+// already holds another text: VK's own version on the wall is recognised, nothing goes out again.
+TEST_F(PostponedFaultTest, ATakeBackOfAPostVKPublishedMeanwhileNeverSendsItAgain) {
+    standin->SetPostponedIdShown(false);
+    const QString key = HandedOff(QStringLiteral("Перенесу позже"));
+    standin->FailNext("wall.delete", {FailureKind::Drop, 0, "", 0});
+    Edit(key, [](TMyVKItems& item) {
+        item.ClubID = "456";
+        item.UserMSG = "Перенесена";
+    });
+    EXPECT_EQ(Post(key).HandOff, THandOff::TakeBack);
+    Advance(3600 + 31);  // VK publishes it before the take-back gets through
+    for (int i = 0; i < 3; ++i) {
+        RunTick();
+        Advance(600);
+    }
+    EXPECT_TRUE(IsStateUnknown(Post(key)));
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_EQ(standin->Wall(456).size(), 0u);
+}
+
 }  // namespace

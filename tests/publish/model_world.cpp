@@ -24,7 +24,8 @@ namespace {
 const char* const kKindNames[] = {
     "Add",     "Edit",    "Move",  "Delete",        "DeleteFromVK", "PublishNow", "PublishAgain",
     "OptionOn", "OptionOff", "DelOnSend", "Tick", "Advance", "Fault", "Restart", "KillDuringJob",
-    "VKDeletes", "VKEdits", "EditWhileVKActs", "SignIn", "FaultNow", "DiskFull", "DiskFreed"};
+    "VKDeletes", "VKEdits", "EditWhileVKActs", "SignIn", "FaultNow", "DiskFull", "DiskFreed",
+    "PostponedIdShown", "OthersPost", "VKDeletesPublished"};
 
 const char* const kEndpoints[] = {"wall.post", "wall.edit",  "wall.delete",
                                   "wall.get",  "wall.getById", "photos.getUploadServer",
@@ -74,7 +75,9 @@ std::vector<TModelStep> GenerateSteps(uint64_t seed, int count) {
         {TModelStep::Restart, 4},       {TModelStep::KillDuringJob, 3},
         {TModelStep::VKDeletes, 2},     {TModelStep::VKEdits, 2},
         {TModelStep::EditWhileVKActs, 5}, {TModelStep::SignIn, 3},
-        {TModelStep::DiskFull, 1},      {TModelStep::DiskFreed, 2}};
+        {TModelStep::DiskFull, 1},      {TModelStep::DiskFreed, 2},
+        {TModelStep::PostponedIdShown, 2}, {TModelStep::OthersPost, 3},
+        {TModelStep::VKDeletesPublished, 1}};
     int total = 0;
     for (const auto& [kind, weight] : weights) total += weight;
     std::mt19937_64 random(seed);
@@ -407,6 +410,32 @@ void TModelWorld::Do(const TModelStep& step) {
         case TModelStep::DiskFreed:
             skedlo::SetQueueFileRoomForTesting(-1);
             return;
+        case TModelStep::PostponedIdShown:
+            standin_->SetPostponedIdShown(step.a % 2 == 0);
+            return;
+        case TModelStep::OthersPost: {
+            const int64_t club = step.a % 2 ? 456 : 123;
+            // Now and then a whole day's news, which pushes the program's posts pages down.
+            const int count = step.a % 5 == 0 ? 60 : 1;
+            for (int i = 0; i < count; ++i)
+                standin_->AddOthersPost(club, "Новость " + std::to_string(step.b % 1000 + i));
+            // A look-alike of one of the program's posts, with another link: never taken for it.
+            const auto walls = AllWalls();
+            if (step.b % 3 != 0 || walls.empty()) return;
+            const auto& post = walls[step.b % walls.size()];
+            standin_->AddOthersPost(post.communityId, post.message, "https://example.org/other");
+            return;
+        }
+        case TModelStep::VKDeletesPublished: {
+            const auto walls = AllWalls();
+            if (walls.empty()) return;
+            const auto& post = walls[step.a % walls.size()];
+            deletedInVK_.insert({post.communityId, post.postId});
+            // Its entry may go (published posts removed) without a copy left anywhere.
+            if (!post.guid.empty()) deleted_.insert(TokenOf(QString::fromStdString(post.message)));
+            standin_->DeleteWallPostInVK(post.communityId, post.postId);
+            return;
+        }
     }
 }
 
@@ -464,7 +493,7 @@ QString TModelWorld::Check() {
     for (const auto& post : AllWalls()) {
         const QString text = QString::fromStdString(post.message);
         const QString token = TokenOf(text);
-        if (token.isEmpty()) continue;
+        if (token.isEmpty() || post.guid.empty()) continue;  // someone else's post
         ++onWalls[token];
         bool known = false;
         for (const QString& written : texts_.value(token))
@@ -528,6 +557,10 @@ QString TModelWorld::SettleAndCompare() {
                 claimed.insert(item.VKClub + u'_' + item.VKPostId);
                 break;
             case lifecycle::TLife::Published:
+                if (deletedInVK_.count({(item.VKClub.isEmpty() ? item.ClubID : item.VKClub)
+                                            .toLongLong(),
+                                        item.VKPostId.toLongLong()}))
+                    break;  // an administrator deleted it in VK
                 if (!find(walls, item.VKClub.isEmpty() ? item.ClubID : item.VKClub, item.VKPostId))
                     return QString("%1 says published as %2; no such post on its wall")
                         .arg(token, item.VKPostId);

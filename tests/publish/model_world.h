@@ -44,6 +44,9 @@ struct TModelStep {
         FaultNow,   // a fault for the job the next tick starts
         DiskFull,   // the queue file's writes fail from now on
         DiskFreed,
+        PostponedIdShown,     // whether VK names the postponed post a published one came from
+        OthersPost,           // someone else posts on a wall, at times a look-alike of ours
+        VKDeletesPublished,   // an administrator deletes a published post in VK
     };
     Kind kind = Tick;
     uint32_t a = 0;
@@ -104,5 +107,6 @@ private:
     QSet<QString> deleted_;
     QSet<QString> leftToVK_;
     std::set<std::pair<int64_t, int64_t>> made_;  // (community, post id) the program made
+    std::set<std::pair<int64_t, int64_t>> deletedInVK_;  // published posts an administrator deleted
     bool saveFailed_ = false;  // a save failed since the last one that worked: the user was told
 };
