@@ -1,0 +1,916 @@
+// The tagged text form of the queue. The file begins with a format entry
+//   ---item_start---
+//   Format_S:2:Format_E
+//   UserMSG_S:<a note for older versions>:UserMSG_E
+//   Send_S:-1:Send_E
+//   ---item_end---
+// which older versions read as an empty post already sent, so they never publish it. Then
+// each post is written as
+//   ---item_start---
+//   ClubID_S:<id>:ClubID_E
+//   UserDate_S:<regional short date>:UserDate_E
+//   UserTime_S:<regional long time>:UserTime_E
+//   UserMSG_S:<text, its own line breaks included>:UserMSG_E
+//   UserAttachS:AttachType:<t>:AttachTypeFileName:<f>:FileNameVKId:<v>:VKIdAttachName:<n>:AttachName:UserAttachE
+//   UserLink_S:<link>:UserLink_E
+//   UserSign_S:<1|0>:UserSign_E
+//   Send_S:<-1|0>:Send_E
+//   State_S:<pending|publishing|published|failed|postponed>:State_E
+//   VKPost_S:<VK's post id>:VKPost_E                      (when VK has the post)
+//   Guid_S:<guid>:Guid_E
+//   Fail_S:<transient|permanent>;<VK code>;<reason>:Fail_E (after a failure)
+//   PhotoIds_S:<position>=<photo id>,...:PhotoIds_E      (photos already on VK)
+//   Attempt_S:<Unix time>:Attempt_E                     (when the last wall.post went out)
+//   HandOff_S:<sent|edited|refused|takeback>:HandOff_E   (VK's postponed posts)
+//   VKPrint_S:<fingerprint>:VKPrint_E                    (what VK last confirmed of it)
+//   VKClub_S:<id>:VKClub_E                               (the community VK holds it in)
+//   ---item_end---
+// with one UserAttachS line per attachment. Every value is escaped (marker_escape.h), so it
+// can never hold a marker. The reader finds each field by the first occurrence of its
+// markers within the entry. Files without the format entry (format 1, older versions) are
+// read as they were written: nothing escaped, no states.
+
+#include "common/errors.h"
+#include "common/text_codec.h"
+#include "common/write_failure.h"
+#include "queue/marker_escape.h"
+#include "queue/post_history.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringEncoder>
+#include <QVarLengthArray>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+const QString kItemStart = QStringLiteral("---item_start---");
+const QString kItemEnd = QStringLiteral("---item_end---");
+constexpr int kFormatVersion = 2;
+const QString kUnknownState = QStringLiteral("состояние неизвестно — проверьте стену");
+const QString kBadDate = QStringLiteral("неверная дата");
+
+// The markers of one entry's fields. Every marker holds a colon: start markers end with
+// it, end markers begin with it.
+enum Marker {
+    ClubStart,
+    ClubEnd,
+    DateStart,
+    DateEnd,
+    TimeStart,
+    TimeEnd,
+    MsgStart,
+    MsgEnd,
+    Legacy1Start,
+    Legacy2Start,
+    Legacy3Start,
+    Legacy4Start,
+    Legacy4End,
+    Legacy5Start,
+    Legacy5End,
+    LinkStart,
+    LinkEnd,
+    SignStart,
+    SignEnd,
+    SendStart,
+    SendEnd,
+    StateStart,
+    StateEnd,
+    PostStart,
+    PostEnd,
+    GuidStart,
+    GuidEnd,
+    FailStart,
+    FailEnd,
+    PhotosStart,
+    PhotosEnd,
+    AttemptStart,
+    AttemptEnd,
+    HandOffStart,
+    HandOffEnd,
+    PrintStart,
+    PrintEnd,
+    VKClubStart,
+    VKClubEnd,
+    MarkerCount
+};
+
+constexpr QStringView kMarkers[MarkerCount] = {
+    u"ClubID_S:",      u":ClubID_E",      u"UserDate_S:",    u":UserDate_E",    u"UserTime_S:",
+    u":UserTime_E",    u"UserMSG_S:",     u":UserMSG_E",     u"UserAttach1_S:", u"UserAttach2_S:",
+    u"UserAttach3_S:", u"UserAttach4_S:", u":UserAttach4_E", u"UserAttach5_S:", u":UserAttach5_E",
+    u"UserLink_S:",    u":UserLink_E",    u"UserSign_S:",    u":UserSign_E",    u"Send_S:",
+    u":Send_E",        u"State_S:",       u":State_E",       u"VKPost_S:",      u":VKPost_E",
+    u"Guid_S:",        u":Guid_E",        u"Fail_S:",        u":Fail_E",        u"PhotoIds_S:",
+    u":PhotoIds_E",    u"Attempt_S:",     u":Attempt_E",     u"HandOff_S:",     u":HandOff_E",
+    u"VKPrint_S:",     u":VKPrint_E",     u"VKClub_S:",      u":VKClub_E"};
+
+// The markers filed for the scan below: a start marker ("ClubID_S:") under the character
+// before its "_S:", an end marker (":ClubID_E") under the character after its colon.
+struct MarkerIndex {
+    std::array<std::vector<Marker>, 128> starts, ends;
+    MarkerIndex() {
+        for (int m = 0; m < MarkerCount; ++m) {
+            const QStringView marker = kMarkers[m];
+            if (marker.front() == u':') {
+                ends[marker[1].unicode() & 127].push_back(Marker(m));
+            } else {
+                starts[marker[marker.size() - 4].unicode() & 127].push_back(Marker(m));
+            }
+        }
+    }
+};
+
+// The next colon from `from` on, or -1. Markers stand close together, so the next few
+// characters are looked at directly; Qt's vectorised search, which costs a call and a set-up
+// each time, takes over for longer text such as a message.
+qsizetype NextColon(QStringView text, qsizetype from) {
+    const qsizetype near = std::min(text.size(), from + 16);
+    for (qsizetype i = from; i < near; ++i) {
+        if (text[i] == u':') return i;
+    }
+    return near < text.size() ? text.indexOf(u':', near) : -1;
+}
+
+// Where each marker first occurs in an entry (-1: nowhere), found in one pass over its
+// colons instead of one search per marker; at each colon only the markers filed under its
+// neighbours are compared.
+class MarkerPositions {
+public:
+    explicit MarkerPositions(QStringView entry) : entry_(entry) {
+        static const MarkerIndex index;
+        std::fill(std::begin(at_), std::end(at_), -1);
+        const qsizetype n = entry.size();
+        const char16_t* p = entry.utf16();
+        auto found = [&](Marker m, qsizetype begin) {
+            const QStringView marker = kMarkers[m];
+            if (at_[m] >= 0 || begin < 0 || begin + marker.size() > n) return;
+            if (std::equal(marker.begin(), marker.end(), entry.begin() + begin)) at_[m] = begin;
+        };
+        for (qsizetype colon = NextColon(entry, 0); colon >= 0;
+             colon = NextColon(entry, colon + 1)) {
+            // Start markers end in "_S:", end markers begin with a colon and a capital.
+            if (colon >= 3 && p[colon - 1] == u'S' && p[colon - 2] == u'_' && p[colon - 3] < 128) {
+                for (Marker m : index.starts[p[colon - 3]])
+                    found(m, colon - kMarkers[m].size() + 1);
+            }
+            const char16_t next = colon + 1 < n ? p[colon + 1] : 0;
+            if (next >= u'A' && next <= u'Z') {
+                for (Marker m : index.ends[next]) found(m, colon);
+            }
+            // Every attachment block's markers, not only the first.
+            if (colon + 1 >= kBlockStart.size() && p[colon - 1] == u'S' && p[colon - 2] == u'h' &&
+                entry.sliced(colon + 1 - kBlockStart.size(), kBlockStart.size()) == kBlockStart) {
+                blockStarts_.append(colon + 1 - kBlockStart.size());
+            }
+            if (next == u'U' && entry.sliced(colon).startsWith(kBlockEnd)) blockEnds_.append(colon);
+        }
+    }
+
+    static constexpr QStringView kBlockStart = u"UserAttachS:";
+    static constexpr QStringView kBlockEnd = u":UserAttachE";
+    // Where the attachment blocks' markers occur, in order.
+    const QVarLengthArray<qsizetype, 8>& BlockStarts() const { return blockStarts_; }
+    const QVarLengthArray<qsizetype, 8>& BlockEnds() const { return blockEnds_; }
+
+    qsizetype At(Marker m) const { return at_[m]; }
+
+    // The text between the first start and the first end marker; nullopt unless both are
+    // present, empty when the end marker does not come after the start.
+    std::optional<QStringView> Between(Marker start, Marker end) const {
+        if (at_[start] < 0 || at_[end] < 0) return std::nullopt;
+        const qsizetype from = at_[start] + kMarkers[start].size();
+        if (at_[end] <= from) return QStringView();
+        return entry_.mid(from, at_[end] - from);
+    }
+
+private:
+    QStringView entry_;
+    qsizetype at_[MarkerCount];
+    QVarLengthArray<qsizetype, 8> blockStarts_, blockEnds_;
+};
+
+// Values of a format-2 file are escaped; those of older files stand as they are.
+QString Value(QStringView raw, int version) {
+    return version >= 2 ? skedlo::UnescapeQueueValue(raw) : raw.toString();
+}
+
+// Whether a value reads differently from its text in the file; one that does not can be
+// used where it stands.
+bool HoldsEscape(QStringView raw, int version) {
+    return version >= 2 && raw.contains(u'\\');
+}
+
+// Values that repeat from post to post: a queue's communities and the attachments' kinds.
+// The posts read by one thread share one copy of each instead of holding a copy of their own,
+// which saves an allocation per value on reading and the memory they would take.
+class RepeatedValues {
+public:
+    QString Take(QStringView raw, int version) {
+        if (HoldsEscape(raw, version)) return Value(raw, version);
+        if (const auto known = known_.find(raw); known != known_.end()) return *known;
+        QString value = raw.toString();
+        // A queue has a few dozen communities at most; values past that are not kept.
+        if (known_.size() < 256) known_.insert(value);
+        return value;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(QStringView text) const { return qHash(text); }
+    };
+    std::unordered_set<QString, Hash, std::equal_to<>> known_;
+};
+
+// A value only parsed, not kept: read in place unless it holds an escape.
+template <typename Read>
+auto ParsedValue(QStringView raw, int version, Read read) {
+    return HoldsEscape(raw, version) ? read(Value(raw, version)) : read(raw);
+}
+
+// The first occurrence of a marker from `from` on. Markers are short and their first
+// character is rare in text, so a vectorised search for it beats a general string search.
+qsizetype IndexOfMarker(QStringView text, QStringView marker, qsizetype from = 0) {
+    const QChar first = marker.front();
+    for (qsizetype i = text.indexOf(first, from); i >= 0; i = text.indexOf(first, i + 1)) {
+        if (i + marker.size() > text.size()) return -1;
+        if (text.sliced(i, marker.size()) == marker) return i;
+    }
+    return -1;
+}
+
+// The fields of an attachment block, each between "<name>:" and ":<name>".
+constexpr std::array<QStringView, 4> kBlockFields = {u"AttachType", u"FileName", u"VKId",
+                                                     u"AttachName"};
+
+// Where each field's markers first occur in a block (-1: nowhere), found in one pass over the
+// block's colons: at each colon, a name just before it is a start marker and a name just after
+// it an end marker.
+struct BlockFieldPositions {
+    std::array<qsizetype, kBlockFields.size()> starts, ends;
+
+    explicit BlockFieldPositions(QStringView block) {
+        starts.fill(-1);
+        ends.fill(-1);
+        for (qsizetype colon = NextColon(block, 0); colon >= 0;
+             colon = NextColon(block, colon + 1)) {
+            for (size_t f = 0; f < kBlockFields.size(); ++f) {
+                const QStringView name = kBlockFields[f];
+                // The neighbouring character first: most colons match no name.
+                if (starts[f] < 0 && colon >= name.size() && block[colon - 1] == name.back() &&
+                    block.sliced(colon - name.size(), name.size()) == name) {
+                    starts[f] = colon - name.size();
+                }
+                if (ends[f] < 0 && colon + 1 + name.size() <= block.size() &&
+                    block[colon + 1] == name.front() &&
+                    block.sliced(colon + 1, name.size()) == name) {
+                    ends[f] = colon;
+                }
+            }
+        }
+    }
+
+    // The text between the first start and the first end marker of a field, as for a post's
+    // fields; nullopt unless both are present.
+    std::optional<QStringView> Field(QStringView block, size_t f) const {
+        if (starts[f] < 0 || ends[f] < 0) return std::nullopt;
+        const qsizetype from = starts[f] + kBlockFields[f].size() + 1;
+        return ends[f] <= from ? QStringView() : block.mid(from, ends[f] - from);
+    }
+};
+
+// Numbers are true when not zero; "True"/"False" in any letter case.
+std::optional<bool> ReadBooleanText(QStringView text) {
+    const QStringView trimmed = text.trimmed();
+    if (trimmed.compare(u"true", Qt::CaseInsensitive) == 0) return true;
+    if (trimmed.compare(u"false", Qt::CaseInsensitive) == 0) return false;
+    bool ok = false;
+    const double number = trimmed.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return number != 0.0;
+}
+
+// Photo attachments of files from older versions. "UserAttach4_S:"/"UserAttach5_S:" come
+// with end markers; "UserAttach1_S:".."UserAttach3_S:" have none, and the path runs to the
+// end of its line (or to the message's end marker, should it stand on the same line).
+void ReadLegacyAttachments(QStringView entry, const MarkerPositions& at, TVKAttachesArr& attaches) {
+    for (Marker m : {Legacy1Start, Legacy2Start, Legacy3Start}) {
+        if (at.At(m) < 0) continue;
+        QStringView rest = entry.sliced(at.At(m) + kMarkers[m].size());
+        for (QStringView stop :
+             {QStringView(u"\r"), QStringView(u"\n"), QStringView(u":UserMSG_E")}) {
+            const qsizetype cut = rest.indexOf(stop);
+            if (cut >= 0) rest = rest.left(cut);
+        }
+        if (!rest.isEmpty()) attaches.append({QStringLiteral("photo"), rest.toString(), {}, {}});
+    }
+    for (auto [start, end] :
+         {std::pair{Legacy4Start, Legacy4End}, std::pair{Legacy5Start, Legacy5End}}) {
+        if (const auto path = at.Between(start, end)) {
+            attaches.append({QStringLiteral("photo"), path->toString(), {}, {}});
+        }
+    }
+}
+
+// Each block runs from a start marker to the first end marker after it; the next block is
+// looked for after that end.
+void ReadAttachmentBlocks(QStringView entry, const MarkerPositions& at, int version,
+                          RepeatedValues& repeated, TVKAttachesArr& attaches) {
+    const auto& starts = at.BlockStarts();
+    const auto& ends = at.BlockEnds();
+    attaches.reserve(attaches.size() + std::min(starts.size(), ends.size()));
+    qsizetype pos = 0;
+    auto s = starts.begin();
+    auto e = ends.begin();
+    while (true) {
+        while (s != starts.end() && *s < pos) ++s;
+        if (s == starts.end()) return;
+        const qsizetype from = *s + MarkerPositions::kBlockStart.size();
+        while (e != ends.end() && *e < from) ++e;
+        if (e == ends.end()) return;
+        const QStringView block = entry.mid(from, *e - from);
+        TVKAttaches attach;
+        const BlockFieldPositions at(block);
+        QString* fields[] = {&attach.AttachType, &attach.FileName, &attach.VKId,
+                             &attach.AttachName};
+        for (size_t f = 0; f < kBlockFields.size(); ++f) {
+            if (const auto value = at.Field(block, f))
+                *fields[f] = f == 0 ? repeated.Take(*value, version) : Value(*value, version);
+        }
+        attaches.append(std::move(attach));
+        pos = *e + MarkerPositions::kBlockEnd.size();
+    }
+}
+
+// The words the file uses for a post's state and its hand-off to VK.
+template <typename E>
+using WordTable = std::initializer_list<std::pair<E, QStringView>>;
+
+const WordTable<TPostState> kStateWords = {{TPostState::Pending, u"pending"},
+                                           {TPostState::Publishing, u"publishing"},
+                                           {TPostState::Published, u"published"},
+                                           {TPostState::Failed, u"failed"},
+                                           {TPostState::Postponed, u"postponed"}};
+const WordTable<THandOff> kHandOffWords = {{THandOff::None, u""},
+                                           {THandOff::Sent, u"sent"},
+                                           {THandOff::Edited, u"edited"},
+                                           {THandOff::Refused, u"refused"},
+                                           {THandOff::TakeBack, u"takeback"}};
+
+template <typename E>
+QStringView WordOf(E value, const WordTable<E>& table) {
+    for (const auto& [v, word] : table) {
+        if (v == value) return word;
+    }
+    return table.begin()->second;
+}
+
+template <typename E>
+std::optional<E> FromWord(QStringView word, const WordTable<E>& table) {
+    for (const auto& [v, w] : table) {
+        if (word.trimmed() == w) return v;
+    }
+    return std::nullopt;
+}
+
+QStringView StateWord(TPostState state) {
+    return WordOf(state, kStateWords);
+}
+
+std::optional<TPostState> StateFromWord(QStringView word) {
+    return FromWord(word, kStateWords);
+}
+
+QStringView HandOffWord(THandOff h) {
+    return WordOf(h, kHandOffWords);
+}
+
+THandOff HandOffFromWord(QStringView word) {
+    return FromWord(word, kHandOffWords).value_or(THandOff::None);
+}
+
+void MarkFailed(TMyVKItems& item, const QString& reason) {
+    item.State = TPostState::Failed;
+    item.Send = false;
+    item.Failure = {TFailureKind::Permanent, 0, reason, {}};
+}
+
+// "<kind>;<VK code>;<reason>"; the reason's first line is for the row, the rest is VK's own
+// message.
+QString FailureText(const TPostFailure& f) {
+    QString reason = f.reason;
+    if (!f.vkMessage.isEmpty()) reason += u'\n' + f.vkMessage;
+    return (f.kind == TFailureKind::Transient ? QStringLiteral("transient")
+                                              : QStringLiteral("permanent")) +
+           u';' + QString::number(f.vkCode) + u';' + reason;
+}
+
+TPostFailure FailureFromText(const QString& text) {
+    TPostFailure f;
+    const QString kind = text.section(u';', 0, 0);
+    f.kind = kind == u"transient" ? TFailureKind::Transient : TFailureKind::Permanent;
+    f.vkCode = text.section(u';', 1, 1).toInt();
+    const QString reason = text.section(u';', 2);
+    f.reason = reason.section(u'\n', 0, 0);
+    f.vkMessage = reason.section(u'\n', 1);
+    return f;
+}
+
+QString PhotoIdsText(const QMap<int, QString>& ids) {
+    QStringList parts;
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+        parts << QString::number(it.key()) + u'=' + it.value();
+    return parts.join(u',');
+}
+
+QMap<int, QString> PhotoIdsFromText(const QString& text) {
+    QMap<int, QString> ids;
+    for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int position = part.section(u'=', 0, 0).toInt(&ok);
+        const QString id = part.section(u'=', 1);
+        if (ok && position >= 0 && !id.isEmpty()) ids.insert(position, id);
+    }
+    return ids;
+}
+
+// Fills `item` from one entry. What does not convert is not fatal: a post with a missing or
+// impossible date or time, or an unreadable sent mark or state, is kept as failed, so that it
+// is never published by mistake; the reason goes to `problem`.
+void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int version,
+               RepeatedValues& repeated, TMyVKItems& item, QString& problem) {
+    const MarkerPositions at(entry);
+    auto read = [&](Marker start, Marker end, QString& field) {
+        if (const auto value = at.Between(start, end)) field = Value(*value, version);
+    };
+    if (const auto club = at.Between(ClubStart, ClubEnd))
+        item.ClubID = repeated.Take(*club, version);
+    bool dateOk = false, timeOk = false;
+    QString badText;
+    if (const auto text = at.Between(DateStart, DateEnd)) {
+        const auto date = ParsedValue(
+            *text, version, [&](QStringView v) { return skedlo::ReadStoredDate(v, patterns); });
+        if (date && date->year() >= 1899 && date->year() <= 9999) {
+            item.UserDate = *date;
+            dateOk = true;
+        } else {
+            badText = text->toString();
+        }
+    }
+    if (const auto text = at.Between(TimeStart, TimeEnd)) {
+        const auto time = ParsedValue(
+            *text, version, [&](QStringView v) { return skedlo::ReadStoredTime(v, patterns); });
+        if (time) {
+            item.UserTime = *time;
+            timeOk = true;
+        } else if (badText.isEmpty()) {
+            badText = text->toString();
+        }
+    }
+    read(MsgStart, MsgEnd, item.UserMSG);
+    // Every line break of a message is CR LF, also one that came escaped (as the saver
+    // writes them).
+    item.UserMSG = skedlo::NormalizeLineBreaks(item.UserMSG);
+    ReadLegacyAttachments(entry, at, item.UserAttach);
+    ReadAttachmentBlocks(entry, at, version, repeated, item.UserAttach);
+    read(LinkStart, LinkEnd, item.UserLink);
+    if (const auto text = at.Between(SignStart, SignEnd)) item.UserSign = *text != u"0";
+    bool stateKnown = true;
+    if (const auto text = at.Between(SendStart, SendEnd)) {
+        const auto sent = ReadBooleanText(*text);
+        if (sent) {
+            item.Send = *sent;
+        } else {
+            stateKnown = false;
+        }
+    }
+    item.State = item.Send ? TPostState::Published : TPostState::Pending;
+    if (version >= 2) {
+        if (const auto text = at.Between(StateStart, StateEnd)) {
+            const auto state = StateFromWord(*text);
+            stateKnown = state.has_value();
+            if (state) item.State = *state;
+        }
+        read(PostStart, PostEnd, item.VKPostId);
+        read(GuidStart, GuidEnd, item.Guid);
+        QString text;
+        read(FailStart, FailEnd, text);
+        if (!text.isEmpty()) item.Failure = FailureFromText(text);
+        text.clear();
+        read(PhotosStart, PhotosEnd, text);
+        item.PhotoIds = PhotoIdsFromText(text);
+        text.clear();
+        read(AttemptStart, AttemptEnd, text);
+        item.AttemptTime = text.toLongLong();
+        text.clear();
+        read(HandOffStart, HandOffEnd, text);
+        item.HandOff = HandOffFromWord(text);
+        read(PrintStart, PrintEnd, item.VKPrint);
+        read(VKClubStart, VKClubEnd, item.VKClub);
+    }
+    item.Send = IsSentState(item.State);
+    if (!stateKnown) {
+        MarkFailed(item, kUnknownState);
+        problem = QStringLiteral("непонятная отметка о публикации");
+    } else if ((!dateOk || !timeOk) && !item.Send) {
+        MarkFailed(item, kBadDate);
+        problem = badText.isEmpty() ? QStringLiteral("нет даты или времени публикации")
+                                    : QStringLiteral("неверная дата «%1»").arg(badText.left(40));
+    }
+}
+
+// A post read from a file the user chose: whether VK holds a post that was being published
+// or handed over cannot be known here, so it is never sent by itself.
+void ForAppending(TMyVKItems& item) {
+    if (item.State == TPostState::Publishing || item.State == TPostState::Postponed) {
+        MarkFailed(item, kUnknownState);
+        item.VKPostId.clear();
+        item.Guid.clear();
+        item.PhotoIds.clear();
+        item.AttemptTime = 0;
+        item.HandOff = THandOff::None;
+        item.VKPrint.clear();
+        item.VKClub.clear();
+    }
+}
+
+// The format entry's version, or 0 when the entry is a post.
+int FormatVersionOf(QStringView entry) {
+    QStringView body = entry.sliced(kItemStart.size());
+    while (!body.isEmpty() && (body.front() == u'\r' || body.front() == u'\n'))
+        body = body.sliced(1);
+    if (!body.startsWith(u"Format_S:")) return 0;
+    const qsizetype end = body.indexOf(u":Format_E");
+    if (end < 0) return 0;
+    bool ok = false;
+    const int version = body.mid(9, end - 9).trimmed().toInt(&ok);
+    return ok && version >= 1 ? version : 0;
+}
+
+bool IsBlank(QStringView text) {
+    for (QChar c : text) {
+        if (!c.isSpace() && c != QChar(0xFEFF)) return false;
+    }
+    return true;
+}
+
+// The file's bytes as they are built: markers go in as they are (ASCII), values are escaped
+// into a reused buffer and encoded as UTF-8 straight into the chunk, with no text copy per
+// field.
+class EntryWriter {
+public:
+    explicit EntryWriter(size_t capacity) { Reserve(capacity); }
+
+    const char* Data() const { return bytes_.get(); }
+    size_t Size() const { return size_; }
+    void Clear() { size_ = 0; }
+
+    EntryWriter& Ascii(std::string_view text) {
+        Reserve(size_ + text.size());
+        std::memcpy(bytes_.get() + size_, text.data(), text.size());
+        size_ += text.size();
+        return *this;
+    }
+
+    EntryWriter& Text(QStringView text) {
+        Reserve(size_ + size_t(text.size()) * 3);  // at most 3 bytes per UTF-16 unit
+        char* out = bytes_.get() + size_;
+        const char16_t* p = text.utf16();
+        qsizetype i = 0;
+        for (; i < text.size() && p[i] < 0x80; ++i) *out++ = char(p[i]);
+        if (i < text.size()) out = encoder_.appendToBuffer(out, text.sliced(i));
+        size_ = size_t(out - bytes_.get());
+        return *this;
+    }
+
+    EntryWriter& Escaped(QStringView value, skedlo::LineBreaks breaks) {
+        scratch_.resize(0);
+        skedlo::AppendEscapedQueueValue(scratch_, value, breaks);
+        return Text(scratch_);
+    }
+
+    // "<start><escaped value><end>" and CR LF.
+    void Line(std::string_view start, QStringView value, std::string_view end) {
+        Ascii(start).Escaped(value, skedlo::LineBreaks::EscapeAll).Ascii(end).Ascii("\r\n");
+    }
+
+private:
+    void Reserve(size_t needed) {
+        if (needed <= capacity_) return;
+        capacity_ = std::max(needed, capacity_ * 2);
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity_);
+        if (size_ > 0) std::memcpy(bigger.get(), bytes_.get(), size_);
+        bytes_ = std::move(bigger);
+    }
+
+    std::unique_ptr<char[]> bytes_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+    QString scratch_;
+    QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+};
+
+void AppendFormatEntry(EntryWriter& out) {
+    out.Ascii("---item_start---\r\n");
+    out.Ascii("Format_S:").Text(QString::number(kFormatVersion)).Ascii(":Format_E\r\n");
+    out.Ascii("UserMSG_S:")
+        .Text(
+            u"Служебная запись: очередь сохранена новой версией Skedlo, её нельзя "
+            u"опубликовать")
+        .Ascii(":UserMSG_E\r\n");
+    out.Ascii("Send_S:-1:Send_E\r\n");
+    out.Ascii("---item_end---\r\n");
+}
+
+void AppendEntry(EntryWriter& out, const TMyVKItems& item,
+                 const skedlo::DateTimePatterns& patterns) {
+    using skedlo::LineBreaks;
+    out.Ascii("---item_start---\r\n");
+    out.Line("ClubID_S:", item.ClubID, ":ClubID_E");
+    out.Line("UserDate_S:", skedlo::FormatDate(item.UserDate, patterns.shortDate), ":UserDate_E");
+    out.Line("UserTime_S:", skedlo::FormatTime(item.UserTime, patterns.longTime), ":UserTime_E");
+    // Line breaks of a message are the file's own (older versions read them so); every one
+    // is written as CR LF.
+    out.Ascii("UserMSG_S:")
+        .Escaped(skedlo::NormalizeLineBreaks(item.UserMSG), LineBreaks::KeepCrLf)
+        .Ascii(":UserMSG_E\r\n");
+    for (const TVKAttaches& a : item.UserAttach) {
+        out.Ascii("UserAttachS:AttachType:").Escaped(a.AttachType, LineBreaks::EscapeAll);
+        out.Ascii(":AttachTypeFileName:").Escaped(a.FileName, LineBreaks::EscapeAll);
+        out.Ascii(":FileNameVKId:").Escaped(a.VKId, LineBreaks::EscapeAll);
+        out.Ascii(":VKIdAttachName:").Escaped(a.AttachName, LineBreaks::EscapeAll);
+        out.Ascii(":AttachName:UserAttachE\r\n");
+    }
+    out.Line("UserLink_S:", item.UserLink, ":UserLink_E");
+    out.Line("UserSign_S:", item.UserSign ? u"1" : u"0", ":UserSign_E");
+    // Older versions read only this flag: a post VK has is never pending for them.
+    out.Line("Send_S:", IsSentState(item.State) ? u"-1" : u"0", ":Send_E");
+    out.Line("State_S:", StateWord(item.State), ":State_E");
+    if (!item.VKPostId.isEmpty()) out.Line("VKPost_S:", item.VKPostId, ":VKPost_E");
+    if (!item.Guid.isEmpty()) out.Line("Guid_S:", item.Guid, ":Guid_E");
+    if (!item.Failure.IsNone()) out.Line("Fail_S:", FailureText(item.Failure), ":Fail_E");
+    if (!item.PhotoIds.isEmpty())
+        out.Line("PhotoIds_S:", PhotoIdsText(item.PhotoIds), ":PhotoIds_E");
+    if (item.AttemptTime != 0)
+        out.Line("Attempt_S:", QString::number(item.AttemptTime), ":Attempt_E");
+    if (item.HandOff != THandOff::None)
+        out.Line("HandOff_S:", HandOffWord(item.HandOff), ":HandOff_E");
+    if (!item.VKPrint.isEmpty()) out.Line("VKPrint_S:", item.VKPrint, ":VKPrint_E");
+    if (!item.VKClub.isEmpty()) out.Line("VKClub_S:", item.VKClub, ":VKClub_E");
+    out.Ascii("---item_end---\r\n");
+}
+
+EFileError ReadError(const QString& file, const QString& reason) {
+    return EFileError(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(file, reason));
+}
+
+}  // namespace
+
+const QList<QStringView>& skedlo::QueueFileMarkers() {
+    // The fields' markers, and those of entries, attachment blocks and the format entry.
+    static const QList<QStringView> markers = [] {
+        QList<QStringView> all(std::begin(kMarkers), std::end(kMarkers));
+        all << QStringView(kItemStart) << QStringView(kItemEnd) << MarkerPositions::kBlockStart
+            << MarkerPositions::kBlockEnd << u"AttachType:" << u":AttachType" << u"FileName:"
+            << u":FileName" << u"VKId:" << u":VKId" << u"AttachName:" << u":AttachName"
+            << u"Format_S:" << u":Format_E";
+        return all;
+    }();
+    return markers;
+}
+
+THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
+                                                       const skedlo::DateTimePatterns& patterns,
+                                                       THistoryLoadMode mode) {
+    THistoryLoadReport report;
+    if (!QFileInfo::exists(FileName)) return report;
+    skedlo::TextFileReader reader(FileName);
+    if (!reader.Open()) throw ReadError(FileName, reader.ErrorString());
+    constexpr int kProblemsShown = 10;
+    int problemCount = 0;
+    auto problem = [&](const QString& text) {
+        if (++problemCount <= kProblemsShown) report.problems << text;
+    };
+    // A UTF-8 file with a few broken bytes is read with them replaced; the file as it was is
+    // kept aside before anything is saved over it.
+    if (reader.ReplacedBytes() > 0) problem(skedlo::ReplacedBytesText(reader.ReplacedBytes()));
+    // The text is read piece by piece; `rest` holds what is not yet taken, from `pos` on.
+    // The entries found in a piece are read as a batch on two other threads while this one
+    // decodes the next piece; batches are added in file order. A batch keeps the text its
+    // entries point into, and is waited for before it goes.
+    struct FoundEntry {
+        QStringView text;
+        int number;
+    };
+    struct Batch {
+        QString text;
+        std::vector<FoundEntry> entries;
+        std::vector<TMyVKItems> items;
+        std::vector<QString> problems;
+        QFuture<void> halves[2];
+        ~Batch() {
+            for (QFuture<void>& half : halves) half.waitForFinished();
+        }
+    };
+    auto readEntries = [&patterns, mode](Batch& b, size_t from, size_t to, int formatVersion) {
+        RepeatedValues repeated;
+        for (size_t i = from; i < to; ++i) {
+            ReadEntry(b.entries[i].text, patterns, formatVersion, repeated, b.items[i],
+                      b.problems[i]);
+            if (mode == THistoryLoadMode::Append) ForAppending(b.items[i]);
+        }
+    };
+    auto addBatch = [&](Batch& b) {
+        for (size_t i = 0; i < b.entries.size(); ++i) {
+            if (!b.problems[i].isEmpty()) {
+                problem(
+                    QStringLiteral("запись %1: %2").arg(b.entries[i].number).arg(b.problems[i]));
+            }
+            AddHistoryItem(std::move(b.items[i]));
+            ++report.added;
+        }
+    };
+    // Batches in flight, oldest first. A new batch starts before the one before it is added,
+    // so the other threads read entries while this one adds posts and decodes text.
+    std::deque<std::unique_ptr<Batch>> running;
+    // The text of the last batch added, kept for the next piece: a piece's text is large, and
+    // allocating it afresh each time costs more than the reading.
+    QString spare;
+    auto finishOldest = [&] {
+        Batch& b = *running.front();
+        for (QFuture<void>& half : b.halves) half.waitForFinished();
+        addBatch(b);
+        spare = std::move(b.text);
+        running.pop_front();
+    };
+    auto finishAllBut = [&](size_t left) {
+        while (running.size() > left) finishOldest();
+    };
+    std::vector<FoundEntry> found;
+    // Hands the found entries over with the text they point into (none when the text stays
+    // where it is until the batch is done).
+    auto startBatch = [&](QString text) {
+        if (found.empty()) return;
+        auto& b = *running.emplace_back(std::make_unique<Batch>());
+        b.text = std::move(text);
+        b.entries = std::exchange(found, {});
+        b.items.resize(b.entries.size());
+        b.problems.resize(b.entries.size());
+        const size_t count = b.entries.size(), half = count / 2;
+        b.halves[0] = QtConcurrent::run(readEntries, std::ref(b), 0, half, report.formatVersion);
+        b.halves[1] =
+            QtConcurrent::run(readEntries, std::ref(b), half, count, report.formatVersion);
+    };
+    // Reads the found entries before a problem of the text between entries is told, so the
+    // problems stay in file order.
+    auto readFoundNow = [&] {
+        startBatch({});
+        finishAllBut(0);
+    };
+    QString rest;
+    qsizetype pos = 0;
+    bool more = true;
+    bool firstEntry = true;
+    int entryNumber = 0;
+    while (true) {
+        qsizetype end = IndexOfMarker(rest, kItemEnd, pos);
+        while (end < 0 && more) {
+            // The moved text keeps its buffer, so the found entries still point into it.
+            QString left = std::exchange(spare, {});
+            left.resize(0);  // keeps the buffer
+            left.append(QStringView(rest).sliced(pos));
+            startBatch(std::move(rest));
+            rest = std::move(left);
+            pos = 0;
+            // Only the new piece (and a marker cut by its start) is searched again.
+            const qsizetype searchFrom = std::max<qsizetype>(0, rest.size() - kItemEnd.size() + 1);
+            more = reader.ReadChunk(rest);
+            // The batch just started keeps the other threads busy while the one before it
+            // is added.
+            finishAllBut(1);
+            end = IndexOfMarker(rest, kItemEnd, searchFrom);
+        }
+        if (end < 0) {
+            readFoundNow();
+            const QStringView left = QStringView(rest).sliced(pos);
+            if (left.contains(kItemStart)) {
+                problem(QStringLiteral("последняя запись файла оборвана"));
+            } else if (!IsBlank(left)) {
+                problem(QStringLiteral("непонятный текст в конце файла"));
+            }
+            break;
+        }
+        const QStringView before = QStringView(rest).mid(pos, end - pos);
+        const qsizetype startInBefore = IndexOfMarker(before, kItemStart);
+        const qsizetype from = pos;
+        pos = end + kItemEnd.size();
+        if (startInBefore < 0) {
+            // An end marker with no start marker before it ends no post.
+            readFoundNow();
+            problem(QStringLiteral("текст без начала записи после записи %1").arg(entryNumber));
+            continue;
+        }
+        if (!IsBlank(before.left(startInBefore))) {
+            readFoundNow();
+            problem(QStringLiteral("непонятный текст перед записью %1").arg(entryNumber + 1));
+        }
+        const QStringView entry =
+            QStringView(rest).mid(from + startInBefore, end - from - startInBefore);
+        if (firstEntry) {
+            firstEntry = false;
+            if (const int version = FormatVersionOf(entry)) {
+                report.formatVersion = std::min(version, kFormatVersion);
+                continue;
+            }
+        }
+        found.push_back({entry, ++entryNumber});
+    }
+    if (problemCount > kProblemsShown) {
+        report.problems << QStringLiteral("и ещё %1").arg(problemCount - kProblemsShown);
+    }
+    if (reader.Failed()) throw ReadError(FileName, reader.ErrorString());
+    return report;
+}
+
+void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
+                                       const skedlo::DateTimePatterns& patterns) const {
+    const QString folder = QFileInfo(FileName).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        const int error = errno;
+        throw EFileError(QStringLiteral("Не удалось создать папку «%1»: %2")
+                             .arg(folder, WriteFailureReason(FileName, error)));
+    }
+    // Written through a temporary file that replaces the old one only when complete, so a
+    // crash or a full disk never leaves a cut queue behind. Entries go out in chunks, so a
+    // large queue is never held twice in memory.
+    QSaveFile file(FileName);
+    // The cause is taken from the failing call's errno (Qt says only "write error").
+    auto fail = [&] {
+        const int error = errno;
+        const QString reason = WriteFailureReason(FileName, error, file.errorString());
+        file.cancelWriting();
+        return EFileError(
+            QStringLiteral("Не удалось записать файл «%1»: %2").arg(FileName, reason));
+    };
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) throw fail();
+    // Entries are formatted in batches, each batch's halves on two threads (formatting, not
+    // the disk, is what a large queue waits for), and written in order.
+    constexpr qsizetype kBatch = 4096;
+    EntryWriter first(size_t(kBatch) * 512), second(size_t(kBatch) * 512);
+    auto format = [&](EntryWriter& out, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const TMyVKItems& item = MyVKItems[i];
+            if (options_.OPT_SaveDelPosted && item.State == TPostState::Published) continue;
+            AppendEntry(out, item, patterns);
+        }
+    };
+    auto write = [&](EntryWriter& out) {
+        const qint64 size = qint64(out.Size());
+        const bool written = size == 0 || file.write(out.Data(), size) == size;
+        out.Clear();
+        return written;
+    };
+    // UTF-8 keeps every character; the byte-order mark tells older readers so.
+    first.Ascii("\xEF\xBB\xBF");
+    AppendFormatEntry(first);
+    for (qsizetype from = 0; from < MyVKItems.size(); from += kBatch) {
+        const qsizetype to = std::min(from + kBatch, MyVKItems.size());
+        const qsizetype middle = from + (to - from) / 2;
+        if (to - from >= 256) {
+            // The future waits for its half also when this one throws, and passes on what
+            // the other half threw.
+            auto other = std::async(std::launch::async, [&] { format(second, middle, to); });
+            format(first, from, middle);
+            other.get();
+        } else {
+            format(first, from, middle);
+            format(second, middle, to);
+        }
+        if (!write(first) || !write(second)) throw fail();
+    }
+    if (!write(first)) throw fail();
+    errno = 0;
+    if (!file.commit()) {
+        const int error = errno;
+        throw EFileError(
+            QStringLiteral("Не удалось записать файл «%1»: %2")
+                .arg(FileName, WriteFailureReason(FileName, error, file.errorString())));
+    }
+}

@@ -1,0 +1,132 @@
+#include "queue/post_history.h"
+
+#include "common/app_paths.h"
+#include "common/clock.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QUuid>
+
+#include <utility>
+
+QString NewPostGuid() {
+    // A guid only has to differ from every other one. A generator seeded once per thread from
+    // the system's randomness gives that without a system call or a CPU random instruction
+    // for each post, which loading a queue of posts without guids would otherwise pay.
+    thread_local QRandomGenerator64 random = QRandomGenerator64::securelySeeded();
+    const quint64 high = random.generate64();
+    const quint64 low = random.generate64();
+    // Version 4 (random) and the RFC 4122 variant, as QUuid::createUuid makes them.
+    const QUuid uuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0fff) | 0x4000),
+                     uchar(((low >> 56) & 0x3f) | 0x80), uchar(low >> 48), uchar(low >> 40),
+                     uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8),
+                     uchar(low));
+    return uuid.toString(QUuid::Id128);
+}
+
+void NormalizePostState(TMyVKItems& item) {
+    if (item.Send && item.State == TPostState::Pending) item.State = TPostState::Published;
+    item.Send = IsSentState(item.State);
+    if (item.Guid.isEmpty()) item.Guid = NewPostGuid();
+}
+
+QDateTime PlannedTime(const TMyVKItems& item) {
+    return QDateTime(item.UserDate, item.UserTime);
+}
+
+TMyPostHistory::TMyPostHistory(const TOptions& options) : options_(options) {}
+
+TMyPostHistory::~TMyPostHistory() {
+    CleanAll();
+}
+
+void TMyPostHistory::CleanAll() {
+    MyVKItems.clear();
+}
+
+QString TMyPostHistory::AddHistoryItem(const TMyVKItems& NewItem) {
+    // A copy first: NewItem may be one of our own entries, which appending can move.
+    return AddHistoryItem(TMyVKItems(NewItem));
+}
+
+QString TMyPostHistory::AddHistoryItem(TMyVKItems&& NewItem) {
+    TMyVKItems item = std::move(NewItem);
+    item.IDx = QString::number(nextKey_++);
+    NormalizePostState(item);
+    MyVKItems.append(std::move(item));
+    return MyVKItems.constLast().IDx;
+}
+
+void TMyPostHistory::TakePostsFrom(TMyPostHistory& other) {
+    MyVKItems = std::move(other.MyVKItems);
+    other.MyVKItems.clear();
+    nextKey_ = std::exchange(other.nextKey_, 0);
+}
+
+void TMyPostHistory::UpdateHistoryItem(const QString& IDx, const TMyVKItems& NewItem) {
+    const int id = GetID(IDx);
+    if (id < 0) {
+        AddHistoryItem(NewItem);
+        return;
+    }
+    TMyVKItems& item = MyVKItems[id];
+    const QString key = item.IDx;
+    item = NewItem;
+    item.IDx = key;
+    NormalizePostState(item);
+}
+
+void TMyPostHistory::DelHistoryItem(int Id) {
+    if (Id < 0 || Id >= Count()) return;
+    if (options_.OPT_SaveAppDataFiles) {
+        const QString dataDir = GetAppDataDir();
+        for (const TVKAttaches& attach : MyVKItems[Id].UserAttach) {
+            const QString& path = attach.FileName;
+            const qsizetype slash = path.lastIndexOf(u'/');
+            if (slash >= 0 && QStringView(path).left(slash + 1) == dataDir) QFile::remove(path);
+        }
+    }
+    MyVKItems.removeAt(Id);
+}
+
+int TMyPostHistory::GetID(const QString& IDX) const {
+    for (int i = 0; i < Count(); ++i) {
+        if (MyVKItems[i].IDx == IDX) return i;
+    }
+    return -1;
+}
+
+TMyVKItems* TMyPostHistory::Find(const QString& key) {
+    const int id = GetID(key);
+    return id < 0 ? nullptr : &MyVKItems[id];
+}
+
+int TMyPostHistory::GetNextPost(const std::function<bool(const TMyVKItems&)>& eligible) const {
+    const QDateTime now = skedlo::Now();
+    const qint64 today = now.date().toJulianDay();
+    const int nowSeconds = now.time().msecsSinceStartOfDay() / 1000;
+    int best = -1;
+    qint64 bestDay = 0;
+    int bestSeconds = 0;
+    for (int i = 0; i < Count(); ++i) {
+        const TMyVKItems& item = MyVKItems[i];
+        if (item.State != TPostState::Pending || item.Send) continue;
+        const qint64 day = item.UserDate.toJulianDay();
+        const int seconds = item.UserTime.msecsSinceStartOfDay() / 1000;
+        const bool due = day < today || (day == today && seconds <= nowSeconds);
+        if (!due) continue;
+        if (best >= 0 && (day > bestDay || (day == bestDay && seconds >= bestSeconds))) continue;
+        if (eligible && !eligible(item)) continue;
+        best = i;
+        bestDay = day;
+        bestSeconds = seconds;
+    }
+    return best;
+}
+
+void TMyPostHistory::SetSend(int Id, bool Send) {
+    if (Id < 0 || Id >= Count()) return;
+    TMyVKItems& item = MyVKItems[Id];
+    item.State = Send ? TPostState::Published : TPostState::Pending;
+    item.Send = Send;
+}

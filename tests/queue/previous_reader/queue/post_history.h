@@ -1,0 +1,90 @@
+#pragma once
+
+#include "common/options.h"
+#include "common/regional_format.h"
+#include "queue/post_records.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What reading a queue file found besides its posts.
+struct THistoryLoadReport {
+    int added = 0;          // entries appended to the queue
+    int formatVersion = 1;  // 1: the old untagged format; 2: states and escaped values
+    QStringList problems;   // what could not be read, for the user; empty when all was read
+    bool Complete() const { return problems.isEmpty(); }
+};
+
+// How a read file's posts come into the queue.
+enum class THistoryLoadMode {
+    Own,     // the program's own queue file: states are taken as they stand
+    Append,  // a file the user chose: what VK may hold of it cannot be known from here
+};
+
+// The post queue: entries in the order they were added or loaded. Entries are addressed by
+// position (a row of the task list) or by key. Keys never repeat within a run: each new key
+// is one more than the highest given so far, so a key names one entry even after removals.
+class TMyPostHistory {
+public:
+    // The queue reads OPT_SaveAppDataFiles when removing and OPT_SaveDelPosted when saving.
+    explicit TMyPostHistory(const TOptions& options);
+    ~TMyPostHistory();
+
+    TMyPostHistory(const TMyPostHistory&) = delete;
+    TMyPostHistory& operator=(const TMyPostHistory&) = delete;
+
+    void CleanAll();
+    // Appends a copy of NewItem under a new key (NewItem.IDx is not used); returns the key.
+    // A post without a guid gets a fresh one.
+    QString AddHistoryItem(const TMyVKItems& NewItem);
+    QString AddHistoryItem(TMyVKItems&& NewItem);
+    // Overwrites the entry with that key (it keeps key and position), or appends.
+    void UpdateHistoryItem(const QString& IDx, const TMyVKItems& NewItem);
+    // Removes the entry at a position; with OPT_SaveAppDataFiles on, its photo copies that
+    // lie directly in the data folder are deleted (the user's own files never are).
+    void DelHistoryItem(int Id);
+    int GetID(const QString& IDX) const;  // position of the entry with that key, or -1
+    // Position of the pending post with the earliest publication time that is due now (its
+    // day before today, or today at a second not after the current one) and that `eligible`
+    // accepts; queue order breaks ties; -1 when none.
+    int GetNextPost(const std::function<bool(const TMyVKItems&)>& eligible = {}) const;
+    // Marks the entry at a position as published (Send) or pending.
+    void SetSend(int Id, bool Send);
+    // The entry with that key, to change in place; nullptr when there is none.
+    TMyVKItems* Find(const QString& key);
+
+    // The tagged history file. Loading appends what it can read and reports what it could
+    // not; it throws EFileError only when the file cannot be read at all. Saving replaces
+    // the file atomically and throws EFileError.
+    THistoryLoadReport LoadHistoryFromFile(
+        const QString& FileName,
+        const skedlo::DateTimePatterns& patterns = skedlo::SystemPatterns(),
+        THistoryLoadMode mode = THistoryLoadMode::Own);
+    void SaveHistoryToFile(const QString& FileName, const skedlo::DateTimePatterns& patterns =
+                                                        skedlo::SystemPatterns()) const;
+
+    // Takes over every post of `other`, whose keys it goes on from; this queue has none yet.
+    void TakePostsFrom(TMyPostHistory& other);
+
+    int Count() const { return int(MyVKItems.size()); }
+    const TMyVKItems& Item(int Id) const { return MyVKItems.at(Id); }
+    TMyVKItems& ItemAt(int Id) { return MyVKItems[Id]; }  // to change in place
+    const QList<TMyVKItems>& Items() const { return MyVKItems; }
+
+private:
+    const TOptions& options_;
+    QList<TMyVKItems> MyVKItems;
+    qint64 nextKey_ = 0;
+};
+
+// A fresh random guid for a planned publication.
+QString NewPostGuid();
+// Brings State and the Send flag into agreement (a Send set without a state means
+// published) and gives a post without a guid a fresh one.
+void NormalizePostState(TMyVKItems& item);
+// When a post is planned to go out.
+QDateTime PlannedTime(const TMyVKItems& item);

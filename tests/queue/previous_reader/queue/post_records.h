@@ -1,0 +1,105 @@
+#pragma once
+
+#include "common/delphi_datetime.h"
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QTime>
+
+// One attachment of a post.
+struct TVKAttaches {
+    QString AttachType;  // "photo" or "audio"; any other word is kept as it is
+    QString FileName;    // photo: full path of the image file, uploaded when the post is published
+    QString VKId;        // audio: the attachment's id on VK, sent as it is
+    QString AttachName;  // audio: the name shown to the user
+
+    friend bool operator==(const TVKAttaches&, const TVKAttaches&) = default;
+};
+
+using TVKAttachesArr = QList<TVKAttaches>;
+
+// Where a post stands between the queue and VK's wall.
+enum class TPostState {
+    Pending,     // waits for its time
+    Publishing,  // VK may have it: a wall.post was or is being sent
+    Published,   // on the wall, with VK's post id
+    Failed,      // refused for good; waits for the user (edit or publish now)
+    Postponed,   // handed to VK's own postponed posts
+};
+
+// Why the last attempt to publish a post failed.
+enum class TFailureKind {
+    None,
+    Transient,  // retried by itself after a pause
+    Permanent,  // waits for the user
+};
+
+struct TPostFailure {
+    TFailureKind kind = TFailureKind::None;
+    int vkCode = 0;     // VK's error code, 0 when VK sent none
+    QString reason;     // for the user, in plain Russian
+    QString vkMessage;  // VK's own message, or what came instead of an answer
+
+    bool IsNone() const { return kind == TFailureKind::None; }
+    friend bool operator==(const TPostFailure&, const TPostFailure&) = default;
+};
+
+// Where a post stands with VK's own postponed posts.
+enum class THandOff {
+    None,
+    Sent,      // a wall.post with publish_date went out; its answer may not have come
+    Edited,    // VK holds it; a local edit has not been confirmed by wall.edit yet
+    Refused,   // VK would not take it: published by the program, not offered again until edited
+    TakeBack,  // VK holds it (in VKClub); to be removed there, then a local post again
+};
+
+// One scheduled post.
+struct TMyVKItems {
+    QString IDx;     // the entry's key within the queue, given by the queue; never stored
+    QString ClubID;  // the community's numeric id, decimal, without sign
+    QDate UserDate = skedlo::DateTimeNumberBaseDay();  // publication day
+    QTime UserTime{0, 0, 0};                           // publication time of day, to the second
+    QString UserMSG;                                   // the text; may hold line breaks
+    TVKAttachesArr UserAttach;                         // in the order in which they are sent
+    QString UserLink;                                  // an optional link; may be empty
+    bool UserSign = false;                             // signed with the author's name
+    bool Send = false;  // VK has the post (published or postponed); follows State
+
+    TPostState State = TPostState::Pending;
+    QString VKPostId;             // VK's id of the post once VK has it
+    QString Guid;                 // identifies this planned publication to VK (no duplicates)
+    TPostFailure Failure;         // the last failure; none after a success
+    QMap<int, QString> PhotoIds;  // attachment position -> "photo-<club>_<id>" already on VK
+    qint64 AttemptTime = 0;       // Unix time at which the last wall.post was about to go out
+    THandOff HandOff = THandOff::None;
+    QString VKPrint;  // what VK last confirmed of a postponed post (text, photos, time)
+    QString VKClub;   // the community whose postponed posts hold it (the post's may change)
+
+    friend bool operator==(const TMyVKItems&, const TMyVKItems&) = default;
+};
+
+// A photo only VK has (changed in VK's own interface): its id on VK and no file.
+inline bool IsPhotoOnlyOnVK(const TVKAttaches& a) {
+    return a.AttachType == u"photo" && a.FileName.isEmpty() && !a.VKId.isEmpty();
+}
+
+// A photo attachment that must be uploaded before the post goes to VK.
+inline bool NeedsUpload(const TVKAttaches& a, const QMap<int, QString>& photoIds, int position) {
+    return a.AttachType == u"photo" && !IsPhotoOnlyOnVK(a) && !photoIds.contains(position);
+}
+
+// The id VK knows a photo attachment by ("photo-<club>_<id>"); empty before its upload.
+inline QString PhotoIdOnVK(const TVKAttaches& a, const QMap<int, QString>& photoIds, int position) {
+    return IsPhotoOnlyOnVK(a) ? a.VKId : photoIds.value(position);
+}
+
+// Whether VK holds the post in a state, as the file's Send flag tells older versions.
+inline bool IsSentState(TPostState state) {
+    return state == TPostState::Published || state == TPostState::Postponed;
+}
+
+// Both records hold only Qt values that may be moved in memory as they are.
+Q_DECLARE_TYPEINFO(TVKAttaches, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(TMyVKItems, Q_RELOCATABLE_TYPE);

@@ -1,0 +1,105 @@
+// A queue file this version writes, read by the version before it (a frozen copy of its
+// reader, queue/previous_reader): a user who goes back one version must never get a post
+// published twice, or one published that VK holds.
+
+#include "publish/post_lifecycle.h"
+#include "queue/post_history.h"
+#include "support/temp_home.h"
+
+#include <QProcess>
+
+namespace {
+
+using lifecycle::TLife;
+
+struct PreviousRow {
+    QString state, handOff, vkPostId, reason, text;
+};
+
+QList<PreviousRow> ReadWithPreviousVersion(const QString& file) {
+    QProcess reader;
+    reader.start(QStringLiteral(SKEDLO_PREVIOUS_READER), {file});
+    EXPECT_TRUE(reader.waitForFinished(60000));
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    QList<PreviousRow> rows;
+    for (const QByteArray& line : reader.readAllStandardOutput().split('\n')) {
+        if (line.isEmpty()) continue;
+        const QStringList cells = QString::fromUtf8(line).split(u'\t');
+        EXPECT_EQ(cells.size(), 5) << line.toStdString();
+        rows.append({cells.value(0), cells.value(1), cells.value(2), cells.value(3),
+                     cells.value(4)});
+    }
+    return rows;
+}
+
+class PreviousReaderTest : public TempHomeTest {};
+
+TEST_F(PreviousReaderTest, ReadsEveryStateSoThatNothingVKHoldsGoesOutAgain) {
+    struct Case {
+        const char* name;
+        TLife life;
+        QString reason;  // a failed post's
+        const char* state;
+        const char* handOff;
+        bool vkHoldsOrMayHold;
+    };
+    const Case cases[] = {
+        {"pending", TLife::Pending, {}, "pending", "none", false},
+        {"sending", TLife::Sending, {}, "publishing", "none", false},
+        {"handing off", TLife::HandingOff, {}, "publishing", "sent", true},
+        {"postponed", TLife::Postponed, {}, "postponed", "none", true},
+        {"edit pending", TLife::EditPending, {}, "postponed", "edited", true},
+        {"taking back", TLife::TakingBack, {}, "postponed", "takeback", true},
+        {"published", TLife::Published, {}, "published", "none", true},
+        {"failed", TLife::Failed, "ВКонтакте отказал", "failed", "none", false},
+        {"unknown", TLife::Unknown, {}, "failed", "none", true},
+        {"not found in VK", TLife::Failed, NotFoundInVKReason(), "failed", "none", true},
+    };
+    TOptions options;
+    TMyPostHistory queue(options);
+    for (const Case& c : cases) {
+        TMyVKItems item;
+        item.ClubID = "123";
+        item.UserDate = QDate(2030, 5, 1);
+        item.UserTime = QTime(12, 0);
+        // A text that holds this version's new markers, line breaks and a colon.
+        item.UserMSG = QString("%1: VKDate_S:1:VKDate_E\r\nвторая строка").arg(c.name);
+        if (c.vkHoldsOrMayHold && c.life != TLife::HandingOff) {
+            item.VKPostId = "4522";
+            item.VKClub = "123";
+            item.VKPrint = "0a1b2c3d4e5f60718293";
+            item.VKDate = 1904212800;
+        }
+        if (c.life == TLife::HandingOff || c.life == TLife::Sending) item.AttemptTime = 1904212000;
+        lifecycle::SetLife(item, c.life);
+        if (!c.reason.isEmpty()) item.Failure = {TFailureKind::Permanent, 0, c.reason, {}};
+        queue.AddHistoryItem(item);
+    }
+    const QString file = home.Path() + "/history.dat";
+    queue.SaveHistoryToFile(file);
+
+    const QList<PreviousRow> rows = ReadWithPreviousVersion(file);
+    ASSERT_EQ(rows.size(), int(std::size(cases)));
+    for (int i = 0; i < rows.size(); ++i) {
+        const Case& c = cases[i];
+        const PreviousRow& row = rows[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(row.state, c.state);
+        EXPECT_EQ(row.handOff, c.handOff);
+        EXPECT_EQ(row.text, QString("%1: VKDate_S:1:VKDate_E\\nвторая строка").arg(c.name));
+        if (c.vkHoldsOrMayHold) {
+            // Never a local post, nor one the previous version would send without first
+            // looking among VK's postponed posts.
+            EXPECT_NE(row.state, "pending");
+            EXPECT_FALSE(row.state == "publishing" && row.handOff != "sent");
+            if (row.state == "postponed" || row.state == "published") {
+                EXPECT_EQ(row.vkPostId, "4522");
+            }
+            if (row.state == "failed") {
+                EXPECT_EQ(row.reason, c.life == TLife::Unknown ? UnknownStateReason() : c.reason);
+            }
+        }
+    }
+}
+
+}  // namespace
