@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSet>
 #include <QStringEncoder>
 
@@ -535,6 +536,35 @@ TEST_F(HistoryFileTest, ADiskThatFillsKeepsTheLastGoodFile) {
     queue.SaveHistoryToFile(Path(), kRu);
     EXPECT_EQ(ReadFileBytes(Path()).count("---item_start---"), 52);
     EXPECT_EQ(QDir(home.DataDir()).entryList(QDir::Files), QStringList{"history.dat"});
+}
+
+// The same on a real full disk: a small tmpfs, where the machine lets the test mount one.
+TEST_F(HistoryFileTest, ARealFullDiskKeepsTheLastGoodFile) {
+    const QString mountPoint = home.Path() + "/small-disk";
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    QProcess mount;
+    mount.start("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mountPoint});
+    if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit ||
+        mount.exitCode() != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {path}); }
+    } unmount{mountPoint};
+    const QString file = mountPoint + "/history.dat";
+    queue.AddHistoryItem(FullPost());
+    queue.SaveHistoryToFile(file, kRu);
+    const QByteArray before = ReadFileBytes(file);
+    for (int i = 0; i < 400; ++i) queue.AddHistoryItem(FullPost());
+    QString error;
+    try {
+        queue.SaveHistoryToFile(file, kRu);
+    } catch (const EFileError& failure) {
+        error = failure.Text();
+    }
+    EXPECT_TRUE(error.contains("не осталось места")) << error.toStdString();
+    EXPECT_EQ(ReadFileBytes(file), before);
+    EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files), QStringList{"history.dat"});
 }
 
 // The queue file may be a symbolic link (into a synchronised folder, say): a save writes the
