@@ -9,6 +9,16 @@
 #include <QFileInfo>
 #include <QThread>
 
+namespace {
+
+TStepFailure NotMadeHereFailure(const QString& club, const QString& id) {
+    return PermanentFailure(
+        QStringLiteral("запись %1 сообщества %2 во ВКонтакте не из созданных программой")
+            .arg(id, club));
+}
+
+}  // namespace
+
 using lifecycle::TJobToStart;
 using lifecycle::TLife;
 using lifecycle::TLifeEvent;
@@ -131,6 +141,7 @@ void PublicationEngine::Tick() {
     for (const TMyVKItems& item : queue_.Items()) {
         if (item.State != TPostState::Postponed || item.HandOff == THandOff::TakeBack) continue;
         const QString club = HeldIn(item);
+        if (!IsCommunityId(club)) continue;  // a broken file: nothing to ask VK about
         clubs.insert(club);
         // Just after a post's time, VK should have published it: look then too.
         const QDateTime after = PlannedTime(item).addSecs(30);
@@ -154,11 +165,25 @@ void PublicationEngine::StartReconcile(const QString& club) {
     job.clubId = club;
     job.now = skedlo::Now().toSecsSinceEpoch();
     job.claimed = ledger_.PostsOf(club);
-    for (const TMyVKItems& item : queue_.Items()) {
-        if (item.State == TPostState::Postponed && item.HandOff != THandOff::TakeBack &&
-            HeldIn(item) == club)
-            job.watched << WatchedOf(item);
+    bool stopped = false;
+    for (int i = 0; i < queue_.Count(); ++i) {
+        TMyVKItems& item = queue_.ItemAt(i);
+        if (item.State != TPostState::Postponed || item.HandOff == THandOff::TakeBack ||
+            HeldIn(item) != club)
+            continue;
+        if (guarded_ && !ledger_.Contains(club, item.VKPostId)) {
+            // A post the program never made (a file edited by hand) is not taken for one of
+            // its own: what VK did with it is nobody's to guess.
+            if (IsHeld(item.IDx)) continue;
+            TEventData data;
+            data.failure = NotMadeHereFailure(club, item.VKPostId);
+            Apply(item, TLifeEvent::NotMadeHere, data, true);
+            stopped = true;
+            continue;
+        }
+        job.watched << WatchedOf(item);
     }
+    if (stopped) Save();
     Dispatch(job);
 }
 
@@ -194,9 +219,7 @@ void PublicationEngine::Start(const QString& key, bool now) {
                                job == TJobToStart::PublishHeld;
     if (changesVKPost && guarded_ && !ledger_.Contains(club, item->VKPostId)) {
         TEventData data;
-        data.failure = PermanentFailure(
-            QStringLiteral("запись %1 сообщества %2 во ВКонтакте не из созданных программой")
-                .arg(item->VKPostId, club));
+        data.failure = NotMadeHereFailure(club, item->VKPostId);
         return Apply(*item, TLifeEvent::NotMadeHere, data);
     }
     busyKey_ = key;

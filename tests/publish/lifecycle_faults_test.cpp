@@ -255,24 +255,31 @@ TEST_F(PostponedFaultTest, ALookUpNeverTakesAnotherPostOfTheProgramForALostOne) 
 }
 
 TEST_F(PostponedFaultTest, NoCallChangesAVKPostTheProgramDidNotMake) {
-    // A queue file that says VK holds a post under an id the program never got from VK.
-    TMyVKItems forged;
-    forged.ClubID = "123";
-    forged.UserMSG = "Чужая запись";
-    const QDateTime when = now.addSecs(3600);
-    forged.UserDate = when.date();
-    forged.UserTime = when.time();
-    forged.State = TPostState::Postponed;
-    forged.HandOff = THandOff::Edited;
-    forged.VKClub = "123";
-    forged.VKPostId = "4521";
-    queue->AddHistoryItem(forged);
-    Save();
-    Restart();
-    RunTick();
-    EXPECT_EQ(Calls("wall.edit"), 0u);
-    EXPECT_TRUE(IsStateUnknown(queue->Item(0)));
-    EXPECT_TRUE(queue->Item(0).Failure.vkMessage.contains("не из созданных программой"));
+    for (const THandOff handOff : {THandOff::Edited, THandOff::None}) {
+        SCOPED_TRACE(handOff == THandOff::Edited ? "an edit to send" : "a look at the community");
+        standin->ClearRequests();
+        queue->CleanAll();
+        // A queue file that says VK holds a post under an id the program never got from VK.
+        TMyVKItems forged;
+        forged.ClubID = "123";
+        forged.UserMSG = "Чужая запись";
+        const QDateTime when = now.addSecs(3600);
+        forged.UserDate = when.date();
+        forged.UserTime = when.time();
+        forged.State = TPostState::Postponed;
+        forged.HandOff = handOff;
+        forged.VKClub = "123";
+        forged.VKPostId = "4521";
+        queue->AddHistoryItem(forged);
+        Save();
+        Restart();
+        RunTick();
+        // Neither changed in VK nor, as a post missing from VK's postponed posts, taken for
+        // deleted there and offered to publish again.
+        EXPECT_EQ(Calls("wall.edit"), 0u);
+        EXPECT_TRUE(IsStateUnknown(queue->Item(0)));
+        EXPECT_TRUE(queue->Item(0).Failure.vkMessage.contains("не из созданных программой"));
+    }
 }
 
 TEST_F(PostponedFaultTest, AFirstStartWithTheListAdoptsThePostsTheQueueSaysVKHas) {
@@ -344,7 +351,8 @@ TEST_F(PostponedFaultTest, APublishedCopyIsFoundPagesDeepAndWithoutPostponedId) 
         const auto wall = standin->Wall(123);
         ASSERT_FALSE(wall.empty());
         const int64_t copy = wall.back().postId;
-        for (int i = 0; i < c.newerPosts; ++i) standin->AddOthersPost(123, "Новость " + std::to_string(i));
+        for (int i = 0; i < c.newerPosts; ++i)
+            standin->AddOthersPost(123, "Новость " + std::to_string(i));
         Restart();
         RunTick();
         EXPECT_EQ(Post(key).State, TPostState::Published);

@@ -82,7 +82,7 @@ std::vector<TModelStep> Parse(const QString& listing) {
     auto it = stepText.globalMatch(listing);
     while (it.hasNext()) {
         const auto match = it.next();
-        for (int kind = 0; kind <= TModelStep::DiskFreed; ++kind) {
+        for (int kind = 0; kind < TModelStep::kKindCount; ++kind) {
             TModelStep step{TModelStep::Kind(kind), 0, 0};
             if (Describe(step).rfind(match.captured(1).toStdString() + "(", 0) != 0) continue;
             step.a = match.captured(2).toUInt();

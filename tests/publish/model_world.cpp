@@ -25,7 +25,8 @@ const char* const kKindNames[] = {
     "Add",     "Edit",    "Move",  "Delete",        "DeleteFromVK", "PublishNow", "PublishAgain",
     "OptionOn", "OptionOff", "DelOnSend", "Tick", "Advance", "Fault", "Restart", "KillDuringJob",
     "VKDeletes", "VKEdits", "EditWhileVKActs", "SignIn", "FaultNow", "DiskFull", "DiskFreed",
-    "PostponedIdShown", "OthersPost", "VKDeletesPublished"};
+    "PostponedIdShown", "OthersPost", "VKDeletesPublished", "FileEditedByHand", "CommandMeetsFault"};
+static_assert(std::size(kKindNames) == TModelStep::kKindCount);
 
 const char* const kEndpoints[] = {"wall.post", "wall.edit",  "wall.delete",
                                   "wall.get",  "wall.getById", "photos.getUploadServer",
@@ -71,13 +72,14 @@ std::vector<TModelStep> GenerateSteps(uint64_t seed, int count) {
         {TModelStep::Move, 2},          {TModelStep::Delete, 2},
         {TModelStep::DeleteFromVK, 3},  {TModelStep::PublishNow, 4},
         {TModelStep::PublishAgain, 2},  {TModelStep::OptionOn, 1},
-        {TModelStep::OptionOff, 1},     {TModelStep::DelOnSend, 1},
+        {TModelStep::OptionOff, 2},     {TModelStep::DelOnSend, 1},
         {TModelStep::Restart, 4},       {TModelStep::KillDuringJob, 3},
         {TModelStep::VKDeletes, 2},     {TModelStep::VKEdits, 2},
         {TModelStep::EditWhileVKActs, 5}, {TModelStep::SignIn, 3},
         {TModelStep::DiskFull, 1},      {TModelStep::DiskFreed, 2},
         {TModelStep::PostponedIdShown, 2}, {TModelStep::OthersPost, 3},
-        {TModelStep::VKDeletesPublished, 1}};
+        {TModelStep::VKDeletesPublished, 1}, {TModelStep::FileEditedByHand, 1},
+        {TModelStep::CommandMeetsFault, 8}};
     int total = 0;
     for (const auto& [kind, weight] : weights) total += weight;
     std::mt19937_64 random(seed);
@@ -426,6 +428,24 @@ void TModelWorld::Do(const TModelStep& step) {
             standin_->AddOthersPost(post.communityId, post.message, "https://example.org/other");
             return;
         }
+        case TModelStep::CommandMeetsFault:
+            return CommandMeetsFault(step);
+        case TModelStep::FileEditedByHand: {
+            const int index = Pick(step.a);
+            if (index < 0 || queue_->Item(index).State == TPostState::Published) return;
+            engine_.reset();  // the program is closed while the file is edited
+            TMyVKItems& item = queue_->ItemAt(index);
+            // Whatever VK holds of it is no longer the queue's to look after.
+            leftToVK_.insert(TokenOf(item.UserMSG));
+            if (step.b % 2 || item.VKPostId.isEmpty()) {
+                item.ClubID = QStringLiteral("club");
+                item.VKClub.clear();
+            } else {
+                item.VKPostId = QString::number(900000 + step.b % 1000);
+            }
+            Save();
+            return Restart();
+        }
         case TModelStep::VKDeletesPublished: {
             const auto walls = AllWalls();
             if (walls.empty()) return;
@@ -436,6 +456,37 @@ void TModelWorld::Do(const TModelStep& step) {
             standin_->DeleteWallPostInVK(post.communityId, post.postId);
             return;
         }
+    }
+}
+
+void TModelWorld::CommandMeetsFault(const TModelStep& step) {
+    const int index = Pick(step.a * 3 + 1);  // a post VK holds, when there is one
+    if (index < 0) return;
+    const TMyVKItems item = queue_->Item(index);
+    if (WindowRefuses(item.IDx)) return;
+    const Failure fault = FaultOf(step.b);
+    switch ((step.a / 7) % 6) {
+        case 0:  // an edit in place whose new photo's upload, or the wall.edit, fails
+        case 1: {
+            TModelStep edit{TModelStep::Edit, step.a, (step.b / 7) * 7};  // adds a photo
+            standin_->FailNext((step.a / 7) % 6 == 0 ? "upload" : "wall.edit", fault);
+            Do(edit);
+            return RunTick();
+        }
+        case 2:  // "publish now"
+            standin_->FailNext("wall.post", fault);
+            return Do({TModelStep::PublishNow, step.a * 3 + 1, 0});
+        case 3:  // delete, also from VK's postponed posts
+            standin_->FailNext("wall.delete", fault);
+            Do({TModelStep::DeleteFromVK, step.a * 3 + 1, 0});
+            return RunTick();
+        case 4:  // the option off, the posts taken back
+            standin_->FailNext("wall.delete", fault);
+            return Do({TModelStep::OptionOff, 0, 1});
+        default:  // moved to the other community
+            standin_->FailNext("wall.delete", fault);
+            Do({TModelStep::Move, step.a * 3 + 1, step.b});
+            return RunTick();
     }
 }
 

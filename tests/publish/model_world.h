@@ -47,7 +47,10 @@ struct TModelStep {
         PostponedIdShown,     // whether VK names the postponed post a published one came from
         OthersPost,           // someone else posts on a wall, at times a look-alike of ours
         VKDeletesPublished,   // an administrator deletes a published post in VK
+        FileEditedByHand,     // with the program closed: a community or a VK id made up
+        CommandMeetsFault,    // a command on a post VK holds, whose first call meets a fault
     };
+    static constexpr int kKindCount = CommandMeetsFault + 1;
     Kind kind = Tick;
     uint32_t a = 0;
     uint32_t b = 0;
@@ -84,6 +87,7 @@ private:
     void AcceptEdit(const TMyVKItems& before, const TMyVKItems& post);
     void EditLikeTheWindow(int index, uint32_t variant, bool move);
     void DeleteLikeTheWindow(int index, bool fromVK);
+    void CommandMeetsFault(const TModelStep& step);
     static QString TokenOf(const QString& text);
     std::vector<vkstandin::WallPost> AllWalls() const;
     std::vector<vkstandin::WallPost> AllPostponed();
