@@ -154,6 +154,23 @@ TEST_F(PublishingTest, APostOfUnknownStateIsPublishedOnlyAfterAQuestionNamingThe
     EXPECT_EQ(Post("0").State, TPostState::Published);
 }
 
+// A post whose postponed copy VK no longer holds, past its time, with no copy found on the wall:
+// VK may have published it, so it goes out only after a question that says so.
+TEST_F(PublishingTest, APostNotFoundInVKIsPublishedOnlyAfterAQuestionNamingTheRisk) {
+    Add("123", now.addSecs(-60), "not found");
+    TMyVKItems& item = form->VKHistory->ItemAt(0);
+    item.State = TPostState::Failed;
+    item.Failure = {TFailureKind::Permanent, 0, NotFoundInVKReason(), {}};
+    answers.yes = false;
+    form->PublishNow("0");
+    WaitUntilIdle();
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_TRUE(answers.questions[0].contains("не нашлось")) << answers.questions[0].toStdString();
+    EXPECT_TRUE(answers.questions[0].contains("вторую копию"));
+    Tick();
+    EXPECT_TRUE(standin->Wall(123).empty());
+}
+
 TEST_F(PublishingTest, APostBeingTakenBackFromVKCanBeNeitherEditedNorDeleted) {
     form->Options.OPT_VKPostponed = true;
     standin->SetTime(now.toSecsSinceEpoch());  // VK keeps only posts ahead of its own clock

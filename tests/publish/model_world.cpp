@@ -235,7 +235,7 @@ TMyVKItems TModelWorld::EditorResult(const TMyVKItems& before, uint32_t variant,
         post.VKPostId = before.VKPostId;
         post.VKClub = before.VKClub.isEmpty() ? before.ClubID : before.VKClub;
         post.Guid = before.Guid;
-    } else if (IsStateUnknown(before)) {
+    } else if (IsStateUnknown(before) || IsNotFoundInVK(before)) {
         post.State = TPostState::Failed;
         post.Failure = before.Failure;
         post.Guid = before.Guid;
@@ -315,7 +315,7 @@ void TModelWorld::Do(const TModelStep& step) {
             const TMyVKItems item = queue_->Item(index);
             if (item.State == TPostState::Published || WindowRefuses(item.IDx)) return;
             // The user was told that a post of unknown state may appear twice, and said yes.
-            if (engine_->PublishNow(item.IDx) && IsStateUnknown(item))
+            if (engine_->PublishNow(item.IDx) && (IsStateUnknown(item) || IsNotFoundInVK(item)))
                 asked_[TokenOf(item.UserMSG)] += 1;
             WaitIdle();
             return;

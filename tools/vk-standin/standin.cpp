@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -468,19 +469,27 @@ struct Standin::State {
                     ++it;
                     continue;
                 }
-                PublishPostponed(community, it);
+                PublishPostponed(community, it, it->date);
                 it = list.erase(it);
             }
         }
     }
 
-    void PublishPostponed(int64_t community, std::vector<WallPost>::iterator post) {
+    // VK publishes a due post at its time, which the stand-in, doing it when next asked, may
+    // have passed: the wall keeps its order by date. "Publish now" publishes it now.
+    int64_t PublishPostponed(int64_t community, std::vector<WallPost>::iterator post,
+                             int64_t date) {
         WallPost published = *post;
         published.postponed = false;
         published.postponedId = showPostponedId ? post->postId : 0;
         published.postId = NextPostId(community);
-        published.date = std::max(post->date, Now());
-        walls[community].push_back(published);
+        published.date = date;
+        auto& wall = walls[community];
+        const auto at = std::upper_bound(
+            wall.begin(), wall.end(), date,
+            [](int64_t when, const WallPost& other) { return when < other.date; });
+        wall.insert(at, published);
+        return published.postId;
     }
 
     // The attachment list is checked as VK does: photos must have been saved.
@@ -513,10 +522,9 @@ struct Standin::State {
             auto& list = postponed[community];
             for (auto it = list.begin(); it != list.end(); ++it) {
                 if (it->postId != postId) continue;
-                PublishPostponed(community, it);
+                const int64_t id = PublishPostponed(community, it, Now());
                 list.erase(it);
-                send("{\"response\":{\"post_id\":" +
-                     std::to_string(walls[community].back().postId) + "}}");
+                send("{\"response\":{\"post_id\":" + std::to_string(id) + "}}");
                 return;
             }
             send(InvalidParameter("post_id", "wall.post"));
