@@ -85,13 +85,12 @@ constexpr TCell kCells[] = {
     {L::EditPending, E::FoundDeletedInVK, L::Failed, NoteDeletedInVK | ClearCopy},
     {L::EditPending, E::FoundMissingInVK, L::Failed, NoteMissingInVK | ClearCopy},
 
-    {L::TakingBack, E::EditedInPlace, L::TakingBack},
-    {L::TakingBack, E::EditedMoved, L::TakingBack},
+    // The window refuses the editor and the delete while a post leaves VK: no edit or delete
+    // comes to a post being taken back.
     {L::TakingBack, E::DeleteOk, L::Pending, ClearCopy},
     {L::TakingBack, E::DeleteTransient, L::TakingBack, kRetry},
     {L::TakingBack, E::DeleteRefused, L::Unknown, NoteUnknown | TellUser},
     {L::TakingBack, E::DeleteSignIn, L::TakingBack, kSignIn},
-    {L::TakingBack, E::DeleteAsked, L::Deleting},
     {L::TakingBack, E::TakeBackAsked, L::TakingBack},
 
     {L::Deleting, E::DeleteOk, L::Deleting, RemoveEntry},
