@@ -21,6 +21,18 @@
 #include <cstdlib>
 #include <iostream>
 
+// GCC says so with a macro, clang with a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKEDLO_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKEDLO_UNDER_ASAN 1
+#endif
+#endif
+#ifndef SKEDLO_UNDER_ASAN
+#define SKEDLO_UNDER_ASAN 0
+#endif
+
 namespace {
 
 struct TRunOutcome {
@@ -150,7 +162,7 @@ TEST_F(ModelTest, RandomRunsKeepEveryPostInExactlyOnePlace) {
     } else {
         // The seeds every test run goes through; fewer under the sanitizers, which make each
         // step several times slower.
-#if defined(__SANITIZE_ADDRESS__)
+#if SKEDLO_UNDER_ASAN
         for (uint64_t seed = 1; seed <= 3; ++seed) RunSeed(seed, 150);
 #else
         for (uint64_t seed = 1; seed <= 8; ++seed) RunSeed(seed, 200);
