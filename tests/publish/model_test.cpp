@@ -136,6 +136,11 @@ protected:
         const TRunOutcome outcome = RunSteps(folder, steps);
         stepsRun_ += outcome.failedAt >= 0 ? outcome.failedAt + 1 : count;
         if (outcome.failedAt < 0) return;
+        if (std::getenv("MODEL_NO_SHRINK") != nullptr) {  // only whether a seed fails, quickly
+            ADD_FAILURE() << "Seed " << seed << ": after step " << outcome.failedAt + 1 << ": "
+                          << outcome.broken.toStdString();
+            return;
+        }
         const std::vector<TModelStep> shortest = Shrink(folder, steps, outcome.failedAt);
         const TRunOutcome again = RunSteps(folder + "/replay", shortest);
         ADD_FAILURE() << "Seed " << seed << ": after step " << outcome.failedAt + 1 << " of "

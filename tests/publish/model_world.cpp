@@ -444,7 +444,17 @@ void TModelWorld::Do(const TModelStep& step) {
                 item.VKPostId = QString::number(900000 + step.b % 1000);
             }
             Save();
-            return Restart();
+            Restart();
+            // The user comes back to it at once: publish now, delete from VK, or just the tick.
+            // (The queue loads in the same order, so the post keeps its position.)
+            const int again = index < queue_->Count() ? index : -1;
+            if (step.b % 3 == 0 && again >= 0) {
+                const TMyVKItems loaded = queue_->Item(again);
+                if (!WindowRefuses(loaded.IDx)) engine_->PublishNow(loaded.IDx);
+            } else if (step.b % 3 == 1) {
+                DeleteLikeTheWindow(again, true);
+            }
+            return RunTick();
         }
         case TModelStep::VKDeletesPublished: {
             const auto walls = AllWalls();
