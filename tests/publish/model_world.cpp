@@ -284,6 +284,23 @@ void TModelWorld::DeleteLikeTheWindow(int index, bool fromVK) {
 void TModelWorld::Do(const TModelStep& step) {
     switch (step.kind) {
         case TModelStep::Add: {
+            if (step.b % 5 == 4 && queue_->Count() > 0) {
+                // The same post once more (a repeated notice): another entry, the same text,
+                // photos and link, at another time.
+                TMyVKItems twin;
+                const TMyVKItems& first = queue_->Item(int(step.a % uint32_t(queue_->Count())));
+                twin.ClubID = first.ClubID;
+                twin.UserMSG = first.UserMSG;
+                twin.UserAttach = first.UserAttach;
+                twin.UserLink = first.UserLink;
+                const QDateTime when = now_.addSecs(int(step.a % 4) * 300 - 120);
+                twin.UserDate = when.date();
+                twin.UserTime = when.time();
+                asked_[TokenOf(twin.UserMSG)] += 1;
+                queue_->AddHistoryItem(twin);
+                Save();
+                return;
+            }
             const QString token = QString("[#%1]").arg(nextToken_++);
             static const int offsets[] = {-120, 30, 200, 900, 3600, 7200};
             TMyVKItems item;
@@ -567,6 +584,20 @@ QString TModelWorld::Check() {
                 .arg(it.key())
                 .arg(it.value())
                 .arg(asked_.value(it.key()));
+    }
+    // No two entries take one VK post for theirs.
+    QHash<QString, QString> owners;
+    for (const TMyVKItems& item : queue_->Items()) {
+        if (item.VKPostId.isEmpty() ||
+            (item.State != TPostState::Postponed && item.State != TPostState::Published))
+            continue;
+        const QString where = (item.VKClub.isEmpty() ? item.ClubID : item.VKClub) + u'_' +
+                              item.VKPostId;
+        const QString token = TokenOf(item.UserMSG);
+        if (owners.contains(where))
+            return QString("%1 and %2 both say VK post %3 is theirs")
+                .arg(owners.value(where), token, where);
+        owners.insert(where, token);
     }
     // No post lost: an entry goes only when the user deletes it or once it is published.
     QSet<QString> inQueue;
