@@ -487,12 +487,24 @@ void TModelWorld::Do(const TModelStep& step) {
 }
 
 void TModelWorld::CommandMeetsFault(const TModelStep& step) {
+    if ((step.a / 7) % 7 == 6) {
+        // A new post handed to VK whose hand-off answer meets a fault, and the look-up after it
+        // another.
+        const uint32_t anHourAheadNotATwin = 10;
+        Do({TModelStep::Add, (step.a / 2) * 2, anHourAheadNotATwin});
+        if (!options_.OPT_VKPostponed) return;
+        standin_->FailNext("wall.post", FaultOf(step.b));
+        RunTick();
+        standin_->FailNext((step.b / 7) % 2 ? "wall.get" : "wall.getById", FaultOf(step.b / 49));
+        Advance(300);
+        return RunTick();
+    }
     const int index = Pick(step.a * 3 + 1);  // a post VK holds, when there is one
     if (index < 0) return;
     const TMyVKItems item = queue_->Item(index);
     if (WindowRefuses(item.IDx)) return;
     const Failure fault = FaultOf(step.b);
-    switch ((step.a / 7) % 6) {
+    switch ((step.a / 7) % 7) {
         case 0:  // an edit in place whose new photo's upload, or the wall.edit, fails
         case 1: {
             TModelStep edit{TModelStep::Edit, step.a, (step.b / 7) * 7};  // adds a photo
