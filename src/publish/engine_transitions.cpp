@@ -127,7 +127,7 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         item.Failure = {};
         backoff_.Reset(key);
         changedInVK_.remove(key);
-        NoteMade(item.VKClub, item.VKPostId);
+        NoteMade(item.VKClub, item.VKPostId, item.Guid);
     }
     if (actions & MarkPublished) {
         if (!data.postId.isEmpty()) item.VKPostId = data.postId;
@@ -137,7 +137,7 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         } else if (item.VKClub.isEmpty()) {
             item.VKClub = item.ClubID;
         }
-        NoteMade(item.VKClub, item.VKPostId);
+        NoteMade(item.VKClub, item.VKPostId, item.Guid);
         item.Failure = {};
         backoff_.Reset(key);
     }

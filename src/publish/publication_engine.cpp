@@ -51,18 +51,20 @@ void PublicationEngine::SetLedgerFile(const QString& path) {
     if (ledger_.Existed()) return;
     // The first start with the list: the posts the queue says VK has are the program's.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QList<std::pair<QString, QString>> posts;
+    QList<TVKPostLedger::TMadePost> posts;
     for (const TMyVKItems& item : queue_.Items()) {
-        if (item.State == TPostState::Postponed) posts.append({HeldIn(item), item.VKPostId});
+        if (item.State == TPostState::Postponed)
+            posts.append({HeldIn(item), item.VKPostId, item.Guid});
         if (item.State == TPostState::Published)
-            posts.append({item.VKClub.isEmpty() ? item.ClubID : item.VKClub, item.VKPostId});
+            posts.append({item.VKClub.isEmpty() ? item.ClubID : item.VKClub, item.VKPostId,
+                          item.Guid});
     }
     const QString error = ledger_.Adopt(posts);
     if (!error.isEmpty()) emit saveFailed(error);
 }
 
-void PublicationEngine::NoteMade(const QString& club, const QString& id) {
-    const QString error = ledger_.Add(club, id);
+void PublicationEngine::NoteMade(const QString& club, const QString& id, const QString& guid) {
+    const QString error = ledger_.Add(club, id, guid);
     if (!error.isEmpty()) emit saveFailed(error);
 }
 
@@ -164,7 +166,7 @@ void PublicationEngine::StartReconcile(const QString& club) {
     job.kind = TPublicationJob::Reconcile;
     job.clubId = club;
     job.now = skedlo::Now().toSecsSinceEpoch();
-    job.claimed = ledger_.PostsOf(club);
+    QSet<QString> watchedGuids;
     bool stopped = false;
     for (int i = 0; i < queue_.Count(); ++i) {
         TMyVKItems& item = queue_.ItemAt(i);
@@ -182,7 +184,9 @@ void PublicationEngine::StartReconcile(const QString& club) {
             continue;
         }
         job.watched << WatchedOf(item);
+        watchedGuids.insert(item.Guid);
     }
+    job.claimed = ledger_.PostsOf(club, watchedGuids);
     if (stopped) Save();
     Dispatch(job);
 }
@@ -274,7 +278,7 @@ TPublicationJob PublicationEngine::JobFor(const TMyVKItems& item,
     job.vkDate = item.VKDate;
     job.now = skedlo::Now().toSecsSinceEpoch();
     // A post of the program's own is never taken for this one.
-    job.claimed = ledger_.PostsOf(busyClub_);
+    job.claimed = ledger_.PostsOf(busyClub_, {item.Guid});
     return job;
 }
 

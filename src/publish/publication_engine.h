@@ -151,7 +151,7 @@ private:
     void OnFinished(const TPublicationResult& result);
     void EndJob();
     void Save();
-    void NoteMade(const QString& club, const QString& id);
+    void NoteMade(const QString& club, const QString& id, const QString& guid);
     bool MayStart(const TMyVKItems& item, const QDateTime& now) const;
     TMyVKItems* Current();
 

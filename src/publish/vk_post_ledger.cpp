@@ -9,14 +9,17 @@ TVKPostLedger::TVKPostLedger(const QString& path) : path_(path) {
     if (!file.open(QIODevice::ReadOnly)) return;
     const QList<QByteArray> lines = file.readAll().split('\n');
     for (const QByteArray& line : lines) {
-        const QString text = QString::fromLatin1(line.trimmed());
+        const QStringList parts = QString::fromLatin1(line.trimmed()).split(u' ');
+        const QString& post = parts.first();
         // Anything but "<digits>_<digits>" is not a post of ours, whatever the file says.
-        const qsizetype cut = text.indexOf(u'_');
+        const qsizetype cut = post.indexOf(u'_');
         bool clubOk = false;
         bool idOk = false;
-        text.left(cut).toULongLong(&clubOk);
-        text.mid(cut + 1).toULongLong(&idOk);
-        if (cut > 0 && clubOk && idOk) posts_.insert(text);
+        post.left(cut).toULongLong(&clubOk);
+        post.mid(cut + 1).toULongLong(&idOk);
+        if (cut <= 0 || !clubOk || !idOk || parts.size() > 2) continue;
+        QString& guid = posts_[post];
+        if (parts.size() == 2 && guid.isEmpty()) guid = parts.last();
     }
 }
 
@@ -24,12 +27,22 @@ bool TVKPostLedger::Contains(const QString& club, const QString& id) const {
     return !club.isEmpty() && !id.isEmpty() && posts_.contains(Key(club, id));
 }
 
-QString TVKPostLedger::Add(const QString& club, const QString& id) {
-    if (club.isEmpty() || id.isEmpty() || Contains(club, id)) return {};
-    posts_.insert(Key(club, id));
+QByteArray TVKPostLedger::Lines(const QString& club, const QString& id, const QString& guid) {
+    QByteArray lines = Key(club, id).toLatin1() + '\n';
+    if (!guid.isEmpty() && !guid.contains(u' ') && !guid.contains(u'\n'))
+        lines += Key(club, id).toLatin1() + ' ' + guid.toLatin1() + '\n';
+    return lines;
+}
+
+QString TVKPostLedger::Add(const QString& club, const QString& id, const QString& guid) {
+    if (club.isEmpty() || id.isEmpty()) return {};
+    const QString key = Key(club, id);
+    // A post is the first publication's that took it; a later one only names a guid missing.
+    if (posts_.contains(key) && (guid.isEmpty() || !posts_.value(key).isEmpty())) return {};
+    posts_.insert(key, guid);
     if (path_.isEmpty()) return {};
     QFile file(path_);
-    const QByteArray line = Key(club, id).toLatin1() + '\n';
+    const QByteArray line = Lines(club, id, guid);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size() ||
         !file.flush()) {
         return QStringLiteral("Список записей, созданных во ВКонтакте, не сохраняется (%1): %2")
@@ -39,12 +52,12 @@ QString TVKPostLedger::Add(const QString& club, const QString& id) {
     return {};
 }
 
-QString TVKPostLedger::Adopt(const QList<std::pair<QString, QString>>& posts) {
+QString TVKPostLedger::Adopt(const QList<TMadePost>& posts) {
     QByteArray lines;
-    for (const auto& [club, id] : posts) {
-        if (club.isEmpty() || id.isEmpty() || Contains(club, id)) continue;
-        posts_.insert(Key(club, id));
-        lines += Key(club, id).toLatin1() + '\n';
+    for (const TMadePost& post : posts) {
+        if (post.club.isEmpty() || post.id.isEmpty() || Contains(post.club, post.id)) continue;
+        posts_.insert(Key(post.club, post.id), post.guid);
+        lines += Lines(post.club, post.id, post.guid);
     }
     if (path_.isEmpty()) return {};
     QSaveFile file(path_);
@@ -56,11 +69,13 @@ QString TVKPostLedger::Adopt(const QList<std::pair<QString, QString>>& posts) {
     return {};
 }
 
-QStringList TVKPostLedger::PostsOf(const QString& club) const {
+QStringList TVKPostLedger::PostsOf(const QString& club, const QSet<QString>& except) const {
     QStringList ids;
     const QString prefix = club + u'_';
-    for (const QString& post : posts_) {
-        if (post.startsWith(prefix)) ids << post.mid(prefix.size());
+    for (auto it = posts_.cbegin(); it != posts_.cend(); ++it) {
+        if (!it.key().startsWith(prefix)) continue;
+        if (!it.value().isEmpty() && except.contains(it.value())) continue;
+        ids << it.key().mid(prefix.size());
     }
     return ids;
 }

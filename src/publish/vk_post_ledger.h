@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -11,8 +12,10 @@
 // community and id. It outlives the queue's entries: a post removed from the queue (deleted,
 // or published with published posts removed) stays on it, so a look at a wall never takes
 // it for another post, and no call edits, deletes or publishes a VK post that is not on it.
-// Kept in a file of the data folder, a line "<community>_<id>" for each post; without a file
-// it lives in memory only.
+// Kept in a file of the data folder, a line "<community>_<id>" for each post, followed by
+// "<community>_<id> <guid>" naming the publication it belongs to when that is known (a reader
+// that knows only the first form still keeps every post); without a file it lives in memory
+// only.
 class TVKPostLedger {
 public:
     TVKPostLedger() = default;
@@ -22,17 +25,26 @@ public:
 
     bool Existed() const { return existed_; }
     bool Contains(const QString& club, const QString& id) const;
-    // Adds the post and appends it to the file; a failed write keeps it in memory and says why.
-    QString Add(const QString& club, const QString& id);
+    // Adds the post, made for the publication `guid`, and appends it to the file; a failed
+    // write keeps it in memory and says why.
+    QString Add(const QString& club, const QString& id, const QString& guid = {});
+    struct TMadePost {
+        QString club;
+        QString id;
+        QString guid;
+    };
     // A first start with the list: these posts, written at once with the file, so a start cut
     // short never leaves a list without them.
-    QString Adopt(const QList<std::pair<QString, QString>>& posts);
-    // The community's posts on it, as ids.
-    QStringList PostsOf(const QString& club) const;
+    QString Adopt(const QList<TMadePost>& posts);
+    // The community's posts on it, as ids, but those of the publications `except`: a look for
+    // a publication must still find its own post when the queue's file lost the news of it
+    // (a save that failed after the ledger took it).
+    QStringList PostsOf(const QString& club, const QSet<QString>& except = {}) const;
 
 private:
     static QString Key(const QString& club, const QString& id) { return club + u'_' + id; }
+    static QByteArray Lines(const QString& club, const QString& id, const QString& guid);
     QString path_;
     bool existed_ = false;
-    QSet<QString> posts_;
+    QHash<QString, QString> posts_;  // "<community>_<id>" -> its publication's guid, if known
 };

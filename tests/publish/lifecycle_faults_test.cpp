@@ -254,6 +254,30 @@ TEST_F(PostponedFaultTest, ALookUpNeverTakesAnotherPostOfTheProgramForALostOne) 
     }
 }
 
+TEST_F(PostponedFaultTest, ALookUpFindsItsOwnPostWhenTheQueueFileNeverHeardOfIt) {
+    // The look-up found the post, the list of the program's posts took it, and the save that
+    // would have said so failed: the file still says "publishing" at the next start.
+    options.OPT_VKPostponed = false;
+    options.OPT_DelOnSend = true;
+    AddPost("123", QStringLiteral("Ответ потерян, диск полон"), 0, -60);
+    standin->FailNext("wall.post", {FailureKind::DropAfterHandling, 0, "", 0});
+    RunTick();
+    skedlo::SetQueueFileRoomForTesting(0);
+    Advance(600);
+    RunTick();
+    EXPECT_EQ(queue->Count(), 0);  // published, and removed in memory only
+    skedlo::SetQueueFileRoomForTesting(-1);
+    Restart();
+    ASSERT_EQ(queue->Count(), 1);
+    Advance(600);
+    RunTick();
+    EXPECT_EQ(Calls("wall.post"), 1u);
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+    if (queue->Count() == 1) {
+        EXPECT_EQ(queue->Item(0).State, TPostState::Published);
+    }
+}
+
 TEST_F(PostponedFaultTest, NoCallChangesAVKPostTheProgramDidNotMake) {
     for (const THandOff handOff : {THandOff::Edited, THandOff::None}) {
         SCOPED_TRACE(handOff == THandOff::Edited ? "an edit to send" : "a look at the community");

@@ -43,7 +43,9 @@ struct TRunOutcome {
 TRunOutcome RunSteps(const QString& folder, const std::vector<TModelStep>& steps) {
     TModelWorld world(folder);
     if (!world.Started()) return {0, QStringLiteral("the stand-in did not start")};
+    const bool trace = qEnvironmentVariableIsSet("MODEL_TRACE");
     for (size_t i = 0; i < steps.size(); ++i) {
+        if (trace) std::cerr << "step " << i + 1 << ": " << Describe(steps[i]) << "\n";
         world.Do(steps[i]);
         const QString broken = world.Check();
         if (!broken.isEmpty()) return {int(i), broken};

@@ -557,13 +557,19 @@ QString TModelWorld::Check() {
         QStringList states;
         for (const TMyVKItems& item : queue_->Items())
             states << TokenOf(item.UserMSG) + u':' + lifecycle::NameOf(lifecycle::LifeOf(item)) +
-                          u'@' + QString::number(now_.secsTo(PlannedTime(item)));
+                          u'@' + QString::number(now_.secsTo(PlannedTime(item))) +
+                          (item.Failure.IsNone() ? QString() : QStringLiteral(" «") + item.Failure.reason.left(70) + QStringLiteral("»"));
         fprintf(stderr, "option %d: %s\n", int(options_.OPT_VKPostponed),
                 qPrintable(states.join(u' ')));
     }
     NoteMadePosts();
     // No call changes a VK post the program did not make.
     for (const auto& request : standin_->Requests()) {
+        if (qEnvironmentVariableIsSet("MODEL_TRACE") && request.path.rfind("/method/", 0) == 0) {
+            fprintf(stderr, "  %s owner=%s post=%s %s\n", request.path.c_str() + 8,
+                    request.Param("owner_id").c_str(), request.Param("post_id").c_str(),
+                    qPrintable(TokenOf(QString::fromStdString(request.Param("message")))));
+        }
         const bool edits = request.path == "/method/wall.edit" ||
                            request.path == "/method/wall.delete" ||
                            (request.path == "/method/wall.post" && request.HasParam("post_id"));
@@ -591,11 +597,19 @@ QString TModelWorld::Check() {
         if (!known) return QString("%1 is on the wall as «%2», which nobody wrote").arg(token, text);
     }
     for (auto it = onWalls.cbegin(); it != onWalls.cend(); ++it) {
-        if (it.value() > asked_.value(it.key()))
-            return QString("%1 is on a wall %2 times; the user asked for %3")
+        if (it.value() > asked_.value(it.key())) {
+            QStringList copies;
+            for (const auto& post : AllWalls()) {
+                if (TokenOf(QString::fromStdString(post.message)) == it.key() && !post.guid.empty())
+                    copies << QString("%1_%2 at %3").arg(post.communityId).arg(post.postId).arg(
+                                  post.date - now_.toSecsSinceEpoch());
+            }
+            return QString("%1 is on a wall %2 times; the user asked for %3 (%4)")
                 .arg(it.key())
                 .arg(it.value())
-                .arg(asked_.value(it.key()));
+                .arg(asked_.value(it.key()))
+                .arg(copies.join(QStringLiteral(", ")));
+        }
     }
     // No two entries take one VK post for theirs.
     QHash<QString, QString> owners;
