@@ -81,6 +81,8 @@ lifecycle::TLife PublicationEngine::PostponedEdited(const QString& key, const TM
     item->VKClub = heldIn;
     item->VKPrint = before.VKPrint;
     item->VKDate = before.VKDate;
+    // The same publication: the list of the program's posts knows VK's copy by its guid.
+    if (!before.Guid.isEmpty()) item->Guid = before.Guid;
     if (deferred_.contains(key)) {
         // What VK did while the editor was open comes first; a change made in VK gives way to
         // the user's edit, which goes to VK.

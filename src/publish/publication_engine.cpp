@@ -279,10 +279,11 @@ TPublicationJob PublicationEngine::JobFor(const TMyVKItems& item,
     job.now = skedlo::Now().toSecsSinceEpoch();
     // A post of the program's own is never taken for this one.
     job.claimed = ledger_.PostsOf(busyClub_, {item.Guid});
+    job.own = OwnPosts(busyClub_, item);
     return job;
 }
 
-TWatchedPost PublicationEngine::WatchedOf(const TMyVKItems& item) {
+TWatchedPost PublicationEngine::WatchedOf(const TMyVKItems& item) const {
     TWatchedPost watched;
     watched.id = item.VKPostId;
     watched.sought.text = item.UserMSG;
@@ -293,7 +294,14 @@ TWatchedPost PublicationEngine::WatchedOf(const TMyVKItems& item) {
     watched.sought.vkDate = item.VKDate;
     // An edit VK has not confirmed: its copy may still be the version VK last showed.
     if (item.VKPrint != LocalFingerprint(item)) watched.sought.vkPrint = item.VKPrint;
+    watched.sought.own = OwnPosts(HeldIn(item), item);
     return watched;
+}
+
+QStringList PublicationEngine::OwnPosts(const QString& club, const TMyVKItems& item) const {
+    QStringList own = ledger_.PostsFor(club, item.Guid);
+    own.removeAll(item.VKPostId);  // its postponed copy, which is what is looked for
+    return own;
 }
 
 void PublicationEngine::Dispatch(TPublicationJob job) {

@@ -131,7 +131,7 @@ private:
     // `now`: the user's "publish now", which publishes at once whatever the post's time.
     void Start(const QString& key, bool now = false);
     void StartReconcile(const QString& club);
-    static TWatchedPost WatchedOf(const TMyVKItems& item);
+    TWatchedPost WatchedOf(const TMyVKItems& item) const;
     void ApplyReconcile(const TPublicationResult& result);
     void ApplyFinding(TMyVKItems& item, const TDeferredFinding& finding, bool batch,
                       bool keepEntry = false);
@@ -152,6 +152,7 @@ private:
     void EndJob();
     void Save();
     void NoteMade(const QString& club, const QString& id, const QString& guid);
+    QStringList OwnPosts(const QString& club, const TMyVKItems& item) const;
     bool MayStart(const TMyVKItems& item, const QDateTime& now) const;
     TMyVKItems* Current();
 

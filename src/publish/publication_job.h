@@ -44,6 +44,7 @@ struct TPublicationJob {
     QString vkPrint;         // what VK last confirmed of it, and the time it showed
     qint64 vkDate = 0;
     QList<TWatchedPost> watched;  // Reconcile: the postponed posts the queue holds there
+    QStringList own;      // look-ups: its own posts there by the list of the program's posts
     QStringList claimed;  // look-ups, reconcile: the program's own posts there, by id
     QString token;
     int photoPauseMs = 1000;

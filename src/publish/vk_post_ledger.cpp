@@ -69,6 +69,16 @@ QString TVKPostLedger::Adopt(const QList<TMadePost>& posts) {
     return {};
 }
 
+QStringList TVKPostLedger::PostsFor(const QString& club, const QString& guid) const {
+    QStringList ids;
+    if (guid.isEmpty()) return ids;
+    const QString prefix = club + u'_';
+    for (auto it = posts_.cbegin(); it != posts_.cend(); ++it) {
+        if (it.value() == guid && it.key().startsWith(prefix)) ids << it.key().mid(prefix.size());
+    }
+    return ids;
+}
+
 QStringList TVKPostLedger::PostsOf(const QString& club, const QSet<QString>& except) const {
     QStringList ids;
     const QString prefix = club + u'_';

@@ -40,6 +40,8 @@ public:
     // a publication must still find its own post when the queue's file lost the news of it
     // (a save that failed after the ledger took it).
     QStringList PostsOf(const QString& club, const QSet<QString>& except = {}) const;
+    // The community's posts made for the publication `guid`.
+    QStringList PostsFor(const QString& club, const QString& guid) const;
 
 private:
     static QString Key(const QString& club, const QString& id) { return club + u'_' + id; }

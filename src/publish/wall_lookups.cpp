@@ -16,6 +16,7 @@ TSoughtPost SoughtOf(const TPublicationJob& job) {
     }
     sought.link = job.link;
     sought.notBefore = job.notBefore;
+    sought.own = job.own;
     return sought;
 }
 

@@ -66,6 +66,12 @@ bool IsClaimed(const TVKWallPost& post, const QSet<QString>& claimed) {
 TWallMatches FindMatches(const QList<TVKWallPost>& posts, const TSoughtPost& sought,
                          const QSet<QString>& claimed) {
     TWallMatches matches;
+    for (const TVKWallPost& post : posts) {
+        if (!post.postponed && sought.own.contains(post.id)) {
+            matches.same = {post.id};
+            return matches;
+        }
+    }
     QSet<QString> seen;  // a post met on two pages counts once
     for (const TVKWallPost& post : posts) {
         if (IsClaimed(post, claimed) || seen.contains(post.id)) continue;
@@ -125,6 +131,13 @@ TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWa
     for (const TVKWallPost& post : wall) {
         if (!post.postponed && !post.postponedId.isEmpty())
             byPostponedId.insert(post.postponedId, post.id);
+    }
+    // So does the list of the program's posts.
+    for (const TVKWallPost& post : wall) {
+        if (post.postponed) continue;
+        for (const TWatchedPost& watched : missing) {
+            if (watched.sought.own.contains(post.id)) byPostponedId.insert(watched.id, post.id);
+        }
     }
     QList<TWatchedPost> rest;
     for (const TWatchedPost& post : missing) {

@@ -31,6 +31,9 @@ struct TSoughtPost {
     // VK's version as it last confirmed it (text, photos and its date), when the row's differs.
     QString vkPrint;
     qint64 vkDate = 0;
+    // Its own posts by the list of the posts the program made (one the queue's file never
+    // heard of, as when the save after it failed): on the wall, one of them is its copy.
+    QStringList own;
 };
 
 enum class TPostMatch { No, Same, OnlyLinkDiffers };
@@ -39,7 +42,8 @@ TPostMatch Compare(const TVKWallPost& post, const TSoughtPost& sought);
 // A post of the program's own: its id, or the postponed post VK published it from, is claimed.
 bool IsClaimed(const TVKWallPost& post, const QSet<QString>& claimed);
 
-// The published posts that may be the sought one, none of them claimed.
+// The published posts that may be the sought one, none of them claimed; its own post, when
+// one is on the wall, alone.
 struct TWallMatches {
     QStringList same;
     QStringList linkDiffers;  // the same but for the link

@@ -278,6 +278,28 @@ TEST_F(PostponedFaultTest, ALookUpFindsItsOwnPostWhenTheQueueFileNeverHeardOfIt)
     }
 }
 
+TEST_F(PostponedFaultTest, APostPublishedEarlyWhoseNewsNeverReachedTheFileIsFoundPublished) {
+    // "Publish now" a quarter of an hour early, and the save that would have said so failed:
+    // the file still says VK holds it postponed. Its copy is dated far from its time, yet the
+    // list of the program's posts knows it.
+    standin->SetPostponedIdShown(false);
+    const QString key = AddPost("123", QStringLiteral("Раньше срока"), 0, 900);
+    RunTick();
+    ASSERT_EQ(Post(key).State, TPostState::Postponed);
+    skedlo::SetQueueFileRoomForTesting(0);
+    ASSERT_TRUE(engine->PublishNow(key));
+    RunTick();
+    skedlo::SetQueueFileRoomForTesting(-1);
+    Restart();
+    ASSERT_EQ(queue->Item(0).State, TPostState::Postponed);
+    Advance(1200);
+    RunTick();
+    ASSERT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_EQ(queue->Item(0).State, TPostState::Published);
+    EXPECT_EQ(queue->Item(0).VKPostId.toLongLong(), standin->Wall(123)[0].postId);
+    EXPECT_TRUE(queue->Item(0).Failure.IsNone());
+}
+
 TEST_F(PostponedFaultTest, NoCallChangesAVKPostTheProgramDidNotMake) {
     for (const THandOff handOff : {THandOff::Edited, THandOff::None}) {
         SCOPED_TRACE(handOff == THandOff::Edited ? "an edit to send" : "a look at the community");

@@ -467,7 +467,11 @@ void TModelWorld::Do(const TModelStep& step) {
             const int again = index < queue_->Count() ? index : -1;
             if (step.b % 3 == 0 && again >= 0) {
                 const TMyVKItems loaded = queue_->Item(again);
-                if (!WindowRefuses(loaded.IDx)) engine_->PublishNow(loaded.IDx);
+                // As "publish now" does: a post of unknown state goes out again only after
+                // the user said yes to a possible second copy.
+                if (!WindowRefuses(loaded.IDx) && engine_->PublishNow(loaded.IDx) &&
+                    (IsStateUnknown(loaded) || IsNotFoundInVK(loaded)))
+                    asked_[TokenOf(loaded.UserMSG)] += 1;
             } else if (step.b % 3 == 1) {
                 DeleteLikeTheWindow(again, true);
             }
@@ -558,7 +562,7 @@ QString TModelWorld::Check() {
         for (const TMyVKItems& item : queue_->Items())
             states << TokenOf(item.UserMSG) + u':' + lifecycle::NameOf(lifecycle::LifeOf(item)) +
                           u'@' + QString::number(now_.secsTo(PlannedTime(item))) +
-                          (item.Failure.IsNone() ? QString() : QStringLiteral(" «") + item.Failure.reason.left(70) + QStringLiteral("»"));
+                          (item.Failure.IsNone() ? QString() : QStringLiteral(" «") + item.Failure.reason.left(70) + u'/' + item.Failure.vkMessage.left(90) + QStringLiteral("»"));
         fprintf(stderr, "option %d: %s\n", int(options_.OPT_VKPostponed),
                 qPrintable(states.join(u' ')));
     }

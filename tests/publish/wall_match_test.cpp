@@ -54,8 +54,10 @@ TVKWallPost WallPost(const QString& id, const QString& text, qint64 date,
 }
 
 TWatchedPost Watched(const QString& id, const QString& text, qint64 planned = kPlanned,
-                     const QStringList& photos = {}, const QString& link = {}) {
+                     const QStringList& photos = {}, const QString& link = {},
+                     const QStringList& own = {}) {
     TWatchedPost post;
+    post.sought.own = own;
     post.id = id;
     post.sought.text = text;
     post.sought.photos = photos;
@@ -138,6 +140,11 @@ TEST(WallMatchTest, APublishedCopyIsFoundByVKsWordOrByItsContentAndNeverTakenWhe
          {WallPost("20", "Другое", kNow - 10)},
          {},
          {{}, {"10"}, {}, {}}},
+        {"its own by the list of the program's posts, far from its time and among look-alikes",
+         {Watched("10", "Повтор", kPlanned, {}, {}, {"21"}), Watched("11", "Повтор")},
+         {WallPost("20", "Повтор", kPlanned), WallPost("21", "Повтор", kPlanned - 900)},
+         {},
+         {{{"10", "21"}, {"11", "20"}}, {}, {}, {}}},
         {"published early in VK's own interface, far from its time",
          {Watched("10", "Раньше срока", kNow + 3 * 3600)},
          {WallPost("20", "Раньше срока", kNow - 1200)},
