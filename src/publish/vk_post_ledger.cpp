@@ -3,11 +3,23 @@
 #include <QFile>
 #include <QSaveFile>
 
+namespace {
+
+QString NotSaved(const QString& path, const QString& why) {
+    return QStringLiteral("Список записей, созданных во ВКонтакте, не сохраняется (%1): %2")
+        .arg(path, why);
+}
+
+}  // namespace
+
 TVKPostLedger::TVKPostLedger(const QString& path) : path_(path) {
     QFile file(path_);
     existed_ = file.exists();
     if (!file.open(QIODevice::ReadOnly)) return;
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    QList<QByteArray> lines = file.readAll().split('\n');
+    // A line without its end was cut short (the program killed as it wrote): its id may be
+    // another post's.
+    lines.removeLast();
     for (const QByteArray& line : lines) {
         const QStringList parts = QString::fromLatin1(line.trimmed()).split(u' ');
         const QString& post = parts.first();
@@ -42,11 +54,16 @@ QString TVKPostLedger::Add(const QString& club, const QString& id, const QString
     posts_.insert(key, guid);
     if (path_.isEmpty()) return {};
     QFile file(path_);
-    const QByteArray line = Lines(club, id, guid);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size() ||
-        !file.flush()) {
-        return QStringLiteral("Список записей, созданных во ВКонтакте, не сохраняется (%1): %2")
-            .arg(path_, file.errorString());
+    QByteArray line = Lines(club, id, guid);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        return NotSaved(path_, file.errorString());
+    }
+    // A line cut short is ended with a mark that keeps it from reading as a post, and the new
+    // one starts on a line of its own.
+    if (file.size() > 0 && file.seek(file.size() - 1) && file.peek(1) != "\n")
+        line.prepend("!\n");
+    if (file.write(line) != line.size() || !file.flush()) {
+        return NotSaved(path_, file.errorString());
     }
     existed_ = true;
     return {};
@@ -62,8 +79,7 @@ QString TVKPostLedger::Adopt(const QList<TMadePost>& posts) {
     if (path_.isEmpty()) return {};
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size() || !file.commit()) {
-        return QStringLiteral("Список записей, созданных во ВКонтакте, не сохраняется (%1): %2")
-            .arg(path_, file.errorString());
+        return NotSaved(path_, file.errorString());
     }
     existed_ = true;
     return {};

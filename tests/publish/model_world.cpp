@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QThread>
 #include <QRegularExpression>
 
 #include <random>
@@ -25,7 +27,8 @@ const char* const kKindNames[] = {
     "Add",     "Edit",    "Move",  "Delete",        "DeleteFromVK", "PublishNow", "PublishAgain",
     "OptionOn", "OptionOff", "DelOnSend", "Tick", "Advance", "Fault", "Restart", "KillDuringJob",
     "VKDeletes", "VKEdits", "EditWhileVKActs", "SignIn", "FaultNow", "DiskFull", "DiskFreed",
-    "PostponedIdShown", "OthersPost", "VKDeletesPublished", "FileEditedByHand", "CommandMeetsFault"};
+    "PostponedIdShown", "OthersPost", "VKDeletesPublished", "FileEditedByHand", "CommandMeetsFault",
+    "KillChild", "Hang"};
 static_assert(std::size(kKindNames) == TModelStep::kKindCount);
 
 const char* const kEndpoints[] = {"wall.post", "wall.edit",  "wall.delete",
@@ -79,7 +82,8 @@ std::vector<TModelStep> GenerateSteps(uint64_t seed, int count) {
         {TModelStep::DiskFull, 1},      {TModelStep::DiskFreed, 2},
         {TModelStep::PostponedIdShown, 2}, {TModelStep::OthersPost, 3},
         {TModelStep::VKDeletesPublished, 1}, {TModelStep::FileEditedByHand, 1},
-        {TModelStep::CommandMeetsFault, 8}};
+        {TModelStep::CommandMeetsFault, 8}, {TModelStep::KillChild, 2},
+        {TModelStep::Hang, 1}};
     int total = 0;
     for (const auto& [kind, weight] : weights) total += weight;
     std::mt19937_64 random(seed);
@@ -138,13 +142,88 @@ TModelWorld::~TModelWorld() {
     skedlo::SetClockForTesting({});
 }
 
+TModelChildSetup TModelChildSetup::FromEnvironment() {
+    TModelChildSetup setup;
+    setup.now = qEnvironmentVariable("MODEL_CHILD_NOW").toLongLong();
+    setup.room = qEnvironmentVariable("MODEL_CHILD_ROOM").toLongLong();
+    setup.handOff = qEnvironmentVariable("MODEL_CHILD_HAND_OFF") == u"1";
+    setup.delOnSend = qEnvironmentVariable("MODEL_CHILD_DEL_ON_SEND") == u"1";
+    setup.token = qEnvironmentVariable("MODEL_CHILD_TOKEN");
+    return setup;
+}
+
+QStringList TModelChildSetup::Environment() const {
+    return {QString("MODEL_CHILD_NOW=%1").arg(now), QString("MODEL_CHILD_ROOM=%1").arg(room),
+            QString("MODEL_CHILD_HAND_OFF=%1").arg(int(handOff)),
+            QString("MODEL_CHILD_DEL_ON_SEND=%1").arg(int(delOnSend)),
+            QStringLiteral("MODEL_CHILD_TOKEN=") + token};
+}
+
+void ConfigureForModel(PublicationEngine& engine, const QString& token, const QString& folder) {
+    engine.photoPauseMs = 0;
+    engine.apiTimeouts = {5, 2};
+    engine.uploadTimeouts = {5, 2};
+    engine.SetToken(token);
+    engine.SetLedgerFile(folder + "/vk-posts.dat");
+}
+
 void TModelWorld::StartEngine() {
     engine_ = std::make_unique<PublicationEngine>(*queue_, options_, [this] { return Save(); });
-    engine_->photoPauseMs = 0;
-    engine_->apiTimeouts = {5, 2};
-    engine_->uploadTimeouts = {5, 2};
-    engine_->SetToken(token_);
-    engine_->SetLedgerFile(folder_ + "/vk-posts.dat");
+    ConfigureForModel(*engine_, token_, folder_);
+}
+
+void TModelWorld::KillChild(uint32_t afterMs) {
+    engine_.reset();  // one program at a time: this one is closed
+    TModelChildSetup setup;
+    setup.now = now_.toSecsSinceEpoch();
+    setup.room = room_;
+    setup.handOff = options_.OPT_VKPostponed;
+    setup.delOnSend = options_.OPT_DelOnSend;
+    setup.token = token_;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MODEL_CHILD_FOLDER"), folder_);
+    for (const QString& pair : setup.Environment())
+        environment.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    child.setProcessEnvironment(environment);
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QStringLiteral("--gtest_filter=ModelChild.*")});
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start();
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray said;
+    while (!said.contains("ready") && child.state() != QProcess::NotRunning &&
+           timer.elapsed() < 30000) {
+        child.waitForReadyRead(100);
+        said += child.readAllStandardOutput();
+    }
+    // The engine goes on in the child meanwhile; the stand-in answers it on threads of its own.
+    QThread::msleep(afterMs);
+    child.kill();  // SIGKILL: nothing is saved at the end, a save under way is cut short
+    child.waitForFinished(10000);
+    // A call it had made is carried out all the same, before the program starts again.
+    QThread::msleep(200);
+    Restart();
+}
+
+void TModelWorld::Hang(const TModelStep& step) {
+    // VK answers after the program stopped waiting and carries the call out all the same, as
+    // a slow VK does: the next look comes after that, as it would minutes later.
+    static const char* const calls[] = {"wall.post", "wall.edit", "wall.delete", "wall.get",
+                                        "photos.save", "upload"};
+    const int waitMs = 2000;  // the model's total wait for a call (ConfigureForModel)
+    standin_->FailNext(calls[step.a % std::size(calls)],
+                       {FailureKind::Timeout, 0, "", waitMs + 300});
+    if (step.b % 2) {
+        KillChild(uint32_t(waitMs / 2));  // killed while the call hangs
+        QThread::msleep(waitMs);
+    } else {
+        RunTick();
+        QThread::msleep(600);
+    }
+    // A hang no call met stays out of later steps, which do not wait for it.
+    standin_->ClearFailures();
 }
 
 void TModelWorld::Restart() {
@@ -424,9 +503,11 @@ void TModelWorld::Do(const TModelStep& step) {
             standin_->FailNext(kEndpoints[step.a % std::size(kEndpoints)], FaultOf(step.b));
             return RunTick();
         case TModelStep::DiskFull:
-            skedlo::SetQueueFileRoomForTesting(qint64(step.a % 2000));
+            room_ = qint64(step.a % 2000);
+            skedlo::SetQueueFileRoomForTesting(room_);
             return;
         case TModelStep::DiskFreed:
+            room_ = -1;
             skedlo::SetQueueFileRoomForTesting(-1);
             return;
         case TModelStep::PostponedIdShown:
@@ -447,6 +528,10 @@ void TModelWorld::Do(const TModelStep& step) {
         }
         case TModelStep::CommandMeetsFault:
             return CommandMeetsFault(step);
+        case TModelStep::KillChild:
+            return KillChild(step.b % 1500);
+        case TModelStep::Hang:
+            return Hang(step);
         case TModelStep::FileEditedByHand: {
             const int index = Pick(step.a);
             if (index < 0 || queue_->Item(index).State == TPostState::Published) return;
@@ -641,6 +726,7 @@ QString TModelWorld::Check() {
 }
 
 QString TModelWorld::SettleAndCompare() {
+    room_ = -1;
     skedlo::SetQueueFileRoomForTesting(-1);
     standin_->ClearFailures();
     engine_->SignedIn(token_);

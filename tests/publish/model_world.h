@@ -49,14 +49,32 @@ struct TModelStep {
         VKDeletesPublished,   // an administrator deletes a published post in VK
         FileEditedByHand,     // with the program closed: a community or a VK id made up
         CommandMeetsFault,    // a command on a post VK holds, whose first call meets a fault
+        KillChild,            // the engine runs in a process of its own, killed with SIGKILL
+        Hang,                 // a call VK carries out only after the program gave up waiting
     };
-    static constexpr int kKindCount = CommandMeetsFault + 1;
+    static constexpr int kKindCount = Hang + 1;
     Kind kind = Tick;
     uint32_t a = 0;
     uint32_t b = 0;
 };
 
 std::string Describe(const TModelStep& step);
+
+// What the engine's own process needs of the world that starts it, passed in its environment.
+struct TModelChildSetup {
+    qint64 now = 0;
+    qint64 room = -1;  // bytes the queue file may take; -1: the disk has room
+    bool handOff = false;
+    bool delOnSend = false;
+    QString token;
+
+    static TModelChildSetup FromEnvironment();
+    QStringList Environment() const;
+};
+
+// The engine as the model runs it: short waits, no pause between photos, the list of the
+// program's posts in the folder.
+void ConfigureForModel(PublicationEngine& engine, const QString& token, const QString& folder);
 std::vector<TModelStep> GenerateSteps(uint64_t seed, int count);
 
 // The real engine, queue file and VK client against a stand-in of its own, driven step by step
@@ -88,6 +106,8 @@ private:
     void EditLikeTheWindow(int index, uint32_t variant, bool move);
     void DeleteLikeTheWindow(int index, bool fromVK);
     void CommandMeetsFault(const TModelStep& step);
+    void KillChild(uint32_t afterMs);
+    void Hang(const TModelStep& step);
     static QString TokenOf(const QString& text);
     std::vector<vkstandin::WallPost> AllWalls() const;
     std::vector<vkstandin::WallPost> AllPostponed();
@@ -113,4 +133,5 @@ private:
     std::set<std::pair<int64_t, int64_t>> made_;  // (community, post id) the program made
     std::set<std::pair<int64_t, int64_t>> deletedInVK_;  // published posts an administrator deleted
     bool saveFailed_ = false;  // a save failed since the last one that worked: the user was told
+    qint64 room_ = -1;  // what the queue file may take (a full disk); -1: no limit
 };
