@@ -208,10 +208,12 @@ void PublicationEngine::ContinueWith(TMyVKItems& item, TThen then) {
         case TThen::Post:  // sent again with the same guid, so VK cannot take it twice
             return BeginWallPost(item);
         case TThen::Edit:
+            if (RefusedAsNotMadeHere(item, busyClub_)) return;
             return Dispatch(JobFor(item, TPublicationJob::EditPostponed));
         case TThen::PublishIfAsked:
-            if (busyForced_) return Dispatch(JobFor(item, TPublicationJob::PublishPostponed));
-            return EndJob();
+            if (!busyForced_) return EndJob();
+            if (RefusedAsNotMadeHere(item, busyClub_)) return;
+            return Dispatch(JobFor(item, TPublicationJob::PublishPostponed));
     }
 }
 

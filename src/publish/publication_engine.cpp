@@ -221,11 +221,7 @@ void PublicationEngine::Start(const QString& key, bool now) {
     }
     const bool changesVKPost = job == TJobToStart::Edit || job == TJobToStart::Delete ||
                                job == TJobToStart::PublishHeld;
-    if (changesVKPost && guarded_ && !ledger_.Contains(club, item->VKPostId)) {
-        TEventData data;
-        data.failure = NotMadeHereFailure(club, item->VKPostId);
-        return Apply(*item, TLifeEvent::NotMadeHere, data);
-    }
+    if (changesVKPost && RefusedAsNotMadeHere(*item, club)) return;
     busyKey_ = key;
     busyGuid_ = item->Guid;
     busyForced_ = now;
@@ -296,6 +292,14 @@ TWatchedPost PublicationEngine::WatchedOf(const TMyVKItems& item) const {
     if (item.VKPrint != LocalFingerprint(item)) watched.sought.vkPrint = item.VKPrint;
     watched.sought.own = OwnPosts(HeldIn(item), item);
     return watched;
+}
+
+bool PublicationEngine::RefusedAsNotMadeHere(TMyVKItems& item, const QString& club) {
+    if (!guarded_ || ledger_.Contains(club, item.VKPostId)) return false;
+    TEventData data;
+    data.failure = NotMadeHereFailure(club, item.VKPostId);
+    Apply(item, TLifeEvent::NotMadeHere, data);
+    return true;
 }
 
 QStringList PublicationEngine::OwnPosts(const QString& club, const TMyVKItems& item) const {

@@ -153,6 +153,10 @@ private:
     void Save();
     void NoteMade(const QString& club, const QString& id, const QString& guid);
     QStringList OwnPosts(const QString& club, const TMyVKItems& item) const;
+    // No call changes a VK post missing from the list of the program's posts, whatever the
+    // queue's file says, at a job's start or when a job goes on to the next: the post is
+    // stopped instead (true).
+    bool RefusedAsNotMadeHere(TMyVKItems& item, const QString& club);
     bool MayStart(const TMyVKItems& item, const QDateTime& now) const;
     TMyVKItems* Current();
 

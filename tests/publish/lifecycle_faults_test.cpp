@@ -301,8 +301,17 @@ TEST_F(PostponedFaultTest, APostPublishedEarlyWhoseNewsNeverReachedTheFileIsFoun
 }
 
 TEST_F(PostponedFaultTest, NoCallChangesAVKPostTheProgramDidNotMake) {
-    for (const THandOff handOff : {THandOff::Edited, THandOff::None}) {
-        SCOPED_TRACE(handOff == THandOff::Edited ? "an edit to send" : "a look at the community");
+    struct Case {
+        const char* name;
+        THandOff handOff;
+        bool newPhoto;  // the edit uploads a photo first: the guard holds after that job too
+    };
+    const Case cases[] = {{"an edit to send", THandOff::Edited, false},
+                          {"an edit with a photo to upload first", THandOff::Edited, true},
+                          {"a look at the community", THandOff::None, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const THandOff handOff = c.handOff;
         standin->ClearRequests();
         queue->CleanAll();
         // A queue file that says VK holds a post under an id the program never got from VK.
@@ -316,6 +325,7 @@ TEST_F(PostponedFaultTest, NoCallChangesAVKPostTheProgramDidNotMake) {
         forged.HandOff = handOff;
         forged.VKClub = "123";
         forged.VKPostId = "4521";
+        if (c.newPhoto) forged.UserAttach.append({"photo", Photo("forged.png"), "", ""});
         queue->AddHistoryItem(forged);
         Save();
         Restart();

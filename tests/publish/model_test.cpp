@@ -108,6 +108,20 @@ std::vector<TModelStep> Parse(const QString& listing) {
     return steps;
 }
 
+// Each cell reached, with its count: what a replayed list of steps went through.
+void ReportReachedCells() {
+    for (int l = 0; l < lifecycle::kLifeCount; ++l) {
+        for (int e = 0; e < lifecycle::kEventCount; ++e) {
+            const auto from = lifecycle::TLife(l);
+            const auto event = lifecycle::TLifeEvent(e);
+            if (lifecycle::TimesReached(from, event) == 0) continue;
+            std::cerr << "  " << lifecycle::NameOf(from).toStdString() << "+"
+                      << lifecycle::NameOf(event).toStdString() << ": "
+                      << lifecycle::TimesReached(from, event) << "\n";
+        }
+    }
+}
+
 void ReportCells() {
     int reached = 0;
     int cells = 0;
@@ -161,6 +175,7 @@ TEST_F(ModelTest, RandomRunsKeepEveryPostInExactlyOnePlace) {
         const TRunOutcome outcome = RunSteps(home.Path() + "/replay", steps);
         EXPECT_LT(outcome.failedAt, 0) << "after step " << outcome.failedAt + 1 << ": "
                                        << outcome.broken.toStdString();
+        if (qEnvironmentVariableIsSet("MODEL_TRACE")) ReportReachedCells();
         return;
     }
     if (const char* seed = std::getenv("MODEL_SEED")) {

@@ -74,14 +74,14 @@ std::vector<TModelStep> GenerateSteps(uint64_t seed, int count) {
         {TModelStep::FaultNow, 8},      {TModelStep::Edit, 6},
         {TModelStep::Move, 2},          {TModelStep::Delete, 2},
         {TModelStep::DeleteFromVK, 3},  {TModelStep::PublishNow, 4},
-        {TModelStep::PublishAgain, 2},  {TModelStep::OptionOn, 1},
-        {TModelStep::OptionOff, 2},     {TModelStep::DelOnSend, 1},
+        {TModelStep::PublishAgain, 2},  {TModelStep::OptionOn, 3},
+        {TModelStep::OptionOff, 1},     {TModelStep::DelOnSend, 1},
         {TModelStep::Restart, 4},       {TModelStep::KillDuringJob, 3},
         {TModelStep::VKDeletes, 2},     {TModelStep::VKEdits, 2},
         {TModelStep::EditWhileVKActs, 5}, {TModelStep::SignIn, 3},
         {TModelStep::DiskFull, 1},      {TModelStep::DiskFreed, 2},
         {TModelStep::PostponedIdShown, 2}, {TModelStep::OthersPost, 3},
-        {TModelStep::VKDeletesPublished, 1}, {TModelStep::FileEditedByHand, 1},
+        {TModelStep::VKDeletesPublished, 1}, {TModelStep::FileEditedByHand, 2},
         {TModelStep::CommandMeetsFault, 8}, {TModelStep::KillChild, 2},
         {TModelStep::Hang, 1}};
     int total = 0;
@@ -381,10 +381,12 @@ void TModelWorld::Do(const TModelStep& step) {
                 return;
             }
             const QString token = QString("[#%1]").arg(nextToken_++);
-            static const int offsets[] = {-120, 30, 200, 900, 3600, 7200};
+            // From overdue to a day ahead: a post planned far ahead stays with VK for edits,
+            // moves, take-backs and deletes.
+            static const int offsets[] = {-120, 30, 200, 900, 3600, 7200, 6 * 3600, 24 * 3600};
             TMyVKItems item;
             item.ClubID = step.a % 2 ? QStringLiteral("456") : QStringLiteral("123");
-            const QDateTime when = now_.addSecs(offsets[step.b % 6]);
+            const QDateTime when = now_.addSecs(offsets[step.b % std::size(offsets)]);
             item.UserDate = when.date();
             item.UserTime = when.time();
             item.UserMSG = token + QStringLiteral(" запись");
@@ -579,7 +581,7 @@ void TModelWorld::CommandMeetsFault(const TModelStep& step) {
     if ((step.a / 7) % 7 == 6) {
         // A new post handed to VK whose hand-off answer meets a fault, and the look-up after it
         // another.
-        const uint32_t anHourAheadNotATwin = 10;
+        const uint32_t anHourAheadNotATwin = 12;
         Do({TModelStep::Add, (step.a / 2) * 2, anHourAheadNotATwin});
         if (!options_.OPT_VKPostponed) return;
         standin_->FailNext("wall.post", FaultOf(step.b));
