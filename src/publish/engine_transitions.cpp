@@ -47,6 +47,7 @@ TLifeEvent EventOf(const TPublicationResult& r) {
             return pick({E::EditOk, E::EditTransient, E::EditRefused, E::EditTransient,
                          E::EditSignIn});
         case TPublicationJob::DeletePostponed:
+            if (r.ok && !r.findings.notFound.isEmpty()) return E::FoundMissingInVK;
             return pick({E::DeleteOk, E::DeleteTransient, E::DeleteRefused, E::DeleteTransient,
                          E::DeleteSignIn});
         case TPublicationJob::PublishPostponed:

@@ -92,6 +92,7 @@ constexpr TCell kCells[] = {
     {L::TakingBack, E::DeleteRefused, L::Unknown, NoteUnknown | TellUser},
     {L::TakingBack, E::DeleteSignIn, L::TakingBack, kSignIn},
     {L::TakingBack, E::TakeBackAsked, L::TakingBack},
+    {L::TakingBack, E::FoundMissingInVK, L::Failed, NoteMissingInVK | ClearCopy},
 
     {L::Deleting, E::DeleteOk, L::Deleting, RemoveEntry},
     {L::Deleting, E::DeleteTransient, L::Deleting, kRetry},

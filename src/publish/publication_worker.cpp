@@ -48,9 +48,15 @@ void PublicationWorker::Run(const TPublicationJob& job) {
             // A refusal after an answer was lost: the first call may have deleted it. A post
             // VK no longer has, neither postponed nor on the wall, is gone.
             if (!step.ok && step.failure.failure.kind == TFailureKind::Permanent &&
-                !step.failure.signInAgain && IsGoneFromVK()) {
-                result.ok = true;
-                return Finish(result);
+                !step.failure.signInAgain) {
+                const TGone gone = IsGoneFromVK();
+                if (gone != TGone::No) {
+                    result.ok = true;
+                    // Its time had passed: VK may have published it in a form nobody can
+                    // recognise (edited in VK), so it is not simply taken back.
+                    if (gone == TGone::MissingAfterItsTime) result.findings.notFound << job.vkPostId;
+                    return Finish(result);
+                }
             }
             TakeStep(step, result);
             return;

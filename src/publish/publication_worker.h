@@ -36,7 +36,8 @@ private:
     // The look-ups (wall_lookups.cpp): what VK holds of a post whose answer was lost.
     void Reconcile(TPublicationResult& result);
     TVKStep FindOnWall();
-    bool IsGoneFromVK();
+    enum class TGone { No, Deleted, MissingAfterItsTime };
+    TGone IsGoneFromVK();
     // Of posts taken by their content from a wall read in several pages, those VK still shows
     // as published; the others moved or went while the pages were read.
     QStringList StillOnWall(const QStringList& ids);

@@ -77,8 +77,9 @@ TVKStep PublicationWorker::FindOnWall() {
     return Found({});
 }
 
-// Neither among the postponed posts nor published from them, by VK's word or by content.
-bool PublicationWorker::IsGoneFromVK() {
+// Neither among the postponed posts nor published from them, by VK's word or by content;
+// deleted before its time, or missing after it.
+PublicationWorker::TGone PublicationWorker::IsGoneFromVK() {
     QList<TVKWallPost> still;
     QList<TVKWallPost> wall;
     TStepFailure failure;
@@ -89,10 +90,12 @@ bool PublicationWorker::IsGoneFromVK() {
     const qint64 since = std::min(job_.publishDate, job_.now) - 24 * 3600;
     if (!client_.PostsById(job_.clubId, {job_.vkPostId}, still, failure) || !still.isEmpty() ||
         !client_.WallSince(job_.clubId, since, wall, failure))
-        return false;
+        return TGone::No;
     TWatchedPost watched{job_.vkPostId, sought};
     const TWallFindings findings = MatchMissing({watched}, wall, SetOf(job_.claimed), job_.now);
-    return findings.publishedAs.isEmpty() && findings.unsure.isEmpty();
+    if (!findings.deleted.isEmpty()) return TGone::Deleted;
+    if (!findings.notFound.isEmpty()) return TGone::MissingAfterItsTime;
+    return TGone::No;
 }
 
 // One pass over a community: its postponed posts (a hundred a call), one wall.getById for the

@@ -482,6 +482,29 @@ TEST_F(PostponedFaultTest, ARefusedDeleteKeepsTheEditStillToSend) {
 
 // A take-back that meets the post VK published meanwhile, without postponed_id, while the row
 // already holds another text: VK's own version on the wall is recognised, nothing goes out again.
+// An administrator changed the post in VK (text and time) and VK published it; the program
+// never saw the change. A move then finds no copy it can recognise: the post may be out.
+TEST_F(PostponedFaultTest, AMoveOfAPostChangedAndPublishedInVKNeverSendsItAgain) {
+    standin->SetPostponedIdShown(false);
+    const QString key = HandedOff(QStringLiteral("Правлю, потом переношу"));
+    const auto held = standin->Postponed(123);
+    ASSERT_EQ(held.size(), 1u);
+    standin->EditPostponedInVK(123, held[0].postId, "Исправлено администратором",
+                               held[0].date + 600);
+    Advance(3600 + 600 + 60);  // VK publishes it; the program has not looked yet
+    Edit(key, [](TMyVKItems& item) {
+        item.ClubID = "456";
+        item.UserMSG = "Перенесена";
+    });
+    for (int i = 0; i < 3; ++i) {
+        RunTick();
+        Advance(600);
+    }
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_EQ(standin->Wall(456).size(), 0u);
+    EXPECT_TRUE(IsNotFoundInVK(Post(key)));
+}
+
 TEST_F(PostponedFaultTest, ATakeBackOfAPostVKPublishedMeanwhileNeverSendsItAgain) {
     standin->SetPostponedIdShown(false);
     const QString key = HandedOff(QStringLiteral("Перенесу позже"));

@@ -692,8 +692,12 @@ QString TModelWorld::Check() {
             QStringList copies;
             for (const auto& post : AllWalls()) {
                 if (TokenOf(QString::fromStdString(post.message)) == it.key() && !post.guid.empty())
-                    copies << QString("%1_%2 at %3").arg(post.communityId).arg(post.postId).arg(
-                                  post.date - now_.toSecsSinceEpoch());
+                    copies << QString("%1_%2 at %3 «%4» from %5")
+                                  .arg(post.communityId)
+                                  .arg(post.postId)
+                                  .arg(post.date - now_.toSecsSinceEpoch())
+                                  .arg(QString::fromStdString(post.message))
+                                  .arg(post.postponedId);
             }
             return QString("%1 is on a wall %2 times; the user asked for %3 (%4)")
                 .arg(it.key())
