@@ -140,16 +140,31 @@ void PublicationEngine::Tick() {
     }
     if (handOff >= 0) return Start(queue_.Item(handOff).IDx);
     QSet<QString> clubs;
+    QStringList nowhere;
     for (const TMyVKItems& item : queue_.Items()) {
         if (item.State != TPostState::Postponed || item.HandOff == THandOff::TakeBack) continue;
         const QString club = HeldIn(item);
-        if (!IsCommunityId(club)) continue;  // a broken file: nothing to ask VK about
+        if (!IsCommunityId(club)) {
+            // A broken file: nobody can say where VK holds it, so the row does not say it
+            // waits there.
+            if (!IsHeld(item.IDx)) nowhere << item.IDx;
+            continue;
+        }
         clubs.insert(club);
         // Just after a post's time, VK should have published it: look then too.
         const QDateTime after = PlannedTime(item).addSecs(30);
         QDateTime& next = nextReconcile_[club];
         if (after <= now && after > lastReconcile_.value(club))
             next = std::min(next.isValid() ? next : after, after);
+    }
+    if (!nowhere.isEmpty()) {
+        for (const QString& key : nowhere) {
+            TEventData data;
+            data.failure = PermanentFailure(QStringLiteral("Сообщество указано неверно"));
+            Apply(*queue_.Find(key), TLifeEvent::BadCommunity, data, true);
+            emit postChanged(key);
+        }
+        Save();
     }
     for (const QString& club : clubs) {
         const QDateTime next = nextReconcile_.value(club);

@@ -338,6 +338,22 @@ TEST_F(PostponedFaultTest, NoCallChangesAVKPostTheProgramDidNotMake) {
     }
 }
 
+TEST_F(PostponedFaultTest, APostponedPostWhoseFileNamesNoCommunityIsStoppedNotLeftWaiting) {
+    const QString key = HandedOff(QStringLiteral("Файл правили руками"));
+    TMyVKItems& item = queue->ItemAt(queue->GetID(key));
+    item.ClubID = "club";
+    item.VKClub.clear();
+    Save();
+    Restart();
+    RunTick();
+    // Nobody can say where VK holds it: the row does not say it waits there.
+    ASSERT_EQ(queue->Count(), 1);
+    EXPECT_TRUE(IsStateUnknown(queue->Item(0)));
+    EXPECT_EQ(queue->Item(0).Failure.vkMessage, QStringLiteral("Сообщество указано неверно"));
+    EXPECT_EQ(Calls("wall.delete"), 0u);
+    EXPECT_EQ(Calls("wall.edit"), 0u);
+}
+
 TEST_F(PostponedFaultTest, AFirstStartWithTheListAdoptsThePostsTheQueueSaysVKHas) {
     const QString key = HandedOff(QStringLiteral("Из прежней версии"));
     QFile::remove(home.DataDir() + "vk-posts.dat");  // as a version without the list left it

@@ -28,7 +28,7 @@ const char* const kKindNames[] = {
     "OptionOn", "OptionOff", "DelOnSend", "Tick", "Advance", "Fault", "Restart", "KillDuringJob",
     "VKDeletes", "VKEdits", "EditWhileVKActs", "SignIn", "FaultNow", "DiskFull", "DiskFreed",
     "PostponedIdShown", "OthersPost", "VKDeletesPublished", "FileEditedByHand", "CommandMeetsFault",
-    "KillChild", "Hang"};
+    "KillChild", "Hang", "VKActsMeanwhile", "StuckThenHandEdited"};
 static_assert(std::size(kKindNames) == TModelStep::kKindCount);
 
 const char* const kEndpoints[] = {"wall.post", "wall.edit",  "wall.delete",
@@ -83,7 +83,8 @@ std::vector<TModelStep> GenerateSteps(uint64_t seed, int count) {
         {TModelStep::PostponedIdShown, 2}, {TModelStep::OthersPost, 3},
         {TModelStep::VKDeletesPublished, 1}, {TModelStep::FileEditedByHand, 2},
         {TModelStep::CommandMeetsFault, 8}, {TModelStep::KillChild, 2},
-        {TModelStep::Hang, 1}};
+        {TModelStep::Hang, 1}, {TModelStep::VKActsMeanwhile, 3},
+        {TModelStep::StuckThenHandEdited, 1}};
     int total = 0;
     for (const auto& [kind, weight] : weights) total += weight;
     std::mt19937_64 random(seed);
@@ -534,6 +535,10 @@ void TModelWorld::Do(const TModelStep& step) {
             return KillChild(step.b % 1500);
         case TModelStep::Hang:
             return Hang(step);
+        case TModelStep::VKActsMeanwhile:
+            return VKActsMeanwhile(step);
+        case TModelStep::StuckThenHandEdited:
+            return StuckThenHandEdited(step);
         case TModelStep::FileEditedByHand: {
             const int index = Pick(step.a);
             if (index < 0 || queue_->Item(index).State == TPostState::Published) return;
@@ -575,6 +580,109 @@ void TModelWorld::Do(const TModelStep& step) {
             return;
         }
     }
+}
+
+int TModelWorld::HeldIndex(uint32_t n) const {
+    QList<int> held;
+    for (int i = 0; i < queue_->Count(); ++i) {
+        if (queue_->Item(i).State == TPostState::Postponed && !WindowRefuses(queue_->Item(i).IDx))
+            held << i;
+    }
+    return held.isEmpty() ? -1 : held[int(n % uint32_t(held.size()))];
+}
+
+void TModelWorld::VKActsMeanwhile(const TModelStep& step) {
+    // The user's change to a post VK holds waits behind a passing fault (or VK's word that the
+    // sign-in is no longer good); meanwhile VK publishes the post at its time, an
+    // administrator deletes it, or the user turns the option off and takes the posts back.
+    // Then the look at its community.
+    const int index = HeldIndex(step.a);
+    if (index < 0) return;
+    const TMyVKItems item = queue_->Item(index);
+    const Failure fault = step.b % 5 == 0 ? FaultOf(5) : FaultOf(1);
+    switch (step.a % 3) {
+        // The fault meets the change and its retries, so the look comes while it waits.
+        case 0:  // an edit in place, with a new photo half the time
+            standin_->FailNext(step.b % 2 ? "upload" : "wall.edit", fault, 3);
+            EditLikeTheWindow(index, step.b % 2 ? 7 : 1, false);
+            break;
+        case 1:  // deleted from VK's postponed posts too
+            standin_->FailNext("wall.delete", fault, 3);
+            DeleteLikeTheWindow(index, true);
+            break;
+        default:  // moved to the other community
+            standin_->FailNext("wall.delete", fault, 3);
+            EditLikeTheWindow(index, step.b, true);
+            break;
+    }
+    RunTick();
+    switch ((step.b / 5) % 4) {
+        case 0:  // VK publishes it at its time
+            Advance(int(std::max<qint64>(60, now_.secsTo(PlannedTime(item)) + 60)));
+            break;
+        case 1:
+            standin_->DeletePostponedInVK(item.VKClub.isEmpty() ? item.ClubID.toLongLong()
+                                                                : item.VKClub.toLongLong(),
+                                          item.VKPostId.toLongLong());
+            break;
+        case 2:
+            Do({TModelStep::OptionOff, 0, 1});
+            break;
+        default:
+            break;
+    }
+    if (step.b % 5 == 0) engine_->SignedIn(token_);
+    Advance(400);  // the look at its community is due
+    for (int i = 0; i < 3; ++i) RunTick();
+}
+
+void TModelWorld::StuckThenHandEdited(const TModelStep& step) {
+    // A post in the middle of a change when the program closes (a lost answer, an edit or a
+    // move not sent yet), and its file edited by hand before the next start: a community, or
+    // VK's id, made up.
+    switch (step.a % 3) {
+        case 0: {  // a post whose wall.post or hand-off answer was lost
+            const uint32_t dueNow = 0;
+            const uint32_t anHourAhead = 12;
+            Do({TModelStep::Add, 0, step.b % 2 ? anHourAhead : dueNow});
+            standin_->FailNext("wall.post", FaultOf(3));
+            RunTick();
+            break;
+        }
+        case 1: {  // an edit not sent yet
+            const int index = HeldIndex(step.b);
+            if (index < 0) return;
+            EditLikeTheWindow(index, step.b, false);
+            break;
+        }
+        default: {  // a move not carried out yet
+            const int index = HeldIndex(step.b);
+            if (index < 0) return;
+            EditLikeTheWindow(index, step.b, true);
+            break;
+        }
+    }
+    // The post just changed is the last one changed: the one the hand edit takes.
+    int index = -1;
+    for (int i = 0; i < queue_->Count(); ++i) {
+        const TMyVKItems& item = queue_->Item(i);
+        if (item.State == TPostState::Publishing || item.HandOff == THandOff::Edited ||
+            item.HandOff == THandOff::TakeBack)
+            index = i;
+    }
+    if (index < 0) return;
+    engine_.reset();
+    TMyVKItems& item = queue_->ItemAt(index);
+    leftToVK_.insert(TokenOf(item.UserMSG));
+    if ((step.b / 2) % 2 || item.VKPostId.isEmpty()) {
+        item.ClubID = QStringLiteral("club");
+        item.VKClub.clear();
+    } else {
+        item.VKPostId = QString::number(900000 + step.b % 1000);
+    }
+    Save();
+    Restart();
+    RunTick();
 }
 
 void TModelWorld::CommandMeetsFault(const TModelStep& step) {

@@ -51,8 +51,10 @@ struct TModelStep {
         CommandMeetsFault,    // a command on a post VK holds, whose first call meets a fault
         KillChild,            // the engine runs in a process of its own, killed with SIGKILL
         Hang,                 // a call VK carries out only after the program gave up waiting
+        VKActsMeanwhile,      // a change to a post VK holds waits; VK publishes or deletes it
+        StuckThenHandEdited,  // a post in mid-change when the program closes; its file edited
     };
-    static constexpr int kKindCount = Hang + 1;
+    static constexpr int kKindCount = StuckThenHandEdited + 1;
     Kind kind = Tick;
     uint32_t a = 0;
     uint32_t b = 0;
@@ -108,6 +110,9 @@ private:
     void CommandMeetsFault(const TModelStep& step);
     void KillChild(uint32_t afterMs);
     void Hang(const TModelStep& step);
+    void VKActsMeanwhile(const TModelStep& step);
+    void StuckThenHandEdited(const TModelStep& step);
+    int HeldIndex(uint32_t n) const;  // a post VK holds, or -1
     static QString TokenOf(const QString& text);
     std::vector<vkstandin::WallPost> AllWalls() const;
     std::vector<vkstandin::WallPost> AllPostponed();
