@@ -5,6 +5,7 @@
 #include "support/temp_home.h"
 #include "vkapi/standin_fixture.h"
 #include "common/product_config.h"
+#include "publish/post_facts.h"
 #include "publish/post_lifecycle.h"
 
 #include <QApplication>
@@ -125,12 +126,12 @@ TModelWorld::TModelWorld(const QString& folder) : folder_(folder) {
     now_ = QDateTime::fromSecsSinceEpoch(1781000000);
     standin_->SetTime(now_.toSecsSinceEpoch());
     skedlo::SetClockForTesting([this] { return now_; });
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 6; ++i) {
         const QString path = folder_ + QString("/photo%1.png").arg(i);
         QImage image(16, 12, QImage::Format_RGB32);
-        image.fill(QColor::fromHsv(i * 100, 200, 200));
+        image.fill(QColor::fromHsv(i * 50, 200, 200));
         image.save(path);
-        photos_ << path;
+        (i < 3 ? photos_ : addedPhotos_) << path;
     }
     queue_ = std::make_unique<TMyPostHistory>(options_);
     StartEngine();
@@ -307,7 +308,7 @@ TMyVKItems TModelWorld::EditorResult(const TMyVKItems& before, uint32_t variant,
     post.UserTime = when.time();
     post.UserAttach = before.UserAttach;
     if (variant % 5 == 0) post.UserAttach.clear();
-    if (variant % 7 == 0) post.UserAttach.append({"photo", photos_[int(variant % 3)], "", ""});
+    if (variant % 7 == 0) post.UserAttach.append({"photo", addedPhotos_[int(variant % 3)], "", ""});
     post.UserLink = before.UserLink;
     post.UserSign = before.UserSign;
     if (before.State == TPostState::Published) {
@@ -417,6 +418,18 @@ void TModelWorld::Do(const TModelStep& step) {
             if (engine_->PublishNow(item.IDx) && (IsStateUnknown(item) || IsNotFoundInVK(item)))
                 asked_[TokenOf(item.UserMSG)] += 1;
             WaitIdle();
+            // What "publish now" put on the wall is the version the row showed.
+            const TMyVKItems* after = queue_->Find(item.IDx);
+            if (after != nullptr && after->State == TPostState::Published) {
+                for (const auto& post : AllWalls()) {
+                    if (QString::number(post.postId) == after->VKPostId &&
+                        QString::number(post.communityId) == HeldIn(*after) &&
+                        QString::fromStdString(post.message) != Normalized(item.UserMSG))
+                        wrongVersion_ = QString("%1 went out as «%2» on «publish now»; the row showed «%3»")
+                                            .arg(TokenOf(item.UserMSG),
+                                                 QString::fromStdString(post.message), item.UserMSG);
+                }
+            }
             return;
         }
         case TModelStep::PublishAgain: {
@@ -762,6 +775,14 @@ QString TModelWorld::Check() {
                 qPrintable(states.join(u' ')));
     }
     NoteMadePosts();
+    if (!wrongVersion_.isEmpty()) return wrongVersion_;
+    // Only a post whose file was edited by hand is stopped as not made by the program.
+    for (const TMyVKItems& item : queue_->Items()) {
+        if (item.Failure.vkMessage.contains(QStringLiteral("не из созданных программой")) &&
+            !leftToVK_.contains(TokenOf(item.UserMSG)))
+            return QString("%1 is stopped as not made by the program: %2")
+                .arg(TokenOf(item.UserMSG), item.Failure.vkMessage);
+    }
     // No call changes a VK post the program did not make.
     for (const auto& request : standin_->Requests()) {
         if (qEnvironmentVariableIsSet("MODEL_TRACE") && request.path.rfind("/method/", 0) == 0) {

@@ -127,6 +127,7 @@ private:
     std::unique_ptr<TMyPostHistory> queue_;
     std::unique_ptr<PublicationEngine> engine_;
     QStringList photos_;
+    QStringList addedPhotos_;  // photos only edits add: each one a new upload
     int nextToken_ = 0;
 
     // What the user asked: publications per post (a "publish again" adds one), the texts each
@@ -138,5 +139,6 @@ private:
     std::set<std::pair<int64_t, int64_t>> made_;  // (community, post id) the program made
     std::set<std::pair<int64_t, int64_t>> deletedInVK_;  // published posts an administrator deleted
     bool saveFailed_ = false;  // a save failed since the last one that worked: the user was told
+    QString wrongVersion_;  // what "publish now" put out, when it was not what the row showed
     qint64 room_ = -1;  // what the queue file may take (a full disk); -1: no limit
 };
