@@ -206,6 +206,7 @@ void TModelWorld::KillChild(uint32_t afterMs) {
     child.waitForFinished(10000);
     // A call it had made is carried out all the same, before the program starts again.
     QThread::msleep(200);
+    NoteMadePosts();
     Restart();
 }
 
@@ -267,6 +268,8 @@ void TModelWorld::WaitIdle() {
 void TModelWorld::RunTick() {
     engine_->Tick();
     WaitIdle();
+    // A step of several ticks may make a post and remove it again before its check.
+    NoteMadePosts();
 }
 
 void TModelWorld::Advance(int seconds) {
