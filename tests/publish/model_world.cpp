@@ -558,18 +558,7 @@ void TModelWorld::Do(const TModelStep& step) {
         case TModelStep::FileEditedByHand: {
             const int index = Pick(step.a);
             if (index < 0 || queue_->Item(index).State == TPostState::Published) return;
-            engine_.reset();  // the program is closed while the file is edited
-            TMyVKItems& item = queue_->ItemAt(index);
-            // Whatever VK holds of it is no longer the queue's to look after.
-            leftToVK_.insert(TokenOf(item.UserMSG));
-            if (step.b % 2 || item.VKPostId.isEmpty()) {
-                item.ClubID = QStringLiteral("club");
-                item.VKClub.clear();
-            } else {
-                item.VKPostId = QString::number(900000 + step.b % 1000);
-            }
-            Save();
-            Restart();
+            EditFileByHand(index, step.b % 2, step.b);
             // The user comes back to it at once: publish now, delete from VK, or just the tick.
             // (The queue loads in the same order, so the post keeps its position.)
             const int again = index < queue_->Count() ? index : -1;
@@ -687,18 +676,23 @@ void TModelWorld::StuckThenHandEdited(const TModelStep& step) {
             index = i;
     }
     if (index < 0) return;
-    engine_.reset();
+    EditFileByHand(index, (step.b / 2) % 2, step.b);
+    RunTick();
+}
+
+void TModelWorld::EditFileByHand(int index, bool community, uint32_t variant) {
+    engine_.reset();  // the program is closed while the file is edited
     TMyVKItems& item = queue_->ItemAt(index);
+    // Whatever VK holds of it is no longer the queue's to look after.
     leftToVK_.insert(TokenOf(item.UserMSG));
-    if ((step.b / 2) % 2 || item.VKPostId.isEmpty()) {
+    if (community || item.VKPostId.isEmpty()) {
         item.ClubID = QStringLiteral("club");
         item.VKClub.clear();
     } else {
-        item.VKPostId = QString::number(900000 + step.b % 1000);
+        item.VKPostId = QString::number(900000 + variant % 1000);
     }
     Save();
     Restart();
-    RunTick();
 }
 
 void TModelWorld::CommandMeetsFault(const TModelStep& step) {
