@@ -53,11 +53,8 @@ void PublicationEngine::SetLedgerFile(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QList<TVKPostLedger::TMadePost> posts;
     for (const TMyVKItems& item : queue_.Items()) {
-        if (item.State == TPostState::Postponed)
+        if (item.State == TPostState::Postponed || item.State == TPostState::Published)
             posts.append({HeldIn(item), item.VKPostId, item.Guid});
-        if (item.State == TPostState::Published)
-            posts.append({item.VKClub.isEmpty() ? item.ClubID : item.VKClub, item.VKPostId,
-                          item.Guid});
     }
     const QString error = ledger_.Adopt(posts);
     if (!error.isEmpty()) emit saveFailed(error);
