@@ -417,6 +417,10 @@ void TModelWorld::Do(const TModelStep& step) {
             if (index < 0) return;
             const TMyVKItems item = queue_->Item(index);
             if (item.State == TPostState::Published || WindowRefuses(item.IDx)) return;
+            // A post VK published earlier, found by the look-up "publish now" starts, was not
+            // put out by this command: only a post new on a wall is held to the row's version.
+            std::set<std::pair<int64_t, int64_t>> onWallsBefore;
+            for (const auto& post : AllWalls()) onWallsBefore.insert({post.communityId, post.postId});
             // The user was told that a post of unknown state may appear twice, and said yes.
             if (engine_->PublishNow(item.IDx) && (IsStateUnknown(item) || IsNotFoundInVK(item)))
                 asked_[TokenOf(item.UserMSG)] += 1;
@@ -425,7 +429,8 @@ void TModelWorld::Do(const TModelStep& step) {
             const TMyVKItems* after = queue_->Find(item.IDx);
             if (after != nullptr && after->State == TPostState::Published) {
                 for (const auto& post : AllWalls()) {
-                    if (QString::number(post.postId) == after->VKPostId &&
+                    if (!onWallsBefore.contains({post.communityId, post.postId}) &&
+                        QString::number(post.postId) == after->VKPostId &&
                         QString::number(post.communityId) == HeldIn(*after) &&
                         QString::fromStdString(post.message) != Normalized(item.UserMSG))
                         wrongVersion_ = QString("%1 went out as «%2» on «publish now»; the row showed «%3»")
