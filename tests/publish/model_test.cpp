@@ -3,7 +3,8 @@
 // every step no post is on a wall more often than asked or in a version nobody wrote, no call
 // touches a VK post the program did not make, and no post is lost; at the end, once settled,
 // the saved queue equals what VK holds. A failing seed is cut down to the shortest list of
-// steps that still fails, which MODEL_REPLAY runs again.
+// steps that still fails, which MODEL_REPLAY runs again. After the seeds, short fixed lists
+// of steps lead to the cells of the post's table that random runs seldom reach.
 //
 //   MODEL_SEED=7 MODEL_STEPS=2000   one seed, that many steps (scripts/model-test.sh)
 //   MODEL_REPLAY="Add(1,2) Tick(0,0) ..."   exactly these steps
@@ -108,6 +109,68 @@ std::vector<TModelStep> Parse(const QString& listing) {
     return steps;
 }
 
+// Steps that lead to the cells random runs seldom reach: rare meetings of a job with a fault, a
+// look with a change still waiting, a file edited by hand in mid-change. Each list runs in a
+// world of its own, invariants checked as for a seed, and must reach its cell.
+struct TTourStop {
+    const char* cell;
+    const char* steps;
+};
+const TTourStop kTour[] = {
+    // VK changes a postponed post; the user deletes one from VK as well.
+    {"Postponed+FoundChangedInVK", "Tick(0,0) VKEdits(0,1) Advance(2,0) Tick(0,0)"},
+    {"Deleting+DeleteOk", "Tick(0,0) DeleteFromVK(1,0) Tick(0,0)"},
+    // A postponed post, an hour ahead, whose change meets a fault.
+    {"EditPending+PhotosTransient", "Tick(0,0) CommandMeetsFault(0,1) Tick(0,0)"},
+    {"EditPending+PhotosPermanent", "Tick(0,0) CommandMeetsFault(0,4) Tick(0,0)"},
+    {"EditPending+PhotosSignIn", "Tick(0,0) CommandMeetsFault(0,5) Tick(0,0)"},
+    {"EditPending+EditSignIn", "Tick(0,0) CommandMeetsFault(7,5) Tick(0,0)"},
+    {"EditPending+PublishNow", "Tick(0,0) CommandMeetsFault(7,1) PublishNow(1,0) Tick(0,0)"},
+    {"Deleting+DeleteSignIn", "Tick(0,0) CommandMeetsFault(21,5)"},
+    {"Postponed+PublishHeldSignIn", "Tick(0,0) CommandMeetsFault(14,5)"},
+    // The hand-off's answer lost, and the look-up after it refused.
+    {"HandingOff+HandOffLookupPermanent", "Tick(0,0) CommandMeetsFault(42,206)"},
+    {"HandingOff+HandOffLookupSignIn", "Tick(0,0) CommandMeetsFault(42,248)"},
+    // The change waits; meanwhile VK publishes the post, deletes it, or publishes it and an
+    // administrator deletes it from the wall.
+    {"EditPending+FoundPublished", "Tick(0,0) VKActsMeanwhile(0,1)"},
+    {"EditPending+FoundDeletedInVK", "Tick(0,0) VKActsMeanwhile(0,6)"},
+    {"EditPending+FoundMissingInVK", "Tick(0,0) VKActsMeanwhile(0,16)"},
+    {"Deleting+FoundPublished", "Tick(0,0) VKActsMeanwhile(1,1)"},
+    {"Deleting+FoundDeletedInVK", "Tick(0,0) VKActsMeanwhile(1,6)"},
+    {"Deleting+FoundMissingInVK", "Tick(0,0) VKActsMeanwhile(1,16)"},
+    // The file edited by hand with the program closed, a change still to send.
+    {"Deleting+NotMadeHere", "Tick(0,0) FileEditedByHand(1,4)"},
+    {"EditPending+NotMadeHere", "Tick(0,0) StuckThenHandEdited(1,0)"},
+    {"EditPending+BadCommunity", "Tick(0,0) StuckThenHandEdited(1,2)"},
+    {"TakingBack+BadCommunity", "Tick(0,0) StuckThenHandEdited(2,2)"},
+    {"HandingOff+BadCommunity", "Tick(0,0) StuckThenHandEdited(0,3)"},
+    // A hand-off whose answer was lost: VK has it among its postponed posts, or has published
+    // it by the time of the look-up, or has nothing and the next mark does not reach the disk.
+    {"HandingOff+HandOffFound", "Fault(0,2) Tick(0,0) Advance(2,0) Tick(0,0)"},
+    {"HandingOff+HandOffFoundOnWall", "Fault(0,2) Tick(0,0) Advance(4,0) Tick(0,0)"},
+    {"HandingOff+MarkNotSaved",
+     "Fault(0,3) Tick(0,0) DiskFull(0,0) Advance(2,0) Tick(0,0) DiskFreed(0,0) Tick(0,0)"},
+};
+// Every stop starts from one post an hour ahead, with handing posts to VK on; most hand it
+// off first.
+const char* const kTourStart = "OptionOn(0,0) Add(0,12) ";
+
+std::string CellName(lifecycle::TLife from, lifecycle::TLifeEvent event) {
+    return lifecycle::NameOf(from).toStdString() + "+" + lifecycle::NameOf(event).toStdString();
+}
+
+int TimesReached(const std::string& cell) {
+    for (int l = 0; l < lifecycle::kLifeCount; ++l) {
+        for (int e = 0; e < lifecycle::kEventCount; ++e) {
+            const auto from = lifecycle::TLife(l);
+            const auto event = lifecycle::TLifeEvent(e);
+            if (CellName(from, event) == cell) return lifecycle::TimesReached(from, event);
+        }
+    }
+    return -1;
+}
+
 // Each cell reached, with its count: what a replayed list of steps went through.
 void ReportReachedCells() {
     for (int l = 0; l < lifecycle::kLifeCount; ++l) {
@@ -135,8 +198,7 @@ void ReportCells() {
             if (lifecycle::TimesReached(from, event) > 0) {
                 ++reached;
             } else {
-                unreached += " " + lifecycle::NameOf(from).toStdString() + "+" +
-                             lifecycle::NameOf(event).toStdString();
+                unreached += " " + CellName(from, event);
             }
         }
     }
@@ -189,6 +251,19 @@ TEST_F(ModelTest, RandomRunsKeepEveryPostInExactlyOnePlace) {
 #else
         for (uint64_t seed = 1; seed <= 8; ++seed) RunSeed(seed, 200);
 #endif
+    }
+    if (!std::getenv("MODEL_SEED")) {
+        for (const TTourStop& stop : kTour) {
+            const int before = TimesReached(stop.cell);
+            ASSERT_GE(before, 0) << stop.cell << " is not a cell of the table";
+            const std::vector<TModelStep> steps = Parse(QString(kTourStart) + stop.steps);
+            const TRunOutcome outcome =
+                RunSteps(home.Path() + "/tour/" + QString(stop.cell).replace('+', '-'), steps);
+            stepsRun_ += long(steps.size());
+            EXPECT_LT(outcome.failedAt, 0) << stop.cell << ": after step " << outcome.failedAt + 1
+                                           << ": " << outcome.broken.toStdString();
+            EXPECT_GT(TimesReached(stop.cell), before) << stop.steps << " no longer reach " << stop.cell;
+        }
     }
     const double seconds = double(timer.elapsed()) / 1000.0;
     std::cout << "Model test: " << stepsRun_ << " steps in " << seconds << " s ("

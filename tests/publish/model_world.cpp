@@ -582,14 +582,16 @@ void TModelWorld::Do(const TModelStep& step) {
         case TModelStep::VKDeletesPublished: {
             const auto walls = AllWalls();
             if (walls.empty()) return;
-            const auto& post = walls[step.a % walls.size()];
-            deletedInVK_.insert({post.communityId, post.postId});
-            // Its entry may go (published posts removed) without a copy left anywhere.
-            if (!post.guid.empty()) deleted_.insert(TokenOf(QString::fromStdString(post.message)));
-            standin_->DeleteWallPostInVK(post.communityId, post.postId);
-            return;
+            return DeleteFromWall(walls[step.a % walls.size()]);
         }
     }
+}
+
+void TModelWorld::DeleteFromWall(const vkstandin::WallPost& post) {
+    deletedInVK_.insert({post.communityId, post.postId});
+    // Its entry may go (published posts removed) without a copy left anywhere.
+    if (!post.guid.empty()) deleted_.insert(TokenOf(QString::fromStdString(post.message)));
+    standin_->DeleteWallPostInVK(post.communityId, post.postId);
 }
 
 int TModelWorld::HeldIndex(uint32_t n) const {
@@ -626,10 +628,18 @@ void TModelWorld::VKActsMeanwhile(const TModelStep& step) {
             break;
     }
     RunTick();
-    switch ((step.b / 5) % 4) {
+    switch ((step.b / 5) % 5) {
         case 0:  // VK publishes it at its time
             Advance(int(std::max<qint64>(60, now_.secsTo(PlannedTime(item)) + 60)));
             break;
+        case 3: {  // VK publishes it at its time, and an administrator deletes it from the wall
+            Advance(int(std::max<qint64>(60, now_.secsTo(PlannedTime(item)) + 60)));
+            const QString token = TokenOf(item.UserMSG);
+            for (const auto& post : AllWalls()) {
+                if (TokenOf(QString::fromStdString(post.message)) == token) DeleteFromWall(post);
+            }
+            break;
+        }
         case 1:
             standin_->DeletePostponedInVK(item.VKClub.isEmpty() ? item.ClubID.toLongLong()
                                                                 : item.VKClub.toLongLong(),

@@ -113,6 +113,7 @@ private:
     void VKActsMeanwhile(const TModelStep& step);
     void StuckThenHandEdited(const TModelStep& step);
     int HeldIndex(uint32_t n) const;  // a post VK holds, or -1
+    void DeleteFromWall(const vkstandin::WallPost& post);  // an administrator's doing
     // With the program closed, a community (or else VK's id) made up; then the next start.
     void EditFileByHand(int index, bool community, uint32_t variant);
     static QString TokenOf(const QString& text);
