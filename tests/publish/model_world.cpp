@@ -29,7 +29,7 @@ const char* const kKindNames[] = {
     "OptionOn", "OptionOff", "DelOnSend", "Tick", "Advance", "Fault", "Restart", "KillDuringJob",
     "VKDeletes", "VKEdits", "EditWhileVKActs", "SignIn", "FaultNow", "DiskFull", "DiskFreed",
     "PostponedIdShown", "OthersPost", "VKDeletesPublished", "FileEditedByHand", "CommandMeetsFault",
-    "KillChild", "Hang", "VKActsMeanwhile", "StuckThenHandEdited"};
+    "KillChild", "Hang", "VKActsMeanwhile", "StuckThenHandEdited", "LookupRefusedForGood"};
 static_assert(std::size(kKindNames) == TModelStep::kKindCount);
 
 const char* const kEndpoints[] = {"wall.post", "wall.edit",  "wall.delete",
@@ -85,7 +85,7 @@ std::vector<TModelStep> GenerateSteps(uint64_t seed, int count) {
         {TModelStep::VKDeletesPublished, 1}, {TModelStep::FileEditedByHand, 2},
         {TModelStep::CommandMeetsFault, 8}, {TModelStep::KillChild, 2},
         {TModelStep::Hang, 1}, {TModelStep::VKActsMeanwhile, 3},
-        {TModelStep::StuckThenHandEdited, 1}};
+        {TModelStep::StuckThenHandEdited, 1}, {TModelStep::LookupRefusedForGood, 1}};
     int total = 0;
     for (const auto& [kind, weight] : weights) total += weight;
     std::mt19937_64 random(seed);
@@ -552,6 +552,8 @@ void TModelWorld::Do(const TModelStep& step) {
         }
         case TModelStep::CommandMeetsFault:
             return CommandMeetsFault(step);
+        case TModelStep::LookupRefusedForGood:
+            return LookupRefusedForGood(step);
         case TModelStep::KillChild:
             return KillChild(step.b % 1500);
         case TModelStep::Hang:
@@ -695,6 +697,28 @@ void TModelWorld::StuckThenHandEdited(const TModelStep& step) {
     RunTick();
 }
 
+void TModelWorld::LookupRefusedForGood(const TModelStep& step) {
+    // A post whose wall.post answer was lost (VK got the call or not), and the right to its
+    // community gone: VK refuses every look at the wall. The post may not stay "publishing",
+    // which the user can neither edit nor delete; then the right comes back.
+    const uint32_t dueNow = 0;
+    Do({TModelStep::Add, step.a, dueNow});
+    const QString token = QString("[#%1]").arg(nextToken_ - 1);
+    standin_->FailNext("wall.post", FaultOf(step.b % 2 ? 2 : 3));
+    RunTick();
+    const int forGood = 1000;
+    standin_->FailNext("wall.get", FaultOf(4), forGood);
+    for (int i = 0; i < 3; ++i) {
+        Advance(400);
+        RunTick();
+    }
+    for (const TMyVKItems& item : queue_->Items()) {
+        if (TokenOf(item.UserMSG) == token && item.State == TPostState::Publishing)
+            stuck_ = token + " stays «publishing» though VK refuses every look at its wall";
+    }
+    standin_->ClearFailures();
+}
+
 void TModelWorld::EditFileByHand(int index, bool community, uint32_t variant) {
     engine_.reset();  // the program is closed while the file is edited
     TMyVKItems& item = queue_->ItemAt(index);
@@ -788,6 +812,7 @@ QString TModelWorld::Check() {
     }
     NoteMadePosts();
     if (!wrongVersion_.isEmpty()) return wrongVersion_;
+    if (!stuck_.isEmpty()) return stuck_;
     // Only a post whose file was edited by hand is stopped as not made by the program.
     for (const TMyVKItems& item : queue_->Items()) {
         if (item.Failure.vkMessage.contains(QStringLiteral("не из созданных программой")) &&

@@ -53,8 +53,9 @@ struct TModelStep {
         Hang,                 // a call VK carries out only after the program gave up waiting
         VKActsMeanwhile,      // a change to a post VK holds waits; VK publishes or deletes it
         StuckThenHandEdited,  // a post in mid-change when the program closes; its file edited
+        LookupRefusedForGood,  // a lost answer, and VK refuses every look at the wall after it
     };
-    static constexpr int kKindCount = StuckThenHandEdited + 1;
+    static constexpr int kKindCount = LookupRefusedForGood + 1;
     Kind kind = Tick;
     uint32_t a = 0;
     uint32_t b = 0;
@@ -112,6 +113,7 @@ private:
     void Hang(const TModelStep& step);
     void VKActsMeanwhile(const TModelStep& step);
     void StuckThenHandEdited(const TModelStep& step);
+    void LookupRefusedForGood(const TModelStep& step);
     int HeldIndex(uint32_t n) const;  // a post VK holds, or -1
     void DeleteFromWall(const vkstandin::WallPost& post);  // an administrator's doing
     // With the program closed, a community (or else VK's id) made up; then the next start.
@@ -142,6 +144,7 @@ private:
     std::set<std::pair<int64_t, int64_t>> made_;  // (community, post id) the program made
     std::set<std::pair<int64_t, int64_t>> deletedInVK_;  // published posts an administrator deleted
     bool saveFailed_ = false;  // a save failed since the last one that worked: the user was told
+    QString stuck_;  // a post left "publishing" though nothing can move it on
     QString wrongVersion_;  // what "publish now" put out, when it was not what the row showed
     qint64 room_ = -1;  // what the queue file may take (a full disk); -1: no limit
 };
