@@ -69,6 +69,12 @@ void PublicationEngine::OnFinished(const TPublicationResult& result) {
         EndJob();
         return;
     }
+    if (result.kind == TPublicationJob::PublishPostponed && !result.stillPostponed.isEmpty()) {
+        // Changed in VK: the queue takes VK's version, which is the one VK publishes.
+        TEventData changed;
+        changed.vk = &result.stillPostponed.first();
+        Apply(*item, TLifeEvent::FoundChangedInVK, changed, true);
+    }
     TEventData data;
     data.failure = result.failure;
     data.postId = result.postId;

@@ -63,6 +63,7 @@ struct TPublicationResult {
     TStepFailure failure;
     // Reconcile: VK's version of each watched post still postponed, and what became of the
     // others (published, deleted in VK, not found; those it cannot tell are in none).
+    // PublishPostponed: VK's version when it was changed in VK since the queue last took it.
     QList<TVKWallPost> stillPostponed;
     TWallFindings findings;
 };

@@ -1,5 +1,7 @@
 #include "publish/publication_worker.h"
 
+#include "publish/vk_copy.h"
+
 #include <QTimer>
 
 PublicationWorker::PublicationWorker(TWorkLog* log, QObject* parent)
@@ -61,9 +63,20 @@ void PublicationWorker::Run(const TPublicationJob& job) {
             TakeStep(step, result);
             return;
         }
-        case TPublicationJob::PublishPostponed:
+        case TPublicationJob::PublishPostponed: {
+            // VK publishes the version it holds: one an administrator changed since the last
+            // look comes back with the result, so the row shows what went out.
+            QList<TVKWallPost> copy;
+            if (!client_.PostsById(job.clubId, {job.vkPostId}, copy, result.failure))
+                return Finish(result);
+            for (const TVKWallPost& post : copy) {
+                if (post.id == job.vkPostId && post.postponed &&
+                    CopyFingerprint(post.text, post.photos, post.date) != job.vkPrint)
+                    result.stillPostponed = {post};
+            }
             TakeStep(client_.PublishPostponedNow(job.clubId, job.vkPostId), result);
             return;
+        }
         case TPublicationJob::HandOffLookup: {
             // The same time and text among the postponed posts, else on the wall.
             // Posts the program made for other entries are never taken for this one; two

@@ -149,6 +149,21 @@ TEST_F(PostponedFaultTest, PublishNowSendsAnUnconfirmedEditFirstAndNeverAnOldVer
     }
 }
 
+TEST_F(PostponedFaultTest, PublishNowOfAPostChangedInVKLeavesTheRowShowingWhatWentOut) {
+    // An administrator changed the post in VK after the last look: VK publishes its own
+    // version, and the row takes it instead of keeping a text that never went out.
+    const QString key = HandedOff(QStringLiteral("Текст из программы"));
+    const auto held = standin->Postponed(123);
+    ASSERT_EQ(held.size(), 1u);
+    standin->EditPostponedInVK(123, held[0].postId, "Текст администратора", held[0].date);
+    EXPECT_TRUE(engine->PublishNow(key));
+    RunTick();
+    ASSERT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_EQ(standin->Wall(123)[0].message, "Текст администратора");
+    EXPECT_EQ(Post(key).State, TPostState::Published);
+    EXPECT_EQ(Post(key).UserMSG, QStringLiteral("Текст администратора"));
+}
+
 TEST_F(PostponedFaultTest, ALookUpVKRefusesForGoodStopsThePostAsUnknownNotPublishingForever) {
     options.OPT_VKPostponed = false;
     const QString key = AddPost("123", "Ответ потерялся");

@@ -425,17 +425,18 @@ void TModelWorld::Do(const TModelStep& step) {
             if (engine_->PublishNow(item.IDx) && (IsStateUnknown(item) || IsNotFoundInVK(item)))
                 asked_[TokenOf(item.UserMSG)] += 1;
             WaitIdle();
-            // What "publish now" put on the wall is the version the row showed.
+            // What "publish now" put on the wall is the version the row shows: the one it
+            // showed, or VK's, when an administrator changed the post in VK meanwhile.
             const TMyVKItems* after = queue_->Find(item.IDx);
             if (after != nullptr && after->State == TPostState::Published) {
                 for (const auto& post : AllWalls()) {
                     if (!onWallsBefore.contains({post.communityId, post.postId}) &&
                         QString::number(post.postId) == after->VKPostId &&
                         QString::number(post.communityId) == HeldIn(*after) &&
-                        QString::fromStdString(post.message) != Normalized(item.UserMSG))
-                        wrongVersion_ = QString("%1 went out as «%2» on «publish now»; the row showed «%3»")
+                        QString::fromStdString(post.message) != Normalized(after->UserMSG))
+                        wrongVersion_ = QString("%1 went out as «%2» on «publish now»; the row shows «%3»")
                                             .arg(TokenOf(item.UserMSG),
-                                                 QString::fromStdString(post.message), item.UserMSG);
+                                                 QString::fromStdString(post.message), after->UserMSG);
                 }
             }
             return;
@@ -953,6 +954,11 @@ QString TModelWorld::SettleAndCompare() {
                 break;
             case lifecycle::TLife::Failed:
             case lifecycle::TLife::Unknown:
+                // Stopped for the user, naming the copy VK may still hold (a take-back VK
+                // refused): that copy is the entry's.
+                if (!item.VKPostId.isEmpty())
+                    claimed.insert((item.VKClub.isEmpty() ? item.ClubID : item.VKClub) + u'_' +
+                                   item.VKPostId);
                 break;
             default:
                 return QString("%1 is still %2 once everything settled").arg(token, name);
