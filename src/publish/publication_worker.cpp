@@ -36,7 +36,9 @@ void PublicationWorker::Run(const TPublicationJob& job) {
         case TPublicationJob::HandOff: {
             TWallPostRequest post = RequestOf(job);
             if (job.kind == TPublicationJob::HandOff) post.publishDate = job.publishDate;
-            TakeStep(client_.PostToWall(post), result);
+            const TVKStep sent = client_.PostToWall(post);
+            TakeStep(job.kind == TPublicationJob::WallPost && sent.ok ? OnTheWall(sent) : sent,
+                     result);
             return;
         }
         case TPublicationJob::EditPostponed: {

@@ -41,6 +41,10 @@ private:
     // Of posts taken by their content from a wall read in several pages, those VK still shows
     // as published; the others moved or went while the pages were read.
     QStringList StillOnWall(const QStringList& ids);
+    // A wall.post answered with the id of an earlier copy of the same publication (VK keeps
+    // one post a guid): on the wall, or published from the postponed posts when it is the
+    // version the row shows.
+    TVKStep OnTheWall(const TVKStep& sent);
     void Finish(TPublicationResult result);
     void PrepareClient();
 

@@ -77,6 +77,36 @@ TVKStep PublicationWorker::FindOnWall() {
     return Found({});
 }
 
+// VK answers a post sent under a guid it already holds with the earlier post's id. That post
+// may still wait among the postponed posts (a take-back VK refused, a file edited by hand):
+// then it is not on the wall, and is published from there only in the version the row shows.
+TVKStep PublicationWorker::OnTheWall(const TVKStep& sent) {
+    const QString id = sent.value;
+    if (id != job_.vkPostId && !job_.own.contains(id)) return sent;
+    QList<TVKWallPost> posts;
+    TVKStep step;
+    if (!client_.PostsById(job_.clubId, {id}, posts, step.failure)) {
+        // Unknown where it stands: sent again later under the same guid, which cannot double.
+        step.failure.failure.kind = TFailureKind::Transient;
+        step.failure.outcomeUnknown = false;
+        return step;
+    }
+    for (TVKWallPost post : posts) {
+        if (post.id != id || !post.postponed) continue;
+        TSoughtPost sought = SoughtOf(job_);
+        sought.notBefore = 0;
+        sought.times = {post.date};
+        post.postponed = false;  // compared as the post it would become
+        if (Compare(post, sought) == TPostMatch::Same)
+            return client_.PublishPostponedNow(job_.clubId, id);
+        return Stopped(TFailureKind::Permanent,
+                       QStringLiteral("ВКонтакте хранит эту запись в отложенных в другом виде — "
+                                      "проверьте отложенные записи сообщества"),
+                       {id});
+    }
+    return sent;
+}
+
 // Neither among the postponed posts nor published from them, by VK's word or by content;
 // deleted before its time, or missing after it.
 PublicationWorker::TGone PublicationWorker::IsGoneFromVK() {

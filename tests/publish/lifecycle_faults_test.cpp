@@ -397,6 +397,45 @@ TEST_F(PostponedFaultTest, ATakeBackWhoseAnswerWasLostEndsLocalAndGoesOutOnce) {
     EXPECT_EQ(standin->Wall(123).size(), 1u);
 }
 
+TEST_F(PostponedFaultTest, PublishNowOfAPostVKStillHoldsPostponedNeverCountsThatCopyAsPublished) {
+    // VK refused the take-back, so its postponed copy stays; "publish now" sends the post
+    // under the same guid, and VK answers with that copy's id. The copy is not on the wall:
+    // it is published from the postponed posts when it is what the row shows, else the post
+    // stops with the reason, and nothing is counted as published.
+    struct Case {
+        const char* name;
+        bool rowEdited;
+    };
+    for (const Case c : {Case{"the row shows VK's copy", false}, Case{"the row was edited", true}}) {
+        SCOPED_TRACE(c.name);
+        queue->CleanAll();
+        standin->ClearRequests();
+        options.OPT_VKPostponed = true;
+        const QString text = QString("Анонс, ") + c.name;
+        const QString key = HandedOff(text);
+        options.OPT_VKPostponed = false;
+        engine->TakeBackAll();
+        standin->FailNext("wall.delete", {FailureKind::VkError, 15, "Access denied", 0});
+        RunTick();
+        ASSERT_TRUE(IsStateUnknown(Post(key))) << Post(key).Failure.reason.toStdString();
+        if (c.rowEdited) queue->Find(key)->UserMSG = text + ", исправлено";
+        const size_t onWall = standin->Wall(123).size();
+        ASSERT_TRUE(engine->PublishNow(key));
+        RunTick();
+        if (c.rowEdited) {
+            EXPECT_EQ(standin->Wall(123).size(), onWall);
+            EXPECT_EQ(Post(key).State, TPostState::Failed);
+            EXPECT_TRUE(Post(key).Failure.reason.contains("в отложенных в другом виде"))
+                << Post(key).Failure.reason.toStdString();
+        } else {
+            ASSERT_EQ(standin->Wall(123).size(), onWall + 1);
+            EXPECT_EQ(standin->Wall(123).back().message, text.toStdString());
+            EXPECT_EQ(Post(key).State, TPostState::Published);
+            EXPECT_EQ(Post(key).VKPostId.toLongLong(), standin->Wall(123).back().postId);
+        }
+    }
+}
+
 TEST_F(PostponedFaultTest, PublishNowAfterARefusedEditSendsTheEditAgainFirst) {
     const QString key = HandedOff(QStringLiteral("Старый вариант"));
     engine->Hold(key);
