@@ -117,8 +117,10 @@ struct TTourStop {
     const char* steps;
 };
 const TTourStop kTour[] = {
-    // VK changes a postponed post; the user deletes one from VK as well.
+    // VK changes a postponed post, or deletes it and its time passes; the user deletes one
+    // from VK as well.
     {"Postponed+FoundChangedInVK", "Tick(0,0) VKEdits(0,1) Advance(2,0) Tick(0,0)"},
+    {"Postponed+FoundMissingInVK", "Tick(0,0) VKDeletes(0,0) Advance(4,0) Tick(0,0)"},
     {"Deleting+DeleteOk", "Tick(0,0) DeleteFromVK(1,0) Tick(0,0)"},
     // A postponed post, an hour ahead, whose change meets a fault.
     {"EditPending+PhotosTransient", "Tick(0,0) CommandMeetsFault(0,1) Tick(0,0)"},
@@ -127,6 +129,7 @@ const TTourStop kTour[] = {
     {"EditPending+EditSignIn", "Tick(0,0) CommandMeetsFault(7,5) Tick(0,0)"},
     {"EditPending+PublishNow", "Tick(0,0) CommandMeetsFault(7,1) PublishNow(1,0) Tick(0,0)"},
     {"Deleting+DeleteSignIn", "Tick(0,0) CommandMeetsFault(21,5)"},
+    {"TakingBack+DeleteSignIn", "Tick(0,0) CommandMeetsFault(28,5)"},
     {"Postponed+PublishHeldSignIn", "Tick(0,0) CommandMeetsFault(14,5)"},
     // The hand-off's answer lost, and the look-up after it refused.
     {"HandingOff+HandOffLookupPermanent", "Tick(0,0) CommandMeetsFault(42,206)"},
@@ -141,6 +144,7 @@ const TTourStop kTour[] = {
     {"Deleting+FoundMissingInVK", "Tick(0,0) VKActsMeanwhile(1,16)"},
     // The file edited by hand with the program closed, a change still to send.
     {"Deleting+NotMadeHere", "Tick(0,0) FileEditedByHand(1,4)"},
+    {"Postponed+BadCommunity", "Tick(0,0) FileEditedByHand(1,5)"},
     {"EditPending+NotMadeHere", "Tick(0,0) StuckThenHandEdited(1,0)"},
     {"EditPending+BadCommunity", "Tick(0,0) StuckThenHandEdited(1,2)"},
     {"TakingBack+BadCommunity", "Tick(0,0) StuckThenHandEdited(2,2)"},
