@@ -426,14 +426,16 @@ void TModelWorld::Do(const TModelStep& step) {
                 asked_[TokenOf(item.UserMSG)] += 1;
             WaitIdle();
             // What "publish now" put on the wall is the version the row shows: the one it
-            // showed, or VK's, when an administrator changed the post in VK meanwhile.
+            // showed, or VK's, when an administrator changed the post in VK meanwhile. That
+            // holds whatever the row says of it afterwards (a publication the engine did not
+            // notice leaves the row as it was).
             const TMyVKItems* after = queue_->Find(item.IDx);
-            if (after != nullptr && after->State == TPostState::Published) {
+            if (after != nullptr) {
                 for (const auto& post : AllWalls()) {
-                    if (!onWallsBefore.contains({post.communityId, post.postId}) &&
-                        QString::number(post.postId) == after->VKPostId &&
-                        QString::number(post.communityId) == HeldIn(*after) &&
-                        QString::fromStdString(post.message) != Normalized(after->UserMSG))
+                    if (onWallsBefore.contains({post.communityId, post.postId}) ||
+                        QString::fromStdString(post.guid) != after->Guid)
+                        continue;
+                    if (QString::fromStdString(post.message) != Normalized(after->UserMSG))
                         wrongVersion_ = QString("%1 went out as «%2» on «publish now»; the row shows «%3»")
                                             .arg(TokenOf(item.UserMSG),
                                                  QString::fromStdString(post.message), after->UserMSG);

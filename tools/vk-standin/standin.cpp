@@ -551,7 +551,7 @@ struct Standin::State {
         if (!guid.empty()) {
             for (const auto* list : {&walls[community], &postponed[community]}) {
                 for (const WallPost& post : *list) {
-                    if (post.guid == guid) {
+                    if (post.guid == guid && Now() - post.sent < 3600) {
                         send("{\"response\":{\"post_id\":" + std::to_string(post.postId) + "}}");
                         return;
                     }
@@ -572,6 +572,7 @@ struct Standin::State {
         post.message = message;
         post.attachments = attachments;
         post.guid = guid;
+        post.sent = Now();
         post.postponed = later;
         target.push_back(post);
         send("{\"response\":{\"post_id\":" + std::to_string(post.postId) + "}}");

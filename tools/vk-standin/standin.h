@@ -65,6 +65,7 @@ struct WallPost {
     std::string message;
     std::string attachments;
     std::string guid;
+    int64_t sent = 0;  // when its wall.post came: VK keeps a guid for an hour from then
     bool postponed = false;   // waits for its time (date) in the postponed posts
     int64_t postponedId = 0;  // published from a postponed post: that post's id
 };
