@@ -875,6 +875,17 @@ QString TModelWorld::Check() {
                 .arg(copies.join(QStringLiteral(", ")));
         }
     }
+    // No entry takes someone else's post for its own publication.
+    for (const TMyVKItems& item : queue_->Items()) {
+        if (item.State != TPostState::Published || item.VKPostId.isEmpty()) continue;
+        const QString club = item.VKClub.isEmpty() ? item.ClubID : item.VKClub;
+        for (const auto& post : AllWalls()) {
+            if (QString::number(post.communityId) == club &&
+                QString::number(post.postId) == item.VKPostId && post.guid.empty())
+                return QString("%1 takes post %2_%3, which someone else wrote, for its own")
+                    .arg(TokenOf(item.UserMSG), club, item.VKPostId);
+        }
+    }
     // No two entries take one VK post for theirs.
     QHash<QString, QString> owners;
     for (const TMyVKItems& item : queue_->Items()) {
