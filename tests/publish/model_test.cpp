@@ -131,6 +131,7 @@ const TTourStop kTour[] = {
     {"Deleting+DeleteSignIn", "Tick(0,0) CommandMeetsFault(21,5)"},
     {"TakingBack+DeleteSignIn", "Tick(0,0) CommandMeetsFault(28,5)"},
     {"Postponed+PublishHeldSignIn", "Tick(0,0) CommandMeetsFault(14,5)"},
+    {"Postponed+PublishHeldTransient", "Tick(0,0) CommandMeetsFault(14,1)"},
     // The hand-off's answer lost, and the look-up after it refused.
     {"HandingOff+HandOffLookupPermanent", "Tick(0,0) CommandMeetsFault(42,206)"},
     {"HandingOff+HandOffLookupSignIn", "Tick(0,0) CommandMeetsFault(42,248)"},
@@ -142,13 +143,20 @@ const TTourStop kTour[] = {
     {"Deleting+FoundPublished", "Tick(0,0) VKActsMeanwhile(1,1)"},
     {"Deleting+FoundDeletedInVK", "Tick(0,0) VKActsMeanwhile(1,6)"},
     {"Deleting+FoundMissingInVK", "Tick(0,0) VKActsMeanwhile(1,16)"},
+    {"TakingBack+FoundMissingInVK", "Tick(0,0) VKActsMeanwhile(2,16)"},
     // The file edited by hand with the program closed, a change still to send.
     {"Deleting+NotMadeHere", "Tick(0,0) FileEditedByHand(1,4)"},
     {"Postponed+BadCommunity", "Tick(0,0) FileEditedByHand(1,5)"},
+    {"Deleting+BadCommunity", "Tick(0,0) FileEditedByHand(1,1)"},
     {"EditPending+NotMadeHere", "Tick(0,0) StuckThenHandEdited(1,0)"},
     {"EditPending+BadCommunity", "Tick(0,0) StuckThenHandEdited(1,2)"},
     {"TakingBack+BadCommunity", "Tick(0,0) StuckThenHandEdited(2,2)"},
     {"HandingOff+BadCommunity", "Tick(0,0) StuckThenHandEdited(0,3)"},
+    // The same post twice, the second one's answer lost, and someone else's look-alike with
+    // another link on the wall: the look-up takes neither the first post nor the look-alike.
+    {"Sending+LookupPermanent",
+     "Add(0,0) Tick(0,0) Tick(0,0) Add(2,1) Add(4,4) OthersPost(2,0) Fault(0,3) Tick(0,0) "
+     "Advance(1,0) Tick(0,0) Tick(0,0)"},
     // A hand-off whose answer was lost: VK has it among its postponed posts, or has published
     // it by the time of the look-up, or has nothing and the next mark does not reach the disk.
     {"HandingOff+HandOffFound", "Fault(0,2) Tick(0,0) Advance(2,0) Tick(0,0)"},

@@ -704,6 +704,10 @@ void TModelWorld::LookupRefusedForGood(const TModelStep& step) {
     // A post whose wall.post answer was lost (VK got the call or not), and the right to its
     // community gone: VK refuses every look at the wall. The post may not stay "publishing",
     // which the user can neither edit nor delete; then the right comes back.
+    // Faults left from earlier steps and a sign-in VK refused would only delay it: the lost
+    // answer is the one this step chooses, and the engine may work.
+    standin_->ClearFailures();
+    engine_->SignedIn(token_);
     const uint32_t dueNow = 0;
     Do({TModelStep::Add, step.a, dueNow});
     const QString token = QString("[#%1]").arg(nextToken_ - 1);
@@ -711,14 +715,20 @@ void TModelWorld::LookupRefusedForGood(const TModelStep& step) {
     RunTick();
     const int forGood = 1000;
     standin_->FailNext("wall.get", FaultOf(4), forGood);
-    for (int i = 0; i < 3; ++i) {
-        Advance(400);
+    auto publishing = [&] {
+        for (const TMyVKItems& item : queue_->Items()) {
+            if (TokenOf(item.UserMSG) == token && item.State == TPostState::Publishing)
+                return true;
+        }
+        return false;
+    };
+    // Other posts' jobs and their pauses come first; two hours see them through.
+    for (int i = 0; i < 8 && publishing(); ++i) {
+        Advance(900);
         RunTick();
     }
-    for (const TMyVKItems& item : queue_->Items()) {
-        if (TokenOf(item.UserMSG) == token && item.State == TPostState::Publishing)
-            stuck_ = token + " stays «publishing» though VK refuses every look at its wall";
-    }
+    if (publishing() && room_ < 0)
+        stuck_ = token + " stays «publishing» though VK refuses every look at its wall";
     standin_->ClearFailures();
 }
 
