@@ -86,9 +86,10 @@ TVKStep PublicationWorker::OnTheWall(const TVKStep& sent) {
     QList<TVKWallPost> posts;
     TVKStep step;
     if (!client_.PostsById(job_.clubId, {id}, posts, step.failure)) {
-        // Unknown where it stands: sent again later under the same guid, which cannot double.
+        // VK took the post, but where it stands is not known: the wall is looked at before
+        // anything is sent again.
         step.failure.failure.kind = TFailureKind::Transient;
-        step.failure.outcomeUnknown = false;
+        step.failure.outcomeUnknown = true;
         return step;
     }
     for (TVKWallPost post : posts) {
