@@ -17,6 +17,12 @@ TStepFailure NotMadeHereFailure(const QString& club, const QString& id) {
             .arg(id, club));
 }
 
+TStepFailure BadCommunityFailure(const QString& club) {
+    return PermanentFailure(club.trimmed().isEmpty()
+                                ? QStringLiteral("Не указано сообщество")
+                                : QStringLiteral("Сообщество указано неверно"));
+}
+
 }  // namespace
 
 using lifecycle::TJobToStart;
@@ -156,9 +162,10 @@ void PublicationEngine::Tick() {
     }
     if (!nowhere.isEmpty()) {
         for (const QString& key : nowhere) {
+            TMyVKItems& item = *queue_.Find(key);
             TEventData data;
-            data.failure = PermanentFailure(QStringLiteral("Сообщество указано неверно"));
-            Apply(*queue_.Find(key), TLifeEvent::BadCommunity, data, true);
+            data.failure = BadCommunityFailure(HeldIn(item));
+            Apply(item, TLifeEvent::BadCommunity, data, true);
             emit postChanged(key);
         }
         Save();
@@ -226,9 +233,7 @@ void PublicationEngine::Start(const QString& key, bool now) {
     const QString club = held ? HeldIn(*item) : item->ClubID;
     if (!IsCommunityId(club)) {
         TEventData data;
-        data.failure = PermanentFailure(club.trimmed().isEmpty()
-                                            ? QStringLiteral("Не указано сообщество")
-                                            : QStringLiteral("Сообщество указано неверно"));
+        data.failure = BadCommunityFailure(club);
         return Apply(*item, TLifeEvent::BadCommunity, data);
     }
     const bool changesVKPost = job == TJobToStart::Edit || job == TJobToStart::Delete ||
