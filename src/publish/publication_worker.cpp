@@ -79,37 +79,9 @@ void PublicationWorker::Run(const TPublicationJob& job) {
             TakeStep(client_.PublishPostponedNow(job.clubId, job.vkPostId), result);
             return;
         }
-        case TPublicationJob::HandOffLookup: {
-            // The same time and text among the postponed posts, else on the wall.
-            // Posts the program made for other entries are never taken for this one; two
-            // candidates leave it waiting, as nobody can tell which one it is.
-            QList<TVKWallPost> posts;
-            result.ok = client_.ListPostponed(job.clubId, posts, result.failure);
-            QStringList found;
-            for (const TVKWallPost& post : posts) {
-                if (post.date == job.publishDate && WallText(post.text) == WallText(job.message) &&
-                    !job.claimed.contains(post.id))
-                    found << post.id;
-            }
-            if (result.ok && found.size() > 1) {
-                result.ok = false;
-                result.failure.failure = {
-                    TFailureKind::Transient, 0,
-                    QStringLiteral("в отложенных несколько одинаковых записей — проверьте их"),
-                    QStringLiteral("записи %1").arg(found.join(QStringLiteral(", ")))};
-            }
-            result.postId = found.value(0);
-            if (result.ok && result.postId.isEmpty()) {
-                // VK may have published it meanwhile (the program was closed at its time).
-                const TVKStep step = FindOnWall();
-                result.ok = step.ok;
-                result.failure = step.failure;
-                result.postId = step.value;
-                result.onWall = !step.value.isEmpty();
-            }
-            Finish(result);
+        case TPublicationJob::HandOffLookup:
+            FindHandOff(result);
             return;
-        }
         case TPublicationJob::Reconcile:
             Reconcile(result);
             return;

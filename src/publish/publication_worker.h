@@ -35,7 +35,9 @@ private:
     void TakeStep(const TVKStep& step, TPublicationResult& result);
     // The look-ups (wall_lookups.cpp): what VK holds of a post whose answer was lost.
     void Reconcile(TPublicationResult& result);
-    TVKStep FindOnWall();
+    TVKStep FindOnWall(QList<TVKWallPost>* wall = nullptr);
+    // A hand-off whose answer was lost: among the postponed posts, else published already.
+    void FindHandOff(TPublicationResult& result);
     enum class TGone { No, Deleted, MissingAfterItsTime };
     TGone IsGoneFromVK();
     // Of posts taken by their content from a wall read in several pages, those VK still shows

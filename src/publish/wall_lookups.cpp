@@ -1,5 +1,6 @@
 #include "publish/publication_worker.h"
 
+#include "publish/vk_copy.h"
 #include "publish/wall_match.h"
 
 // What VK holds of posts whose answers were lost or whose postponed copies went: the worker
@@ -54,13 +55,14 @@ QStringList PublicationWorker::StillOnWall(const QStringList& ids) {
 // A post that went out with wall.post and no answer: on the wall since it went, with its
 // text, photos and link, and not one of the program's other posts. Two candidates leave it
 // waiting; one that differs only in its link stops it, as sending it again could double it.
-TVKStep PublicationWorker::FindOnWall() {
+TVKStep PublicationWorker::FindOnWall(QList<TVKWallPost>* read) {
     const TSoughtPost sought = SoughtOf(job_);
     QList<TVKWallPost> wall;
     TVKStep step;
     int pages = 0;
     if (!client_.WallSince(job_.clubId, sought.notBefore, wall, step.failure, &pages))
         return step;
+    if (read != nullptr) *read = wall;
     TWallMatches matches = FindMatches(wall, sought, SetOf(job_.claimed));
     if (pages > 1) matches.same = StillOnWall(matches.same);
     if (matches.same.size() > 1) {
@@ -75,6 +77,62 @@ TVKStep PublicationWorker::FindOnWall() {
                        matches.linkDiffers);
     }
     return Found({});
+}
+
+// The same time and text among the postponed posts, else on the wall. Posts the program made
+// for other entries are never taken for this one, and a copy the list of the program's posts
+// names as this publication's is it, whatever VK made of it. Two candidates leave it waiting,
+// as nobody can tell which one it is. When nothing is found but VK holds postponed posts the
+// program did not make, or published such a post since this one went, an administrator may
+// have changed this one in VK: sending it again could put it out twice, so it stops for the
+// user.
+void PublicationWorker::FindHandOff(TPublicationResult& result) {
+    const TPublicationJob& job = job_;
+    QList<TVKWallPost> posts;
+    result.ok = client_.ListPostponed(job.clubId, posts, result.failure);
+    QStringList found;
+    QStringList strangers;
+    for (const TVKWallPost& post : posts) {
+        if (job.claimed.contains(post.id)) continue;
+        if (job.own.contains(post.id) ||
+            (post.date == job.publishDate && WallText(post.text) == WallText(job.message))) {
+            found << post.id;
+        } else {
+            strangers << post.id;
+        }
+    }
+    if (result.ok && found.size() > 1) {
+        result.ok = false;
+        result.failure.failure = {
+            TFailureKind::Transient, 0,
+            QStringLiteral("в отложенных несколько одинаковых записей — проверьте их"),
+            QStringLiteral("записи %1").arg(found.join(QStringLiteral(", ")))};
+    }
+    result.postId = found.value(0);
+    if (!result.ok || !result.postId.isEmpty()) return Finish(result);
+    // VK may have published it meanwhile (the program was closed at its time).
+    QList<TVKWallPost> wall;
+    TVKStep step = FindOnWall(&wall);
+    if (step.ok && step.value.isEmpty()) {
+        for (const TVKWallPost& post : wall) {
+            if (!post.postponedId.isEmpty() && !job.claimed.contains(post.postponedId) &&
+                !job.own.contains(post.postponedId))
+                strangers << post.id;
+        }
+        if (!strangers.isEmpty()) {
+            step = Stopped(TFailureKind::Permanent,
+                           QStringLiteral("ответ ВКонтакте не дошёл, а в отложенных сообщества "
+                                          "есть записи не от программы: одна из них может быть "
+                                          "этой, изменённой во ВКонтакте, — проверьте "
+                                          "отложенные записи"),
+                           strangers);
+        }
+    }
+    result.ok = step.ok;
+    result.failure = step.failure;
+    result.postId = step.value;
+    result.onWall = !step.value.isEmpty();
+    Finish(result);
 }
 
 // VK answers a post sent under a guid it already holds with the earlier post's id. That post

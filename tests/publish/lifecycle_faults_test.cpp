@@ -594,4 +594,34 @@ TEST_F(PostponedFaultTest, ATakeBackOfAPostVKPublishedMeanwhileNeverSendsItAgain
     EXPECT_EQ(standin->Wall(456).size(), 0u);
 }
 
+// A hand-off whose answer was lost, and an administrator changes the post's text and time in
+// VK before the program looks, more than an hour later, when VK no longer keeps its guid: the
+// look-up cannot tell the post by its text or time, so it is never sent again; it stops for
+// the user, who is told to check the postponed posts. The same when VK has published the
+// changed copy by then and names the postponed post it came from.
+TEST_F(PostponedFaultTest, ALostHandOffAnswerOfAPostChangedInVKIsNeverHandedOffAgain) {
+    for (const bool publishedByVK : {false, true}) {
+        SCOPED_TRACE(publishedByVK ? "published by VK meanwhile" : "still postponed");
+        const int64_t club = publishedByVK ? 456 : 123;
+        const QString key = AddPost(QString::number(club), "Передана, ответ потерян", 0, 3 * 3600);
+        standin->FailNext("wall.post", {FailureKind::DropAfterHandling, 0, "", 0});
+        RunTick();
+        ASSERT_EQ(Post(key).HandOff, THandOff::Sent);
+        ASSERT_EQ(standin->Postponed(club).size(), 1u);
+        const vkstandin::WallPost copy = standin->Postponed(club)[0];
+        const int64_t changedTime = publishedByVK ? copy.date - 3 * 3600 + 4000 : copy.date + 600;
+        standin->EditPostponedInVK(club, copy.postId, "Исправлено администратором", changedTime);
+        engine.reset();  // closed for more than an hour
+        Advance(publishedByVK ? 4200 : 3700);
+        Restart();
+        const size_t sent = Calls("wall.post");
+        RunTick();
+        EXPECT_EQ(Calls("wall.post"), sent);
+        EXPECT_EQ(standin->Postponed(club).size() + standin->Wall(club).size(), 1u);
+        EXPECT_TRUE(IsStateUnknown(Post(key)));
+        EXPECT_TRUE(Post(key).Failure.reason.contains(QStringLiteral("отложенн")) ||
+                    Post(key).Failure.vkMessage.contains(QStringLiteral("отложенн")));
+    }
+}
+
 }  // namespace

@@ -144,6 +144,22 @@ const TTourStop kTour[] = {
     {"Deleting+FoundDeletedInVK", "Tick(0,0) VKActsMeanwhile(1,6)"},
     {"Deleting+FoundMissingInVK", "Tick(0,0) VKActsMeanwhile(1,16)"},
     {"TakingBack+FoundMissingInVK", "Tick(0,0) VKActsMeanwhile(2,16)"},
+    // The editor open while VK publishes the post, with published posts removed: the edit stays
+    // an edit of the published post, never a new one.
+    {"Postponed+FoundPublished", "Tick(0,0) DelOnSend(0,0) EditWhileVKActs(1,1) Tick(0,0)"},
+    // A take-back VK did not answer yet: the window lets no edit cancel it.
+    {"TakingBack+DeleteTransient", "Tick(0,0) CommandMeetsFault(28,1) Edit(1,1) Tick(0,0)"},
+    // VK published the post, and a day's news pushed it off the wall's first page.
+    {"Postponed+FoundPublished",
+     "Tick(0,0) Advance(4,0) OthersPost(0,0) OthersPost(0,0) Tick(0,0)"},
+    // A sign-out while a renewal of the sign-in waits for VK: nothing goes out until the user
+    // signs in again.
+    {"Pending+HandOffGoes", "SignOutWhileRenewing(0,1) Tick(0,0) SignIn(0,0) Tick(0,0)"},
+    // The post due, its wall.post refused for good, or lost and its look-up refused the token;
+    // a hand-off refused the token.
+    {"Sending+PostPermanent", "Advance(4,0) FaultNow(0,4)"},
+    {"Sending+LookupSignIn", "Advance(4,0) FaultNow(0,3) Fault(3,5) Advance(1,0) Tick(0,0)"},
+    {"HandingOff+HandOffSignIn", "FaultNow(0,5)"},
     // The file edited by hand with the program closed, a change still to send.
     {"Deleting+NotMadeHere", "Tick(0,0) FileEditedByHand(1,4)"},
     {"Postponed+BadCommunity", "Tick(0,0) FileEditedByHand(1,5)"},

@@ -3,7 +3,9 @@
 #include "common/clock.h"
 #include "common/errors.h"
 #include "support/temp_home.h"
+#include "vkapi/http_request.h"
 #include "vkapi/standin_fixture.h"
+#include "vkapi/vkid_sign_in.h"
 #include "common/product_config.h"
 #include "publish/post_facts.h"
 #include "publish/post_lifecycle.h"
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QProcess>
 #include <QThread>
@@ -29,7 +32,8 @@ const char* const kKindNames[] = {
     "OptionOn", "OptionOff", "DelOnSend", "Tick", "Advance", "Fault", "Restart", "KillDuringJob",
     "VKDeletes", "VKEdits", "EditWhileVKActs", "SignIn", "FaultNow", "DiskFull", "DiskFreed",
     "PostponedIdShown", "OthersPost", "VKDeletesPublished", "FileEditedByHand", "CommandMeetsFault",
-    "KillChild", "Hang", "VKActsMeanwhile", "StuckThenHandEdited", "LookupRefusedForGood"};
+    "KillChild", "Hang", "VKActsMeanwhile", "StuckThenHandEdited", "LookupRefusedForGood",
+    "SignOutWhileRenewing"};
 static_assert(std::size(kKindNames) == TModelStep::kKindCount);
 
 const char* const kEndpoints[] = {"wall.post", "wall.edit",  "wall.delete",
@@ -85,7 +89,8 @@ std::vector<TModelStep> GenerateSteps(uint64_t seed, int count) {
         {TModelStep::VKDeletesPublished, 1}, {TModelStep::FileEditedByHand, 2},
         {TModelStep::CommandMeetsFault, 8}, {TModelStep::KillChild, 2},
         {TModelStep::Hang, 1}, {TModelStep::VKActsMeanwhile, 3},
-        {TModelStep::StuckThenHandEdited, 1}, {TModelStep::LookupRefusedForGood, 1}};
+        {TModelStep::StuckThenHandEdited, 1}, {TModelStep::LookupRefusedForGood, 1},
+        {TModelStep::SignOutWhileRenewing, 1}};
     int total = 0;
     for (const auto& [kind, weight] : weights) total += weight;
     std::mt19937_64 random(seed);
@@ -171,7 +176,7 @@ void ConfigureForModel(PublicationEngine& engine, const QString& token, const QS
 
 void TModelWorld::StartEngine() {
     engine_ = std::make_unique<PublicationEngine>(*queue_, options_, [this] { return Save(); });
-    ConfigureForModel(*engine_, token_, folder_);
+    ConfigureForModel(*engine_, CurrentToken(), folder_);
 }
 
 void TModelWorld::KillChild(uint32_t afterMs) {
@@ -181,7 +186,7 @@ void TModelWorld::KillChild(uint32_t afterMs) {
     setup.room = room_;
     setup.handOff = options_.OPT_VKPostponed;
     setup.delOnSend = options_.OPT_DelOnSend;
-    setup.token = token_;
+    setup.token = CurrentToken();
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("MODEL_CHILD_FOLDER"), folder_);
@@ -455,13 +460,20 @@ void TModelWorld::Do(const TModelStep& step) {
         case TModelStep::OptionOn:
             if (options_.OPT_VKPostponed) return;
             options_.OPT_VKPostponed = true;
+            takenBack_.clear();
             engine_->OfferRefusedAgain();
             WaitIdle();
             return;
         case TModelStep::OptionOff:
             if (!options_.OPT_VKPostponed) return;
             options_.OPT_VKPostponed = false;
-            if (step.b % 2) engine_->TakeBackAll();  // else the posts stay with VK
+            if (step.b % 2) {
+                for (const TMyVKItems& item : queue_->Items()) {
+                    if (item.State == TPostState::Postponed && !engine_->IsBusyWith(item.IDx))
+                        takenBack_.insert(TokenOf(item.UserMSG));
+                }
+                engine_->TakeBackAll();
+            }  // else the posts stay with VK
             WaitIdle();
             return;
         case TModelStep::DelOnSend:
@@ -524,7 +536,7 @@ void TModelWorld::Do(const TModelStep& step) {
             return;
         }
         case TModelStep::SignIn:
-            engine_->SignedIn(token_);
+            SignIn();
             return;
         case TModelStep::FaultNow:
             standin_->FailNext(kEndpoints[step.a % std::size(kEndpoints)], FaultOf(step.b));
@@ -557,6 +569,8 @@ void TModelWorld::Do(const TModelStep& step) {
             return CommandMeetsFault(step);
         case TModelStep::LookupRefusedForGood:
             return LookupRefusedForGood(step);
+        case TModelStep::SignOutWhileRenewing:
+            return SignOutWhileRenewing(step);
         case TModelStep::KillChild:
             return KillChild(step.b % 1500);
         case TModelStep::Hang:
@@ -656,7 +670,7 @@ void TModelWorld::VKActsMeanwhile(const TModelStep& step) {
         default:
             break;
     }
-    if (step.b % 5 == 0) engine_->SignedIn(token_);
+    if (step.b % 5 == 0) SignIn();
     Advance(400);  // the look at its community is due
     for (int i = 0; i < 3; ++i) RunTick();
 }
@@ -700,6 +714,65 @@ void TModelWorld::StuckThenHandEdited(const TModelStep& step) {
     RunTick();
 }
 
+void TModelWorld::SignIn() {
+    signedOut_ = false;
+    engine_->SignedIn(token_);
+}
+
+bool TModelWorld::SignInWithVKID() {
+    const TVKIDRequest request = StartVKIDSignIn();
+    const THttpExchange page = PerformHttpRequest(
+        "GET", "https://" + QString::fromStdString(standin_->HttpsHost()) + "/authorize/allow?" +
+                   request.url.query(QUrl::FullyEncoded));
+    QString address;
+    for (const QByteArray& line : page.headerLines) {
+        if (line.toLower().startsWith("location:")) address = QString::fromUtf8(line.mid(9)).trimmed();
+    }
+    const TVKIDTokens tokens = ExchangeVKIDCode(request, ParseVKIDRedirect(address, request), {5, 5});
+    if (!tokens.ok) return false;
+    vkidSession_ = {tokens.refreshToken, tokens.deviceId, tokens.expiresAt};
+    return true;
+}
+
+void TModelWorld::SignOutWhileRenewing(const TModelStep& step) {
+    // Signed in through VK ID, whose access token is renewed before it runs out. The user signs
+    // out while a renewal waits for VK's answer: that answer belongs to a sign-in that is gone
+    // and may not sign the user back in, nor let anything go to VK.
+    if (!renewal_) {
+        renewal_ = std::make_unique<TokenRenewal>(nullptr, [this](const QString& token,
+                                                                  const QString& device) {
+            vkAnswers_.acquire();
+            return RefreshVKIDTokens(token, device, {5, 5});
+        });
+        // As the window does with a renewed sign-in.
+        QObject::connect(renewal_.get(), &TokenRenewal::renewed,
+                         [this](const QString& token, const TVKIDSession& session) {
+                             vkidSession_ = session;
+                             engine_->SignedIn(token);
+                         });
+    }
+    if (!vkidSession_.IsSet() && !SignInWithVKID()) return;
+    renewal_->SetSession(vkidSession_);
+    SignIn();
+    renewal_->Start(true);
+    // The window's sign-out: the secrets forgotten, publishing stopped until a new sign-in.
+    vkidSession_ = {};
+    renewal_->SetSession({});
+    engine_->SignedIn({});
+    signedOut_ = true;
+    vkAnswers_.release();
+    QElapsedTimer timer;
+    timer.start();
+    while (!renewal_->findChildren<QFutureWatcherBase*>().isEmpty() && timer.elapsed() < 20000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (step.b % 2) {
+        Advance(60);
+        RunTick();
+    }
+}
+
 void TModelWorld::LookupRefusedForGood(const TModelStep& step) {
     // A post whose wall.post answer was lost (VK got the call or not), and the right to its
     // community gone: VK refuses every look at the wall. The post may not stay "publishing",
@@ -707,7 +780,7 @@ void TModelWorld::LookupRefusedForGood(const TModelStep& step) {
     // Faults left from earlier steps and a sign-in VK refused would only delay it: the lost
     // answer is the one this step chooses, and the engine may work.
     standin_->ClearFailures();
-    engine_->SignedIn(token_);
+    SignIn();
     const uint32_t dueNow = 0;
     Do({TModelStep::Add, step.a, dueNow});
     const QString token = QString("[#%1]").arg(nextToken_ - 1);
@@ -840,6 +913,9 @@ QString TModelWorld::Check() {
                     request.Param("owner_id").c_str(), request.Param("post_id").c_str(),
                     qPrintable(TokenOf(QString::fromStdString(request.Param("message")))));
         }
+        if (signedOut_ && request.path.rfind("/method/", 0) == 0)
+            return QString("%1 went to VK after the user signed out")
+                .arg(QString::fromStdString(request.path));
         const bool edits = request.path == "/method/wall.edit" ||
                            request.path == "/method/wall.delete" ||
                            (request.path == "/method/wall.post" && request.HasParam("post_id"));
@@ -896,6 +972,16 @@ QString TModelWorld::Check() {
                     .arg(TokenOf(item.UserMSG), club, item.VKPostId);
         }
     }
+    // A post the user took back from VK stays taken back: no later command leaves it there.
+    for (const TMyVKItems& item : queue_->Items()) {
+        const QString token = TokenOf(item.UserMSG);
+        if (!takenBack_.contains(token) || deleted_.contains(token)) continue;
+        const lifecycle::TLife life = lifecycle::LifeOf(item);
+        if (life == lifecycle::TLife::Postponed || life == lifecycle::TLife::EditPending ||
+            life == lifecycle::TLife::HandingOff)
+            return QString("%1 stays with VK as %2, though the user took the posts back")
+                .arg(token, lifecycle::NameOf(life));
+    }
     // No two entries take one VK post for theirs.
     QHash<QString, QString> owners;
     for (const TMyVKItems& item : queue_->Items()) {
@@ -925,7 +1011,7 @@ QString TModelWorld::SettleAndCompare() {
     room_ = -1;
     skedlo::SetQueueFileRoomForTesting(-1);
     standin_->ClearFailures();
-    engine_->SignedIn(token_);
+    SignIn();
     Advance(3600);  // past every pause
     QByteArray before;
     for (int round = 0; round < 12; ++round) {
@@ -949,9 +1035,11 @@ QString TModelWorld::SettleAndCompare() {
         return false;
     };
     QSet<QString> claimed;
+    QSet<QString> unknown;  // stopped as of unknown state: the user was told to look in VK
     for (const TMyVKItems& item : queue_->Items()) {
         const QString token = TokenOf(item.UserMSG);
         const lifecycle::TLife life = lifecycle::LifeOf(item);
+        if (life == lifecycle::TLife::Unknown) unknown.insert(token);
         const QString name = lifecycle::NameOf(life);
         switch (life) {
             case lifecycle::TLife::Postponed:
@@ -990,7 +1078,8 @@ QString TModelWorld::SettleAndCompare() {
     for (const auto& post : postponed) {
         const QString token = TokenOf(QString::fromStdString(post.message));
         const QString where = QString::number(post.communityId) + u'_' + QString::number(post.postId);
-        if (claimed.contains(where) || leftToVK_.contains(token) || deleted_.contains(token))
+        if (claimed.contains(where) || leftToVK_.contains(token) || deleted_.contains(token) ||
+            unknown.contains(token))
             continue;
         return QString("VK holds %1 (post %2) for no entry of the queue").arg(token, where);
     }

@@ -2,11 +2,13 @@
 
 #include "common/options.h"
 #include "publish/publication_engine.h"
+#include "publish/token_renewal.h"
 #include "queue/post_history.h"
 #include "standin.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QSemaphore>
 #include <QSet>
 #include <QString>
 
@@ -54,8 +56,9 @@ struct TModelStep {
         VKActsMeanwhile,      // a change to a post VK holds waits; VK publishes or deletes it
         StuckThenHandEdited,  // a post in mid-change when the program closes; its file edited
         LookupRefusedForGood,  // a lost answer, and VK refuses every look at the wall after it
+        SignOutWhileRenewing,  // a VK ID sign-in's renewal waits for VK; the user signs out
     };
-    static constexpr int kKindCount = LookupRefusedForGood + 1;
+    static constexpr int kKindCount = SignOutWhileRenewing + 1;
     Kind kind = Tick;
     uint32_t a = 0;
     uint32_t b = 0;
@@ -114,6 +117,10 @@ private:
     void VKActsMeanwhile(const TModelStep& step);
     void StuckThenHandEdited(const TModelStep& step);
     void LookupRefusedForGood(const TModelStep& step);
+    void SignOutWhileRenewing(const TModelStep& step);
+    bool SignInWithVKID();  // as the browser and the sign-in window do; the session kept
+    void SignIn();          // the user signs in (again): publishing may go on
+    QString CurrentToken() const { return signedOut_ ? QString() : token_; }
     int HeldIndex(uint32_t n) const;  // a post VK holds, or -1
     void DeleteFromWall(const vkstandin::WallPost& post);  // an administrator's doing
     // With the program closed, a community (or else VK's id) made up; then the next start.
@@ -141,10 +148,16 @@ private:
     QHash<QString, QSet<QString>> texts_;
     QSet<QString> deleted_;
     QSet<QString> leftToVK_;
+    QSet<QString> takenBack_;  // posts VK held when the user took them back, until the option is on
     std::set<std::pair<int64_t, int64_t>> made_;  // (community, post id) the program made
     std::set<std::pair<int64_t, int64_t>> deletedInVK_;  // published posts an administrator deleted
     bool saveFailed_ = false;  // a save failed since the last one that worked: the user was told
     QString stuck_;  // a post left "publishing" though nothing can move it on
     QString wrongVersion_;  // what "publish now" put out, when it was not what the row showed
     qint64 room_ = -1;  // what the queue file may take (a full disk); -1: no limit
+    // A VK ID sign-in whose renewal answers only when the step lets it.
+    std::unique_ptr<TokenRenewal> renewal_;
+    TVKIDSession vkidSession_;
+    QSemaphore vkAnswers_;
+    bool signedOut_ = false;  // the user signed out and has not signed in since
 };
