@@ -246,6 +246,8 @@ void TModelWorld::Restart() {
         for (auto it = asked_.cbegin(); it != asked_.cend(); ++it) {
             if (!loaded.contains(it.key())) deleted_.insert(it.key());
         }
+        // So is a take-back the disk did not take.
+        takenBack_.clear();
         saveFailed_ = false;
     }
     StartEngine();
@@ -470,7 +472,7 @@ void TModelWorld::Do(const TModelStep& step) {
             if (step.b % 2) {
                 for (const TMyVKItems& item : queue_->Items()) {
                     if (item.State == TPostState::Postponed && !engine_->IsBusyWith(item.IDx))
-                        takenBack_.insert(TokenOf(item.UserMSG));
+                        takenBack_.insert(item.IDx);
                 }
                 engine_->TakeBackAll();
             }  // else the posts stay with VK
@@ -751,6 +753,9 @@ void TModelWorld::SignOutWhileRenewing(const TModelStep& step) {
                              engine_->SignedIn(token);
                          });
     }
+    // The window renews only between publications and holds them back meanwhile.
+    WaitIdle();
+    if (engine_->IsBusy()) return;
     if (!vkidSession_.IsSet() && !SignInWithVKID()) return;
     renewal_->SetSession(vkidSession_);
     SignIn();
@@ -975,7 +980,7 @@ QString TModelWorld::Check() {
     // A post the user took back from VK stays taken back: no later command leaves it there.
     for (const TMyVKItems& item : queue_->Items()) {
         const QString token = TokenOf(item.UserMSG);
-        if (!takenBack_.contains(token) || deleted_.contains(token)) continue;
+        if (!takenBack_.contains(item.IDx) || deleted_.contains(token)) continue;
         const lifecycle::TLife life = lifecycle::LifeOf(item);
         if (life == lifecycle::TLife::Postponed || life == lifecycle::TLife::EditPending ||
             life == lifecycle::TLife::HandingOff)

@@ -148,7 +148,7 @@ private:
     QHash<QString, QSet<QString>> texts_;
     QSet<QString> deleted_;
     QSet<QString> leftToVK_;
-    QSet<QString> takenBack_;  // posts VK held when the user took them back, until the option is on
+    QSet<QString> takenBack_;  // entries VK held when the user took them back, until the option is on
     std::set<std::pair<int64_t, int64_t>> made_;  // (community, post id) the program made
     std::set<std::pair<int64_t, int64_t>> deletedInVK_;  // published posts an administrator deleted
     bool saveFailed_ = false;  // a save failed since the last one that worked: the user was told
