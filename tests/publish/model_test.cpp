@@ -149,16 +149,19 @@ const TTourStop kTour[] = {
     {"Postponed+FoundPublished", "Tick(0,0) DelOnSend(0,0) EditWhileVKActs(1,1) Tick(0,0)"},
     // A take-back VK did not answer yet: the window lets no edit cancel it.
     {"TakingBack+DeleteTransient", "Tick(0,0) CommandMeetsFault(28,1) Edit(1,1) Tick(0,0)"},
+    // VK published the post without naming the postponed post it came from.
+    {"Postponed+FoundPublished", "Tick(0,0) PostponedIdShown(1,0) Advance(4,0) Tick(0,0)"},
     // VK published the post, and a day's news pushed it off the wall's first page.
     {"Postponed+FoundPublished",
      "Tick(0,0) Advance(4,0) OthersPost(0,0) OthersPost(0,0) Tick(0,0)"},
     // A sign-out while a renewal of the sign-in waits for VK: nothing goes out until the user
     // signs in again.
     {"Pending+HandOffGoes", "SignOutWhileRenewing(0,1) Tick(0,0) SignIn(0,0) Tick(0,0)"},
-    // The post due, its wall.post refused for good, or lost and its look-up refused the token;
-    // a hand-off refused the token.
+    // The post due: its wall.post refused for good, or its answer lost and the look-up refused
+    // the token or finding the post; a hand-off refused the token.
     {"Sending+PostPermanent", "Advance(4,0) FaultNow(0,4)"},
     {"Sending+LookupSignIn", "Advance(4,0) FaultNow(0,3) Fault(3,5) Advance(1,0) Tick(0,0)"},
+    {"Sending+LookupFound", "Advance(4,0) FaultNow(0,2) Advance(1,0) Tick(0,0)"},
     {"HandingOff+HandOffSignIn", "FaultNow(0,5)"},
     // The file edited by hand with the program closed, a change still to send.
     {"Deleting+NotMadeHere", "Tick(0,0) FileEditedByHand(1,4)"},
@@ -281,12 +284,16 @@ TEST_F(ModelTest, RandomRunsKeepEveryPostInExactlyOnePlace) {
 #endif
     }
     if (!std::getenv("MODEL_SEED")) {
+        int stopNumber = 0;
         for (const TTourStop& stop : kTour) {
             const int before = TimesReached(stop.cell);
             ASSERT_GE(before, 0) << stop.cell << " is not a cell of the table";
             const std::vector<TModelStep> steps = Parse(QString(kTourStart) + stop.steps);
-            const TRunOutcome outcome =
-                RunSteps(home.Path() + "/tour/" + QString(stop.cell).replace('+', '-'), steps);
+            // A folder of its own: stops for one cell share nothing, not even the list of the
+            // program's posts.
+            const QString folder = home.Path() + QString("/tour/%1-").arg(++stopNumber) +
+                                   QString(stop.cell).replace('+', '-');
+            const TRunOutcome outcome = RunSteps(folder, steps);
             stepsRun_ += long(steps.size());
             EXPECT_LT(outcome.failedAt, 0) << stop.cell << ": after step " << outcome.failedAt + 1
                                            << ": " << outcome.broken.toStdString();

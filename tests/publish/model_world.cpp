@@ -883,6 +883,9 @@ std::vector<vkstandin::WallPost> TModelWorld::AllPostponed() {
 }
 
 void TModelWorld::NoteMadePosts() {
+    for (const TMyVKItems& item : queue_->Items()) {
+        if (!item.Guid.isEmpty()) guidsOf_[item.IDx].insert(item.Guid);
+    }
     for (const auto& post : AllPostponed()) {
         if (!post.guid.empty()) made_.insert({post.communityId, post.postId});
     }
@@ -1069,6 +1072,20 @@ QString TModelWorld::SettleAndCompare() {
                         .arg(PlannedTime(item).secsTo(now_));
                 break;
             case lifecycle::TLife::Failed:
+                // Said to be gone from VK's postponed posts: VK did not publish it as the row
+                // shows it, which a look at the wall would have found.
+                if (IsNotFoundInVK(item) ||
+                    item.Failure.reason == QStringLiteral("удалена из отложенных ВКонтакте")) {
+                    for (const auto& post : walls) {
+                        if (guidsOf_.value(item.IDx).contains(QString::fromStdString(post.guid)) &&
+                            QString::fromStdString(post.message) == Normalized(item.UserMSG))
+                            return QString("%1 says «%2», yet VK published it as %3_%4")
+                                .arg(token, item.Failure.reason)
+                                .arg(post.communityId)
+                                .arg(post.postId);
+                    }
+                }
+                [[fallthrough]];
             case lifecycle::TLife::Unknown:
                 // Stopped for the user, naming the copy VK may still hold (a take-back VK
                 // refused): that copy is the entry's.

@@ -150,6 +150,7 @@ private:
     QSet<QString> leftToVK_;
     QSet<QString> takenBack_;  // entries VK held when the user took them back, until the option is on
     std::set<std::pair<int64_t, int64_t>> made_;  // (community, post id) the program made
+    QHash<QString, QSet<QString>> guidsOf_;  // each entry's publications (guids) over its life
     std::set<std::pair<int64_t, int64_t>> deletedInVK_;  // published posts an administrator deleted
     bool saveFailed_ = false;  // a save failed since the last one that worked: the user was told
     QString stuck_;  // a post left "publishing" though nothing can move it on
