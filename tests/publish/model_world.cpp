@@ -765,6 +765,7 @@ void TModelWorld::SignOutWhileRenewing(const TModelStep& step) {
     renewal_->SetSession({});
     engine_->SignedIn({});
     signedOut_ = true;
+    callsBeforeSignOut_ = standin_->Requests().size();  // a call of the step before: its own
     vkAnswers_.release();
     QElapsedTimer timer;
     timer.start();
@@ -915,13 +916,15 @@ QString TModelWorld::Check() {
                 .arg(TokenOf(item.UserMSG), item.Failure.vkMessage);
     }
     // No call changes a VK post the program did not make.
+    size_t callNumber = 0;
     for (const auto& request : standin_->Requests()) {
+        const bool afterSignOut = ++callNumber > callsBeforeSignOut_;
         if (qEnvironmentVariableIsSet("MODEL_TRACE") && request.path.rfind("/method/", 0) == 0) {
             fprintf(stderr, "  %s owner=%s post=%s %s\n", request.path.c_str() + 8,
                     request.Param("owner_id").c_str(), request.Param("post_id").c_str(),
                     qPrintable(TokenOf(QString::fromStdString(request.Param("message")))));
         }
-        if (signedOut_ && request.path.rfind("/method/", 0) == 0)
+        if (signedOut_ && afterSignOut && request.path.rfind("/method/", 0) == 0)
             return QString("%1 went to VK after the user signed out")
                 .arg(QString::fromStdString(request.path));
         const bool edits = request.path == "/method/wall.edit" ||
@@ -938,6 +941,7 @@ QString TModelWorld::Check() {
                 .arg(community);
     }
     standin_->ClearRequests();
+    callsBeforeSignOut_ = 0;
     // No post on a wall more often than the user asked, and only as the user or VK wrote it.
     QHash<QString, int> onWalls;
     for (const auto& post : AllWalls()) {

@@ -161,4 +161,5 @@ private:
     TVKIDSession vkidSession_;
     QSemaphore vkAnswers_;
     bool signedOut_ = false;  // the user signed out and has not signed in since
+    size_t callsBeforeSignOut_ = 0;  // of the calls the stand-in recorded since the last check
 };
