@@ -122,9 +122,8 @@ void PublicationWorker::FindHandOff(TPublicationResult& result) {
         if (!strangers.isEmpty()) {
             step = Stopped(TFailureKind::Permanent,
                            QStringLiteral("ответ ВКонтакте не дошёл, а в отложенных сообщества "
-                                          "есть записи не от программы: одна из них может быть "
-                                          "этой, изменённой во ВКонтакте, — проверьте "
-                                          "отложенные записи"),
+                                          "есть записи не от программы; одна из них может быть "
+                                          "этой, изменённой во ВКонтакте, — проверьте их"),
                            strangers);
         }
     }
