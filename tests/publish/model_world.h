@@ -65,6 +65,7 @@ struct TModelStep {
 };
 
 std::string Describe(const TModelStep& step);
+QString Normalized(QString text);
 
 // What the engine's own process needs of the world that starts it, passed in its environment.
 struct TModelChildSetup {
