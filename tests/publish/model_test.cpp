@@ -235,6 +235,18 @@ void ReportCells() {
     }
     std::cout << "Cells of the post's table reached: " << reached << " of " << cells << "\n";
     if (!unreached.empty()) std::cout << "Not reached:" << unreached << "\n";
+    // How often each cell was reached, a state a line.
+    for (int l = 0; l < lifecycle::kLifeCount; ++l) {
+        const auto from = lifecycle::TLife(l);
+        std::string line;
+        for (int e = 0; e < lifecycle::kEventCount; ++e) {
+            const auto event = lifecycle::TLifeEvent(e);
+            if (!lifecycle::Transition(from, event)) continue;
+            line += " " + lifecycle::NameOf(event).toStdString() + " " +
+                    std::to_string(lifecycle::TimesReached(from, event));
+        }
+        if (!line.empty()) std::cout << "  " << lifecycle::NameOf(from).toStdString() << ":" << line << "\n";
+    }
 }
 
 class ModelTest : public TempHomeTest {
