@@ -1,6 +1,5 @@
 #include "publish/publication_worker.h"
 
-#include "publish/vk_copy.h"
 #include "publish/wall_match.h"
 
 // What VK holds of posts whose answers were lost or whose postponed copies went: the worker
