@@ -129,6 +129,10 @@ int main(int argc, char* argv[]) {
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
                      [&mainForm](QSessionManager&) { mainForm.CloseForTermination(); });
     if (signInKept) mainForm.LoadKeptSignIn();
+    if (!instance.Unguarded().isEmpty()) {
+        std::fprintf(stderr, "Skedlo: %s\n", qPrintable(instance.Unguarded()));
+        mainForm.StopPublishing(instance.Unguarded());
+    }
     // Started with the desktop session: straight to the tray (minimised without one).
     if (QApplication::arguments().contains(QString::fromLatin1(kHiddenSwitch))) {
         mainForm.StartHidden();

@@ -30,12 +30,16 @@ void PublicationEngine::GoNext(const QString& key) {
     Tick();
 }
 
-bool PublicationEngine::PublishAgain(const QString& key) {
+bool PublicationEngine::PublishAgain(const QString& key, bool now) {
     TMyVKItems* item = queue_.Find(key);
     if (item == nullptr || IsBusyWith(key)) return false;
     if (!lifecycle::Transition(Life(*item), TLifeEvent::PublishAgain)) return false;
     Apply(*item, TLifeEvent::PublishAgain);
-    GoNext(key);
+    if (now) {
+        GoNext(key);
+    } else {
+        Tick();  // handed to VK when it qualifies
+    }
     return true;
 }
 

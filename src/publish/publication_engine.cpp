@@ -95,7 +95,7 @@ bool PublicationEngine::MayStart(const TMyVKItems& item, const QDateTime& now) c
 }
 
 void PublicationEngine::Tick() {
-    if (IsBusy() || authPaused_ || token_.isEmpty()) return;
+    if (IsBusy() || authPaused_ || token_.isEmpty() || !stopped_.isEmpty()) return;
     const QDateTime now = skedlo::Now();
     if (holdAllUntil_.isValid() && now < holdAllUntil_) return;
     // "Publish now" first, in the order asked.

@@ -67,6 +67,10 @@ public:
     void SignedIn(const QString& token);
     // Starts the next job when nothing runs.
     void Tick();
+    // From now on no job starts in this run: another instance of the program may work on the
+    // same queue. `reason` is what the window shows.
+    void StopAllJobs(const QString& reason) { stopped_ = reason; }
+    QString StoppedReason() const { return stopped_; }
 
     bool IsBusy() const { return !busyKey_.isEmpty() || !reconcileClub_.isEmpty(); }
     bool IsBusyWith(const QString& key) const { return !key.isEmpty() && busyKey_ == key; }
@@ -99,7 +103,8 @@ public:
     bool QualifiesForHandOff(const TMyVKItems& item) const;
     // VK changed this post in its own interface (seen by the last reconcile of this run).
     bool ChangedInVK(const QString& key) const { return changedInVK_.contains(key); }
-    bool PublishAgain(const QString& key);
+    // A published post becomes a new publication: at once, or at its own time.
+    bool PublishAgain(const QString& key, bool now = true);
     // The entry was edited or removed: its pause and any pending "publish now" go.
     void Forget(const QString& key);
     // While the editor or a question is open on a post, no job starts on it, and what a look
@@ -178,6 +183,7 @@ private:
     bool busyForced_ = false;  // the running job is a "publish now"
     QHash<QString, int> holds_;
     bool authPaused_ = false;
+    QString stopped_;
     bool signInAsked_ = false;
     QDateTime holdAllUntil_;
     bool busyHandOff_ = false;                 // the running post goes to VK's postponed posts

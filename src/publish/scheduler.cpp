@@ -54,7 +54,10 @@ QDateTime EditorStartTime(const QDateTime& proposed, const QDateTime& now) {
         const QDateTime whole(t.date(), QTime(time.hour(), time.minute()));
         return whole < t ? whole.addSecs(60) : whole;
     };
-    const QDateTime earliest = upToMinute(now.addSecs(1));
+    // Ten minutes ahead, then up to the next five: 12:03:20 gives 12:15.
+    const QDateTime lead = upToMinute(now.addSecs(kProposalLeadSeconds));
+    const int past5 = lead.time().minute() % 5;
+    const QDateTime earliest = past5 == 0 ? lead : lead.addSecs((5 - past5) * 60);
     const QDateTime start = upToMinute(proposed);
-    return start < earliest ? earliest : start;
+    return start < lead ? earliest : start;
 }

@@ -17,8 +17,13 @@ bool IsLaterTimeOfDay(const QTime& A, const QTime& B);
 // within the publishing day when OPT_UseDays is on.
 QDateTime ProposeDTForSend(const TOptions& options, const QDateTime& LastPostDT);
 
-// The time the editor starts a new post at: the proposal in whole minutes (seconds round up)
-// and never before the next whole minute from now.
+// How far ahead of now a time the program proposes must lie: a post, a copy or a drop never
+// goes out at a time the user did not see, unless the user typed it.
+inline constexpr int kProposalLeadSeconds = 600;
+
+// The time a new post, a copy, a drop or "publish again" starts at: the proposal in whole
+// minutes (seconds round up), moved to now + ten minutes rounded up to five minutes when it
+// is earlier.
 QDateTime EditorStartTime(const QDateTime& proposed, const QDateTime& now);
 
 // When a post whose publication failed may be tried again: 5 s after the first failure,

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include <algorithm>
 #include <utility>
 
 QString NewPostGuid() {
@@ -76,17 +77,45 @@ void TMyPostHistory::UpdateHistoryItem(const QString& IDx, const TMyVKItems& New
     NormalizePostState(item);
 }
 
-void TMyPostHistory::DelHistoryItem(int Id) {
+void TMyPostHistory::DelHistoryItem(int Id, bool undoable) {
     if (Id < 0 || Id >= Count()) return;
-    if (options_.OPT_SaveAppDataFiles) {
-        const QString dataDir = GetAppDataDir();
-        for (const TVKAttaches& attach : MyVKItems[Id].UserAttach) {
-            const QString& path = attach.FileName;
-            const qsizetype slash = path.lastIndexOf(u'/');
-            if (slash >= 0 && QStringView(path).left(slash + 1) == dataDir) QFile::remove(path);
-        }
+    TMyVKItems gone = MyVKItems.takeAt(Id);
+    if (undoable) {
+        std::optional<TMyVKItems> previous = std::exchange(lastDeleted_, std::move(gone));
+        lastDeletedAt_ = Id;
+        if (previous) ReleasePhotoCopies(*previous);
+        return;
     }
-    MyVKItems.removeAt(Id);
+    ReleasePhotoCopies(gone);
+}
+
+QString TMyPostHistory::RestoreLastDeleted() {
+    if (!lastDeleted_) return {};
+    const QString key = lastDeleted_->IDx;
+    MyVKItems.insert(std::min<qsizetype>(lastDeletedAt_, MyVKItems.size()),
+                     std::move(*lastDeleted_));
+    lastDeleted_.reset();
+    return key;
+}
+
+bool TMyPostHistory::RefersTo(const QString& path) const {
+    auto holds = [&path](const TMyVKItems& item) {
+        return std::any_of(item.UserAttach.cbegin(), item.UserAttach.cend(),
+                           [&path](const TVKAttaches& a) { return a.FileName == path; });
+    };
+    return std::any_of(MyVKItems.cbegin(), MyVKItems.cend(), holds) ||
+           (lastDeleted_ && holds(*lastDeleted_));
+}
+
+void TMyPostHistory::ReleasePhotoCopies(const TMyVKItems& gone) {
+    if (!options_.OPT_SaveAppDataFiles) return;
+    const QString dataDir = GetAppDataDir();
+    for (const TVKAttaches& attach : gone.UserAttach) {
+        const QString& path = attach.FileName;
+        const qsizetype slash = path.lastIndexOf(u'/');
+        if (slash < 0 || QStringView(path).left(slash + 1) != dataDir) continue;
+        if (!RefersTo(path)) QFile::remove(path);
+    }
 }
 
 int TMyPostHistory::GetID(const QString& IDX) const {

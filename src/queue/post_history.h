@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // What reading a queue file found besides its posts.
 struct THistoryLoadReport {
@@ -44,9 +45,17 @@ public:
     QString AddHistoryItem(TMyVKItems&& NewItem);
     // Overwrites the entry with that key (it keeps key and position), or appends.
     void UpdateHistoryItem(const QString& IDx, const TMyVKItems& NewItem);
-    // Removes the entry at a position; with OPT_SaveAppDataFiles on, its photo copies that
-    // lie directly in the data folder are deleted (the user's own files never are).
-    void DelHistoryItem(int Id);
+    // Removes the entry at a position. With `undoable` it is kept as the one RestoreLastDeleted
+    // brings back, and the entry kept before goes for good. With OPT_SaveAppDataFiles on, the
+    // photo copies of what goes for good that lie directly in the data folder are deleted once
+    // no entry, kept one included, refers to them (copies of a post share them; the user's own
+    // files never are deleted).
+    void DelHistoryItem(int Id, bool undoable = false);
+    // The entry the last undoable removal took, back at its position with its key; the key,
+    // or empty when there is none.
+    QString RestoreLastDeleted();
+    // The entry RestoreLastDeleted would bring back; nullptr when none.
+    const TMyVKItems* LastDeleted() const { return lastDeleted_ ? &*lastDeleted_ : nullptr; }
     int GetID(const QString& IDX) const;  // position of the entry with that key, or -1
     // Position of the pending post with the earliest publication time that is due now (its
     // day before today, or today at a second not after the current one) and that `eligible`
@@ -82,8 +91,14 @@ public:
     const QList<TMyVKItems>& Items() const { return MyVKItems; }
 
 private:
+    // Deletes the photo copies of an entry gone for good that nothing refers to any more.
+    void ReleasePhotoCopies(const TMyVKItems& gone);
+    bool RefersTo(const QString& path) const;
+
     const TOptions& options_;
     QList<TMyVKItems> MyVKItems;
+    std::optional<TMyVKItems> lastDeleted_;
+    int lastDeletedAt_ = 0;
     qint64 nextKey_ = 0;
 };
 

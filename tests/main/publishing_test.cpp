@@ -2,6 +2,8 @@
 
 #include "common/clock.h"
 #include "main/main_window_fixture.h"
+#include "publish/scheduler.h"
+#include "ui/editor/form_editor.h"
 #include "support/recording_prompts.h"
 #include "ui/common/user_prompts.h"
 #include "ui/main/form_settings.h"
@@ -11,6 +13,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTimer>
@@ -57,6 +60,21 @@ TEST_F(PublishingTest, DuePostsGoOutOnePerTickEarliestFirst) {
     // Each result is in the file at once, without a save command.
     const QString saved = QString::fromUtf8(ReadFileBytes(home.DataDir() + "history.dat"));
     EXPECT_EQ(saved.count("State_S:published:State_E"), 2);
+}
+
+// Without the single-instance lock another copy of the program may work on the same queue:
+// nothing at all goes to VK, and the window says why.
+TEST_F(PublishingTest, WithoutTheInstanceLockNothingGoesToVK) {
+    Add("123", now.addSecs(-1), "due");
+    form->StopPublishing("Публикация остановлена: проверка");
+    Tick();
+    form->PublishNow("0");
+    Tick();
+    EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
+    EXPECT_EQ(Post("0").State, TPostState::Pending);
+    auto* state = form->findChild<QLabel*>("SignInState");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->text(), "Публикация остановлена: проверка");
 }
 
 TEST_F(PublishingTest, AFailingPostWaitsItsPauseWithoutHoldingBackTheOthers) {
@@ -214,12 +232,35 @@ TEST_F(PublishingTest, APublishedRowCannotBePublishedAgainByItsPublishArea) {
     EXPECT_EQ(standin->Wall(123).size(), 1u);
     // "Publish again" is its own command, with a new guid.
     const QString guid = Post("0").Guid;
+    answers.choice = 0;  // "Сейчас"
     form->PublishAgain("0");
     WaitUntilIdle();
     EXPECT_EQ(answers.questions.size(), 1);
+    EXPECT_EQ(answers.offered, QStringList({"Сейчас", "Выбрать время…"}));
     ASSERT_EQ(standin->Wall(123).size(), 2u);
     EXPECT_NE(Post("0").Guid, guid);
     EXPECT_EQ(QString::fromStdString(standin->Wall(123)[1].guid), Post("0").Guid);
+
+    // "Выбрать время…": the editor offers a time ahead, and the post waits for the time chosen.
+    answers.choice = 1;
+    const QString secondGuid = Post("0").Guid;
+    QDateTime offered;
+    const QDateTime chosen = now.addDays(1);
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* editor = qobject_cast<TFormEditor*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        offered = QDateTime(editor->PickedDate(), editor->PickedTime());
+        editor->SetDateTime(chosen);
+        editor->BtnOkClick();
+    });
+    form->PublishAgain("0");
+    WaitUntilIdle();
+    EXPECT_GE(offered, skedlo::Now().addSecs(kProposalLeadSeconds - 60));
+    EXPECT_EQ(Post("0").State, TPostState::Pending);
+    EXPECT_EQ(PlannedTime(Post("0")).date(), chosen.date());
+    EXPECT_NE(Post("0").Guid, secondGuid);
+    Tick();
+    EXPECT_EQ(standin->Wall(123).size(), 2u);
 }
 
 TEST_F(PublishingTest, AnExitDuringAPublicationWaitsForItAndSavesItAsSent) {
@@ -268,16 +309,28 @@ TEST_F(PublishingTest, ExitWithPostsOnlyTheProgramWouldPublishAsksFirst) {
     Add("123", now.addSecs(3600), "only the program would publish this");
     standin->SetTime(now.toSecsSinceEpoch());  // VK's clock is the program's
     QSignalSpy closed(form.get(), &TMainForm::closed);
-    answers.choice = 1;  // hide in the tray instead
-    form->NI_CloseClick();
+    // The window's close button and "Выход" ask the same question; the first answer, the
+    // default, hides the window and changes nothing else.
+    form->Options.OPT_CloseToTray = false;
+    answers.choice = 0;
+    form->close();
     ASSERT_EQ(answers.questions.size(), 1);
     EXPECT_TRUE(answers.questions[0].startsWith(
         "Записей, которые опубликует только запущенная программа: 1."));
     EXPECT_EQ(answers.offered,
-              (QStringList{"Передать в отложенные ВКонтакте", "Скрыть в трей", "Выйти"}));
+              (QStringList{"Скрыть в трей", "Передавать в отложенные ВКонтакте", "Выйти"}));
+    // What each answer does is in the question itself.
+    for (const QString& answer : answers.offered)
+        EXPECT_TRUE(answers.questions[0].contains("«" + answer + "» — ")) << answer.toStdString();
     EXPECT_TRUE(closed.isEmpty());
     EXPECT_TRUE(form->AppHidden);
-    answers.choice = 0;  // hand them to VK
+    EXPECT_FALSE(form->Options.OPT_VKPostponed);
+    form->MenuHideClick();
+    answers.choice = -1;  // cancelled: everything stays
+    form->NI_CloseClick();
+    EXPECT_TRUE(closed.isEmpty());
+    EXPECT_FALSE(form->AppHidden);
+    answers.choice = 1;  // hand them to VK, as the answer says
     form->NI_CloseClick();
     EXPECT_TRUE(closed.isEmpty());
     EXPECT_TRUE(form->Options.OPT_VKPostponed);
@@ -286,6 +339,17 @@ TEST_F(PublishingTest, ExitWithPostsOnlyTheProgramWouldPublishAsksFirst) {
     EXPECT_EQ(Post("0").State, TPostState::Postponed);
     EXPECT_EQ(standin->Postponed(123).size(), 1u);
     form->NI_CloseClick();  // nothing left that only the program would publish
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_EQ(answers.questions.size(), 3);
+}
+
+TEST_F(PublishingTest, TheCloseButtonExitsOnlyThroughTheExitQuestion) {
+    Add("123", now.addSecs(3600), "would be missed");
+    QSignalSpy closed(form.get(), &TMainForm::closed);
+    form->Options.OPT_CloseToTray = false;
+    answers.choice = 2;  // "Выйти"
+    form->close();
+    EXPECT_EQ(answers.questions.size(), 1);
     EXPECT_EQ(closed.size(), 1);
 }
 

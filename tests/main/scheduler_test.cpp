@@ -55,7 +55,7 @@ TEST_F(ProposalTest, DateAndTimeAreJoinedOrNowWhenImpossible) {
     EXPECT_FALSE(IsLaterTimeOfDay(QTime(8, 59), QTime(9, 0)));
 }
 
-TEST(EditorStartTimeTest, WholeMinutesAndNeverInThePast) {
+TEST(EditorStartTimeTest, WholeMinutesAndNeverWithinTenMinutes) {
     const QDate day(2026, 12, 14);
     struct Case {
         QTime proposed, now, start;
@@ -63,15 +63,22 @@ TEST(EditorStartTimeTest, WholeMinutesAndNeverInThePast) {
     const Case cases[] = {
         {QTime(15, 0, 0), QTime(12, 0, 0), QTime(15, 0, 0)},
         {QTime(15, 0, 1), QTime(12, 0, 0), QTime(15, 1, 0)},
-        {QTime(11, 15, 30), QTime(12, 0, 0), QTime(12, 1, 0)},  // past: the next minute
-        {QTime(12, 0, 0), QTime(12, 0, 0), QTime(12, 1, 0)},    // now: already late
-        {QTime(12, 0, 40), QTime(12, 0, 20), QTime(12, 1, 0)},
+        {QTime(11, 15, 30), QTime(12, 0, 0), QTime(12, 10, 0)},  // past
+        {QTime(12, 0, 0), QTime(12, 0, 0), QTime(12, 10, 0)},    // now
+        {QTime(12, 0, 40), QTime(12, 0, 20), QTime(12, 15, 0)},  // 12:10:20 up to five
+        {QTime(12, 7, 0), QTime(12, 3, 20), QTime(12, 15, 0)},   // within ten minutes
+        {QTime(12, 14, 0), QTime(12, 3, 20), QTime(12, 14, 0)},  // ten minutes ahead
+        {QTime(12, 16, 0), QTime(12, 3, 20), QTime(12, 16, 0)},  // far enough: as proposed
+        {QTime(12, 13, 0), QTime(12, 3, 0), QTime(12, 13, 0)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EditorStartTime(QDateTime(day, c.proposed), QDateTime(day, c.now)),
                   QDateTime(day, c.start))
             << c.proposed.toString().toStdString() << " at " << c.now.toString().toStdString();
     }
+    // Near midnight the proposal moves to the next day.
+    EXPECT_EQ(EditorStartTime(QDateTime(day, QTime(23, 50)), QDateTime(day, QTime(23, 55, 10))),
+              QDateTime(day.addDays(1), QTime(0, 10)));
 }
 
 TEST(PublishBackoffTest, PauseGrowsFromFiveSecondsToFiveMinutes) {

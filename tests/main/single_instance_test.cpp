@@ -3,6 +3,7 @@
 #include "support/temp_home.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -58,6 +59,21 @@ TEST_F(SingleInstanceTest, TheLockEndsWithTheProcessThatHeldItHoweverItEnded) {
     ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
     SingleInstance afterCrash;
     EXPECT_TRUE(afterCrash.Acquire());
+    EXPECT_TRUE(afterCrash.Unguarded().isEmpty());
+}
+
+// A lock that cannot be taken for another reason than a running instance: the program runs,
+// but says it must not publish (the window stops every job then).
+TEST_F(SingleInstanceTest, ALockThatCannotBeTakenIsSaidSoAndNotTakenForGranted) {
+    const QString lockPath = home.SettingsFile() + ".instance";
+    QFile::remove(lockPath);
+    ASSERT_TRUE(QDir().mkpath(lockPath));  // a folder where the lock file belongs
+    SingleInstance unguarded;
+    EXPECT_TRUE(unguarded.Acquire());
+    EXPECT_TRUE(unguarded.Unguarded().startsWith("Публикация остановлена"))
+        << unguarded.Unguarded().toStdString();
+    EXPECT_TRUE(unguarded.Unguarded().contains(lockPath));
+    QDir(lockPath).removeRecursively();
 }
 
 }  // namespace

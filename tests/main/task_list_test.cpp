@@ -6,6 +6,7 @@
 #include "main/main_window_fixture.h"
 #include "support/recording_prompts.h"
 #include "ui/editor/form_editor.h"
+#include "publish/scheduler.h"
 #include "ui/main/main_window.h"
 #include "ui/main/task_list_delegate.h"
 #include "ui/main/task_list_model.h"
@@ -219,15 +220,44 @@ TEST_F(TaskListTest, TheRowsWorkFromTheKeyboard) {
     ASSERT_EQ(answers.questions.size(), 2);
     EXPECT_TRUE(answers.questions[1].startsWith("Опубликовать запись сейчас?"));
 
+    // Ctrl+D opens the editor on a copy; nothing is queued until OK, and a proposal in the
+    // past is never what the editor offers.
     form->Options.OPT_AddOneHour = true;
-    form->LastPostDT = now.addDays(3);
+    form->LastPostDT = now.addSecs(-7200);
+    QDateTime offered;
+    auto answerEditor = [&](bool accept) {
+        QTimer::singleShot(0, form.get(), [&, accept] {
+            auto* editor = qobject_cast<TFormEditor*>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            offered = QDateTime(editor->PickedDate(), editor->PickedTime());
+            EXPECT_EQ(editor->MemoText->toPlainText(), "первая запись");
+            if (accept) {
+                editor->BtnOkClick();
+            } else {
+                editor->reject();
+            }
+        });
+    };
+    answerEditor(false);
     QTest::keyClick(list, Qt::Key_D, Qt::ControlModifier);
-    ASSERT_EQ(form->VKHistory->Count(), 3);
+    EXPECT_EQ(form->VKHistory->Count(), 2);
+    EXPECT_GE(offered, skedlo::Now().addSecs(kProposalLeadSeconds - 60));
+    EXPECT_EQ(offered.time().minute() % 5, 0);
+
+    form->LastPostDT = now.addDays(3);
+    answerEditor(true);
+    QApplication::setActiveWindow(form.get());  // back from the editor
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(form->VKHistory->Count(), 3) << answers.messages.join('|').toStdString();
     const TMyVKItems& copy = form->VKHistory->Item(2);
     EXPECT_EQ(copy.UserMSG, "первая запись");
-    EXPECT_EQ(PlannedTime(copy), now.addDays(3).addSecs(3600));
+    EXPECT_EQ(PlannedTime(copy), EditorStartTime(now.addDays(3).addSecs(3600), skedlo::Now()));
+    EXPECT_EQ(PlannedTime(copy), offered);
     EXPECT_NE(copy.Guid, form->VKHistory->Item(0).Guid);
     EXPECT_EQ(list->currentIndex().data(TaskListModel::KeyRole).toString(), copy.IDx);
+    QApplication::setActiveWindow(form.get());
+    list->setFocus();
 
     QString edited;
     QTimer::singleShot(0, form.get(), [&] {
@@ -343,9 +373,9 @@ TEST_F(TaskListTest, NewPostCancelledStillMovesLastPostDTWithSaveDT) {
     });
     form->BtnAddClick();
     EXPECT_EQ(form->VKHistory->Count(), 0);
-    // The editor started at the proposal (11:15:30), brought to a whole minute after now (12:00).
-    EXPECT_EQ(form->LastPostDT, QDateTime(QDate(2026, 12, 14), QTime(12, 1)));
-    EXPECT_EQ(form->GetDTForSend(), QDateTime(QDate(2026, 12, 14), QTime(13, 1)));
+    // The editor started at the proposal (11:15:30), brought to ten minutes after now (12:00).
+    EXPECT_EQ(form->LastPostDT, QDateTime(QDate(2026, 12, 14), QTime(12, 10)));
+    EXPECT_EQ(form->GetDTForSend(), QDateTime(QDate(2026, 12, 14), QTime(13, 10)));
 }
 
 TEST_F(TaskListTest, EditOpensTheSelectedOrFirstRow) {

@@ -159,6 +159,40 @@ TEST_F(PostHistoryTest, RemovalDeletesOnlyTheDataFolderCopies) {
     EXPECT_EQ(queue.Count(), 1);
 }
 
+// Copies of a post (Ctrl+D) share its photo copies: one goes only when nothing, the entry
+// Ctrl+Z could bring back included, refers to it any more.
+TEST_F(PostHistoryTest, ASharedPhotoCopyGoesOnlyWithItsLastReference) {
+    options.OPT_SaveAppDataFiles = true;
+    const QString shared = home.DataDir() + "0.jpg";
+    WriteFileBytes(shared, "jpeg");
+    TMyVKItems post = Post("1", kNow.date(), {});
+    post.UserAttach = {{"photo", shared, "", ""}};
+    const QString original = queue.AddHistoryItem(post);
+    const QString copy = queue.AddHistoryItem(post);
+    queue.AddHistoryItem(Post("other", kNow.date(), {}));
+
+    // Published with OPT_DelOnSend, or deleted: the copy still needs the photo.
+    queue.DelHistoryItem(queue.GetID(original));
+    EXPECT_TRUE(QFileInfo::exists(shared));
+
+    // Deleted by the user: kept while Ctrl+Z can bring it back.
+    queue.DelHistoryItem(queue.GetID(copy), true);
+    EXPECT_TRUE(QFileInfo::exists(shared));
+    ASSERT_NE(queue.LastDeleted(), nullptr);
+    EXPECT_EQ(queue.RestoreLastDeleted(), copy);
+    EXPECT_EQ(queue.GetID(copy), 0);  // back where it was, under its key
+    EXPECT_EQ(queue.Item(0).UserAttach.value(0).FileName, shared);
+    EXPECT_EQ(queue.RestoreLastDeleted(), QString());  // once
+
+    // A later undoable removal ends the earlier one's chance: then the photo goes.
+    queue.DelHistoryItem(queue.GetID(copy), true);
+    EXPECT_TRUE(QFileInfo::exists(shared));
+    queue.DelHistoryItem(0, true);
+    EXPECT_FALSE(QFileInfo::exists(shared));
+    EXPECT_EQ(queue.Count(), 0);
+    EXPECT_EQ(queue.LastDeleted()->ClubID, "other");
+}
+
 TEST_F(PostHistoryTest, CleanAllEmptiesTheQueueButKeysGoOn) {
     queue.AddHistoryItem(Post("1", kNow.date(), {}));
     queue.CleanAll();

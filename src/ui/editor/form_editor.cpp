@@ -231,6 +231,13 @@ void TFormEditor::EditPost(const TMyVKItems& item) {
     MemoText->setFocus();
 }
 
+void TFormEditor::StartAsCopyOf(const TMyVKItems& item) {
+    EditPost(item);
+    EditorMode = false;
+    original_ = {};
+    EditIDx.clear();
+}
+
 void TFormEditor::AppendAttachLine(const TVKAttaches& attach) {
     Attaches_.append(attach);
     QString line;
@@ -414,8 +421,9 @@ void TFormEditor::FinishWithCommunity(const TEditorInput& input, const TCommunit
     }
     if (EditorMode) {
         queue_.UpdateHistoryItem(EditIDx, post);
+        savedKey_ = EditIDx;
     } else {
-        queue_.AddHistoryItem(post);
+        savedKey_ = queue_.AddHistoryItem(post);
     }
     accept();
 }

@@ -32,6 +32,10 @@ public:
 
     // Shows a queued post for editing.
     void EditPost(const TMyVKItems& item);
+    // Starts a new post with the contents of `item` (Ctrl+D): nothing is queued until OK.
+    void StartAsCopyOf(const TMyVKItems& item);
+    // The key of the entry OK put into the queue; empty before.
+    QString SavedKey() const { return savedKey_; }
     void SetDateTime(const QDateTime& when);
 
     QDate PickedDate() const;
@@ -82,6 +86,7 @@ private:
     QString EditIDx;
     bool EditorMode = false;
     TMyVKItems original_;  // the post being edited, as it was
+    QString savedKey_;
     bool checking_ = false;
     QMenu* PopupMenu1 = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "ui/auth/crypter.h"
 #include "ui/auth/sign_in_secrets.h"
 #include "ui/common/user_prompts.h"
+#include "ui/editor/form_editor.h"
 #include "ui/main/app_icon.h"
 #include "ui/main/options_storage.h"
 #include "ui/main/task_filter_bar.h"
@@ -426,15 +427,34 @@ void TMainForm::PublishAgain(const QString& key) {
     const int id = VKHistory->GetID(key);
     if (id < 0 || VKHistory->Item(id).State != TPostState::Published) return;
     engine_->Hold(key);
-    const bool yes = skedlo::AskYesNo(
+    const int choice = skedlo::AskChoice(
         this,
         QStringLiteral("Запись уже опубликована. Опубликовать её ещё раз, новой записью на "
-                       "стене?\n\n") +
+                       "стене?\n\n«Сейчас» — опубликовать сразу.\n«Выбрать время…» — открыть "
+                       "редактор и выбрать время публикации.\n\n") +
             PostSummary(VKHistory->Item(id)),
+        {QStringLiteral("Сейчас"), QStringLiteral("Выбрать время…")},
         QStringLiteral("Публикация записи"));
     engine_->Release(key);
-    if (yes) engine_->PublishAgain(key);
+    if (choice == 0) engine_->PublishAgain(key);
+    if (choice == 1) PublishAgainAt(key);
     ReloadList();
+}
+
+void TMainForm::PublishAgainAt(const QString& key) {
+    const int id = VKHistory->GetID(key);
+    if (id < 0 || RefuseWhileBusy(key, QStringLiteral("опубликовать её ещё раз"))) return;
+    TFormEditor editor(*VKHistory, Options, client_, this);
+    editor.EditPost(VKHistory->Item(id));
+    editor.SetDateTime(EditorStartTime(GetDTForSend(), skedlo::Now()));
+    engine_->Hold(key);
+    const bool accepted = editor.exec() == QDialog::Accepted;
+    engine_->Release(key);
+    // The editor keeps a published post published; the new publication starts here.
+    if (!accepted || !engine_->PublishAgain(key, false)) return ReloadList();
+    engine_->Forget(key);
+    SaveQueueNow();
+    ShowPost(key);
 }
 
 void TMainForm::DeleteAfterQuestion(const QString& key) {
@@ -496,6 +516,14 @@ bool TMainForm::FormClose() {
 void TMainForm::closeEvent(QCloseEvent* event) {
     bool canClose = true;
     FormCloseQuery(canClose);
+    // The window's close button ends the program as "Выход" does: with its question.
+    if (canClose && !IsCloseBtn) {
+        if (!ConfirmExitWithLocalPosts()) {
+            event->ignore();
+            return;
+        }
+        IsCloseBtn = true;
+    }
     if (canClose && engine_->IsBusy()) {
         // Saving now would store the post being published as pending, and the next run
         // would publish it again: close once the publication has ended.

@@ -82,6 +82,9 @@ public:
     void LoadKeptSignIn();
     // Why publishing waits for the sign-in; empty when it does not.
     QString SignInWaitText() const;
+    // Nothing goes to VK in this run, for the reason shown in the status bar; the queue can
+    // still be seen, edited and saved.
+    void StopPublishing(const QString& reason);
     SignInSecrets& Secrets() const { return *secrets_; }
     void BtnAboutClick();
     // The update check: a download on its own thread, then UpdateCheckDone here. A silent
@@ -117,11 +120,15 @@ public:
     // other post stays free.
     void PublishNow(const QString& key);
     void PublishAgain(const QString& key);
+    // "Опубликовать ещё раз" at a time chosen in the editor.
+    void PublishAgainAt(const QString& key);
     void DeleteAfterQuestion(const QString& key);
     // Edits the post with this key (refused while it is being published).
     void EditPost(const QString& key);
-    // A pending copy of the post at the next proposed time (Ctrl+D).
+    // The editor on a copy of the post at the next proposed time (Ctrl+D).
     void DuplicatePost(const QString& key);
+    // The list shows the entry with this key selected and scrolled to.
+    void ShowPost(const QString& key);
     // Why the last attempt to publish this entry failed; empty when it did not.
     QString FailureOf(const QString& key) const;
     PublicationEngine* Engine() const { return engine_; }

@@ -192,7 +192,7 @@ void TMainForm::BtnAddClick() {
         LastPostDT = GetDateTime_fromDateAndTime(editor.PickedDate(), editor.PickedTime());
     }
     if (added) SaveQueueNow();
-    ReloadList();
+    ShowPost(editor.SavedKey());
 }
 
 void TMainForm::BtnEditClick() {
@@ -241,33 +241,29 @@ void TMainForm::EditPost(const QString& key) {
 void TMainForm::DuplicatePost(const QString& key) {
     const int id = VKHistory->GetID(key);
     if (id < 0) return;
-    // A new post of its own: pending at the next proposed time, with nothing of VK's.
-    TMyVKItems copy = VKHistory->Item(id);
-    const QDateTime when = GetDTForSend();
-    copy.UserDate = when.date();
-    copy.UserTime = QTime(when.time().hour(), when.time().minute(), when.time().second());
-    copy.State = TPostState::Pending;
-    copy.Send = false;
-    copy.VKPostId.clear();
-    copy.Guid.clear();
-    copy.Failure = {};
-    copy.PhotoIds.clear();
-    copy.AttemptTime = 0;
-    copy.HandOff = THandOff::None;
-    copy.VKPrint.clear();
-    copy.VKClub.clear();
-    copy.VKDate = 0;
-    const QString newKey = VKHistory->AddHistoryItem(copy);
+    // A new post of its own, nothing of VK's: it is queued only when the user accepts the
+    // editor, at a time the user saw there.
+    TFormEditor editor(*VKHistory, Options, client_, this);
+    editor.setWindowTitle(QStringLiteral("Копия записи"));
+    editor.StartAsCopyOf(VKHistory->Item(id));
+    editor.SetDateTime(EditorStartTime(GetDTForSend(), skedlo::Now()));
+    if (editor.exec() != QDialog::Accepted) return;
+    const QDateTime when = GetDateTime_fromDateAndTime(editor.PickedDate(), editor.PickedTime());
     if (Options.OPT_SaveDT) LastPostDT = when;
     SaveQueueNow();
-    ReloadList();
-    // The copy becomes the selected row, ready to be edited.
-    if (const int row = listModel_->RowOfKey(newKey); row >= 0)
-        ListBoxItems->setCurrentIndex(listModel_->index(row));
+    ShowPost(editor.SavedKey());
     statusBar()->showMessage(
         QStringLiteral("Запись скопирована на %1")
             .arg(skedlo::FormatDateTimeForPeople(when, skedlo::SystemPatterns())),
         5000);
+}
+
+void TMainForm::ShowPost(const QString& key) {
+    ReloadList();
+    const int row = listModel_->RowOfKey(key);
+    if (row < 0) return;
+    ListBoxItems->setCurrentIndex(listModel_->index(row));
+    ListBoxItems->scrollTo(listModel_->index(row));
 }
 
 void TMainForm::SaveCommand() {
@@ -347,23 +343,30 @@ void TMainForm::BtnSettingsClick() {
 bool TMainForm::ConfirmExitWithLocalPosts() {
     const int waiting = engine_->LocalOnlyPending();
     if (waiting == 0 || terminating_) return true;
+    // Each answer says in the question itself what it does; the first, the default, keeps
+    // everything publishing.
     const int choice = skedlo::AskChoice(
         this,
-        QStringLiteral("Записей, которые опубликует только запущенная программа: %1. После "
-                       "выхода они не выйдут.\n\nВКонтакте может опубликовать их сам, даже при "
-                       "выключенном компьютере, если передать их в отложенные.")
+        QStringLiteral(
+            "Записей, которые опубликует только запущенная программа: %1.\n\n"
+            "«Скрыть в трей» — программа продолжит работу в трее и опубликует их в своё время.\n"
+            "«Передавать в отложенные ВКонтакте» — включит эту настройку и передаст ВКонтакте "
+            "записи, до времени которых больше двух минут: он опубликует их сам, даже при "
+            "выключенном компьютере. Программа останется в трее, пока передаёт их.\n"
+            "«Выйти» — программа закроется, и эти записи не выйдут, пока она не запущена; "
+            "пропущенные она покажет при следующем запуске.")
             .arg(waiting),
-        {QStringLiteral("Передать в отложенные ВКонтакте"), QStringLiteral("Скрыть в трей"),
+        {QStringLiteral("Скрыть в трей"), QStringLiteral("Передавать в отложенные ВКонтакте"),
          QStringLiteral("Выйти")},
         QStringLiteral("Выход"));
     if (choice == 2) return true;
-    if (choice == 0) {
+    if (choice == 1) {
         Options.OPT_VKPostponed = true;
         WriteRegBool(QStringLiteral("OPT_VKPostponed"), true);
         engine_->OfferRefusedAgain();
-        statusBar()->showMessage(QStringLiteral("Записи передаются в отложенные ВКонтакте; "
-                                                "программа пока остаётся в трее"),
-                                 8000);
+        tray_->Notify(QStringLiteral("Передача в отложенные ВКонтакте"),
+                      QStringLiteral("Настройка включена; записи передаются ВКонтакте. "
+                                     "Программа работает в трее."));
     }
     if (choice == 0 || choice == 1) {
         if (!AppHidden) MenuHideClick();

@@ -91,8 +91,15 @@ QString TMainForm::SignInWaitText() const {
     return {};
 }
 
+void TMainForm::StopPublishing(const QString& reason) {
+    engine_->StopAllJobs(reason);
+    ShowSignInState();
+    if (tray_ != nullptr) tray_->Notify(QStringLiteral("Публикация остановлена"), reason);
+}
+
 void TMainForm::ShowSignInState() {
-    const QString text = SignInWaitText();
+    const QString stopped = engine_->StoppedReason();
+    const QString text = stopped.isEmpty() ? SignInWaitText() : stopped;
     signInState_->setText(text);
     signInState_->setToolTip(text);
     signInState_->setVisible(!text.isEmpty());

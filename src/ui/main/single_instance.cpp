@@ -87,12 +87,20 @@ bool SingleInstance::Acquire() {
     const QByteArray lockPath = QFile::encodeName(settingsPath + QStringLiteral(".instance"));
     const int fd = open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
     // Without a lock file (no writable settings folder) or a file system that cannot lock,
-    // the program runs unguarded rather than not at all.
-    if (fd < 0) return true;
+    // the window still opens, so the queue can be seen and saved, but nothing is published.
+    const auto unguarded = [&](int error) {
+        unguarded_ = QStringLiteral("Публикация остановлена: не удалось убедиться, что программа "
+                                    "запущена одна (файл «%1»: %2). Две копии программы "
+                                    "опубликовали бы каждую запись дважды. Закройте программу, "
+                                    "исправьте доступ к файлу и запустите её снова.")
+                         .arg(QFile::decodeName(lockPath), QString::fromLocal8Bit(strerror(error)));
+        return true;
+    };
+    if (fd < 0) return unguarded(errno);
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool heldByAnother = errno == EWOULDBLOCK;
+        const int error = errno;
         close(fd);
-        if (!heldByAnother) return true;
+        if (error != EWOULDBLOCK) return unguarded(error);
         AskToComeForward(SocketPath());
         return false;
     }

@@ -20,9 +20,14 @@ public:
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this is the only instance. Otherwise the running one has been asked to
-    // show its window, and this one should end.
+    // True when this one may run: the only instance, or one that could not tell (see
+    // Unguarded). Otherwise the running one has been asked to show its window, and this one
+    // should end.
     bool Acquire();
+    // Why the lock could not be taken although no other instance holds it (no settings
+    // folder to write to, a file system without locks); empty when it was taken. Another
+    // instance may then run on the same queue unseen, so this one must not publish.
+    QString Unguarded() const { return unguarded_; }
 
 signals:
     void activationRequested();
@@ -35,6 +40,7 @@ private:
     void Close(int connection);
 
     int lockFile_ = -1;
+    QString unguarded_;
     int listener_ = -1;
     std::unique_ptr<QSocketNotifier> listening_;
     std::map<int, std::unique_ptr<QSocketNotifier>> connections_;
