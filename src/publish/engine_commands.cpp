@@ -24,6 +24,7 @@ bool PublicationEngine::PublishNow(const QString& key) {
 
 void PublicationEngine::GoNext(const QString& key) {
     backoff_.Reset(key);
+    missed_.remove(key);
     forced_.removeAll(key);
     forced_.append(key);
     emit postChanged(key);
@@ -46,6 +47,30 @@ bool PublicationEngine::PublishAgain(const QString& key, bool now) {
 void PublicationEngine::Forget(const QString& key) {
     backoff_.Reset(key);
     forced_.removeAll(key);
+    missed_.remove(key);
+}
+
+void PublicationEngine::HoldMissed(const QStringList& keys) {
+    for (const QString& key : keys) missed_.insert(key);
+}
+
+void PublicationEngine::ReleaseMissed(const QStringList& keys) {
+    for (const QString& key : keys) missed_.remove(key);
+    Tick();
+}
+
+void PublicationEngine::LeaveMissed(const QStringList& keys) {
+    for (const QString& key : keys) {
+        missed_.remove(key);
+        TMyVKItems* item = queue_.Find(key);
+        if (item == nullptr || IsBusyWith(key)) continue;
+        if (!lifecycle::Transition(Life(*item), TLifeEvent::MissedLeft)) continue;
+        TLifeEventData data;
+        data.failure.failure = {TFailureKind::Permanent, 0, MissedReason(), {}};
+        Apply(*item, TLifeEvent::MissedLeft, data, true);
+    }
+    Save();
+    Tick();
 }
 
 void PublicationEngine::Hold(const QString& key) {

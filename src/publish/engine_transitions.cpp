@@ -147,12 +147,18 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         NoteMade(item.VKClub, item.VKPostId, item.Guid);
         item.Failure = {};
         backoff_.Reset(key);
+        // VK's date where a look at the wall brought it; else the moment VK's answer came,
+        // which is VK's date to within the answer's way back.
+        item.PublishedAt = data.vk != nullptr && data.vk->date != 0
+                               ? data.vk->date
+                               : skedlo::Now().toSecsSinceEpoch();
     }
     if (actions & ClearCopy) {
         item.VKPostId.clear();
         item.VKPrint.clear();
         item.VKClub.clear();
         item.VKDate = 0;
+        item.PublishedAt = 0;
         item.Guid = NewPostGuid();  // a new publication, which VK must not take for the old one
         item.AttemptTime = 0;
     }

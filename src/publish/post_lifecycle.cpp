@@ -28,6 +28,7 @@ constexpr TCell kCells[] = {
     {L::Pending, E::PhotosPermanent, L::Failed, kStop},
     {L::Pending, E::PhotosSignIn, L::Pending, kSignIn},
     {L::Pending, E::PublishNow, L::Pending, ClearFailure},
+    {L::Pending, E::MissedLeft, L::Failed, KeepFailure},
 
     {L::Sending, E::PostOk, L::Published, MarkPublished},
     {L::Sending, E::PostTransient, L::Pending, kRetry},
@@ -289,6 +290,7 @@ QString NameOf(TLifeEvent event) {
                                         "PublishAgain",
                                         "DeleteAsked",
                                         "TakeBackAsked",
+                                        "MissedLeft",
                                         "FoundPublished",
                                         "FoundDeletedInVK",
                                         "FoundChangedInVK",

@@ -79,6 +79,7 @@ enum class TLifeEvent {
     PublishAgain,
     DeleteAsked,    // remove from VK's postponed posts too
     TakeBackAsked,  // handing posts to VK was switched off
+    MissedLeft,     // its time passed while the program could not publish; the user keeps it
     // What a look at the community found of a post VK holds.
     FoundPublished,
     FoundDeletedInVK,  // gone from the postponed posts before its time, not on the wall

@@ -91,7 +91,7 @@ TMyVKItems* PublicationEngine::Current() {
 }
 
 bool PublicationEngine::MayStart(const TMyVKItems& item, const QDateTime& now) const {
-    return !IsHeld(item.IDx) && backoff_.MayTry(item.IDx, now);
+    return !IsHeld(item.IDx) && !missed_.contains(item.IDx) && backoff_.MayTry(item.IDx, now);
 }
 
 void PublicationEngine::Tick() {

@@ -105,8 +105,17 @@ public:
     bool ChangedInVK(const QString& key) const { return changedInVK_.contains(key); }
     // A published post becomes a new publication: at once, or at its own time.
     bool PublishAgain(const QString& key, bool now = true);
-    // The entry was edited or removed: its pause and any pending "publish now" go.
+    // The entry was edited or removed: its pause, any pending "publish now" and its hold as a
+    // missed post go.
     void Forget(const QString& key);
+    // Posts whose time passed long ago while the program could not publish them: none of them
+    // starts until the user says what becomes of it.
+    void HoldMissed(const QStringList& keys);
+    bool IsMissedHeld(const QString& key) const { return missed_.contains(key); }
+    // The user's answer about missed posts: they go out as due posts do, one per tick...
+    void ReleaseMissed(const QStringList& keys);
+    // ...or stay in the queue, "пропущена", until edited or published now.
+    void LeaveMissed(const QStringList& keys);
     // While the editor or a question is open on a post, no job starts on it, and what a look
     // at its community finds waits until the last hold is released.
     void Hold(const QString& key);
@@ -182,6 +191,7 @@ private:
     QStringList forced_;       // "publish now", in the order asked
     bool busyForced_ = false;  // the running job is a "publish now"
     QHash<QString, int> holds_;
+    QSet<QString> missed_;
     bool authPaused_ = false;
     QString stopped_;
     bool signInAsked_ = false;

@@ -25,6 +25,7 @@
 //   VKPrint_S:<fingerprint>:VKPrint_E                    (what VK last confirmed of it)
 //   VKClub_S:<id>:VKClub_E                               (the community VK holds it in)
 //   VKDate_S:<Unix time>:VKDate_E                        (the time VK last showed for it)
+//   Posted_S:<Unix time>:Posted_E                        (when it went on the wall)
 //   ---item_end---
 // with one UserAttachS line per attachment. Every value is escaped (marker_escape.h), so it
 // can never hold a marker. The reader finds each field by the first occurrence of its
@@ -114,6 +115,8 @@ enum Marker {
     VKClubEnd,
     VKDateStart,
     VKDateEnd,
+    PostedStart,
+    PostedEnd,
     MarkerCount
 };
 
@@ -126,7 +129,7 @@ constexpr QStringView kMarkers[MarkerCount] = {
     u"Guid_S:",        u":Guid_E",        u"Fail_S:",        u":Fail_E",        u"PhotoIds_S:",
     u":PhotoIds_E",    u"Attempt_S:",     u":Attempt_E",     u"HandOff_S:",     u":HandOff_E",
     u"VKPrint_S:",     u":VKPrint_E",     u"VKClub_S:",      u":VKClub_E",
-    u"VKDate_S:",      u":VKDate_E"};
+    u"VKDate_S:",      u":VKDate_E",      u"Posted_S:",      u":Posted_E"};
 
 // The markers filed for the scan below: a start marker ("ClubID_S:") under the character
 // before its "_S:", an end marker (":ClubID_E") under the character after its colon.
@@ -534,6 +537,9 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
         text.clear();
         read(VKDateStart, VKDateEnd, text);
         item.VKDate = text.toLongLong();
+        text.clear();
+        read(PostedStart, PostedEnd, text);
+        item.PublishedAt = text.toLongLong();
     }
     item.Send = IsSentState(item.State);
     if (!stateKnown) {
@@ -686,6 +692,8 @@ void AppendEntry(EntryWriter& out, const TMyVKItems& item,
     if (!item.VKPrint.isEmpty()) out.Line("VKPrint_S:", item.VKPrint, ":VKPrint_E");
     if (!item.VKClub.isEmpty()) out.Line("VKClub_S:", item.VKClub, ":VKClub_E");
     if (item.VKDate != 0) out.Line("VKDate_S:", QString::number(item.VKDate), ":VKDate_E");
+    if (item.PublishedAt != 0)
+        out.Line("Posted_S:", QString::number(item.PublishedAt), ":Posted_E");
     out.Ascii("---item_end---\r\n");
 }
 

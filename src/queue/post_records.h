@@ -77,6 +77,7 @@ struct TMyVKItems {
     QString VKPrint;  // what VK last confirmed of a postponed post (text, photos, time)
     QString VKClub;   // the community whose postponed posts hold it (the post's may change)
     qint64 VKDate = 0;  // the time VK last showed for its postponed copy, as Unix time
+    qint64 PublishedAt = 0;  // when it went on the wall, as Unix time; 0 when not known
 
     friend bool operator==(const TMyVKItems&, const TMyVKItems&) = default;
 };
@@ -105,6 +106,12 @@ inline QString UnknownStateReason() {
 // on the wall: VK may have published it, and it may have been changed or deleted since.
 inline QString NotFoundInVKReason() {
     return QStringLiteral("не найдена во ВКонтакте");
+}
+
+// What a post says whose time passed long ago while the program could not publish it, and
+// which the user chose to keep: it waits for an edit or "publish now".
+inline QString MissedReason() {
+    return QStringLiteral("пропущена: её время прошло, пока программа не работала");
 }
 
 // A post stopped because nobody can tell whether VK has it: publishing it asks first.

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTimeEdit>
 
 namespace {
@@ -71,7 +72,10 @@ TEST_F(FormSettingsTest, SaveStoresEveryControlAndCloseNothing) {
     dialog.CheckBox_SendByGroup->setChecked(true);
     dialog.TimePickerStart->setTime(QTime(7, 30, 15));
     dialog.CheckBox_SaveDT->setChecked(false);  // unticks "use days"; the pickers keep their times
+    EXPECT_EQ(dialog.SpinMissedTolerance->value(), 60);
+    dialog.SpinMissedTolerance->setValue(90);
     dialog.sBitBtn2Click();
+    EXPECT_EQ(options.OPT_MissedTolerance, 90);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(options.OPT_SaveLog);
     EXPECT_TRUE(options.OPT_SendByGroup);
@@ -80,8 +84,9 @@ TEST_F(FormSettingsTest, SaveStoresEveryControlAndCloseNothing) {
     EXPECT_EQ(options.OPT_DayStart, QTime(7, 30, 15));
     EXPECT_EQ(options.OPT_DayEnd, QTime(22, 0));
     const QString file = home.ReadSettings();
-    EXPECT_EQ(file.count('\n'), 16);  // fifteen values and OPT_VKPostponed
+    EXPECT_EQ(file.count('\n'), 17);  // fifteen values, OPT_VKPostponed, OPT_MissedTolerance
     EXPECT_TRUE(file.contains("OPT_SaveLog=dword:1\n"));
+    EXPECT_TRUE(file.contains("OPT_MissedTolerance=dword:90\n"));
     EXPECT_TRUE(file.contains("LastPostDT=binary:"));
 }
 

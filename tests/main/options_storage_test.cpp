@@ -67,6 +67,27 @@ TEST_F(OptionsStorageTest, LastPostDTIsRestoredOnlyWithSaveDT) {
     EXPECT_EQ(lastPostDT, kStart);
 }
 
+// How late a post may go out by itself: kept as set; a value nobody could mean is not taken.
+TEST_F(OptionsStorageTest, TheMissedToleranceIsReadWithinSaneBounds) {
+    const struct {
+        const char* stored;
+        int minutes;
+        bool unreadable;
+    } cases[] = {{nullptr, 60, false},
+                 {"OPT_MissedTolerance=dword:15", 15, false},
+                 {"OPT_MissedTolerance=dword:0", 60, true},
+                 {"OPT_MissedTolerance=dword:ffffffff", 60, true},
+                 {"OPT_MissedTolerance=sz:\"x\"", 60, true}};
+    for (const auto& c : cases) {
+        home.WriteSettings(c.stored ? QStringList{c.stored} : QStringList{});
+        TOptions read;
+        const QStringList unreadable = LoadOptions(read, lastPostDT);
+        EXPECT_EQ(read.OPT_MissedTolerance, c.minutes) << (c.stored ? c.stored : "none");
+        EXPECT_EQ(unreadable.contains("OPT_MissedTolerance"), c.unreadable)
+            << (c.stored ? c.stored : "none");
+    }
+}
+
 TEST_F(OptionsStorageTest, BooleanTwoReadsTrueAndIsWrittenBackAsOne) {
     home.WriteSettings({"OPT_SaveLog=dword:2", "OPT_DayStart=binary:000000000000d83f"});
     LoadOptions(options, lastPostDT);
@@ -80,8 +101,9 @@ TEST_F(OptionsStorageTest, SaveWritesAllFifteenValuesAndThePostponedOptionEveryT
     options.OPT_VKPostponed = true;
     ASSERT_TRUE(SaveOptions(options, lastPostDT));
     const QString file = home.ReadSettings();
-    EXPECT_EQ(file.count('\n'), 16) << file.toStdString();
+    EXPECT_EQ(file.count('\n'), 17) << file.toStdString();
     EXPECT_TRUE(file.contains("OPT_VKPostponed=dword:1\n"));
+    EXPECT_TRUE(file.contains("OPT_MissedTolerance=dword:60\n"));
     TOptions loaded;
     LoadOptions(loaded, lastPostDT);
     EXPECT_TRUE(loaded.OPT_VKPostponed);

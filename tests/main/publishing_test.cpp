@@ -8,6 +8,7 @@
 #include "ui/common/user_prompts.h"
 #include "ui/main/form_settings.h"
 #include "ui/main/main_window.h"
+#include "ui/main/post_status.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -75,6 +76,62 @@ TEST_F(PublishingTest, WithoutTheInstanceLockNothingGoesToVK) {
     auto* state = form->findChild<QLabel*>("SignInState");
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->text(), "Публикация остановлена: проверка");
+}
+
+// A post missed while the program was off waits for the user's word; one a little late goes
+// out, and its row says how late.
+TEST_F(PublishingTest, PostsMissedWhileTheProgramWasOffWaitForTheUsersWord) {
+    Add("123", now.addSecs(-3 * 3600), "missed by three hours");
+    Add("123", now.addSecs(-10 * 60), "ten minutes late");
+    answers.choice = 2;  // "Оставить в очереди"
+    form->LookForMissedPosts();  // as at the start
+    EXPECT_EQ(form->MissedWaitingForAnswer(), QStringList{"0"});
+    EXPECT_EQ(DescribePost(Post("0"), *form->Engine()).text, "Пропущена — ждёт вашего решения");
+    Tick();
+    Tick();
+    EXPECT_EQ(WallTexts(123), std::vector<std::string>{"ten minutes late"});
+    EXPECT_EQ(DescribePost(Post("1"), *form->Engine()).text,
+              "Опубликована в 12:00, позже на 10 мин");
+    QApplication::processEvents();  // the question comes once the window is up
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_TRUE(answers.questions[0].contains("«missed by three hours»"));
+    EXPECT_FALSE(answers.questions[0].contains("ten minutes late"));
+    EXPECT_EQ(answers.offered, (QStringList{"Опубликовать сейчас по одной",
+                                            "Распределить с интервалом…", "Оставить в очереди"}));
+    EXPECT_EQ(Post("0").State, TPostState::Failed);
+    EXPECT_EQ(Post("0").Failure.reason, MissedReason());
+    // Kept in the file, and never published by itself, also after a restart.
+    EXPECT_TRUE(ReadFileBytes(home.DataDir() + "history.dat").contains("State_S:failed:State_E"));
+    now = now.addSecs(600);
+    Tick();
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+    // "Publish now" is the user's word.
+    answers.yes = true;
+    form->PublishNow("0");
+    WaitUntilIdle();
+    EXPECT_EQ(standin->Wall(123).size(), 2u);
+}
+
+// After a sleep the clock jumps: what was missed meanwhile is asked about, then spread.
+TEST_F(PublishingTest, PostsMissedDuringASleepAreAskedAboutAndCanBeSpread) {
+    Add("123", now.addSecs(3600), "first");
+    Add("123", now.addSecs(7200), "second");
+    Add("123", now.addSecs(5 * 3600), "still ahead after the sleep");
+    form->TimerSendTimer();
+    now = now.addSecs(3 * 3600 + 60);  // woke up at 15:01
+    answers.choice = 1;  // spread, then "1 час"
+    form->TimerSendTimer();
+    QApplication::processEvents();
+    ASSERT_EQ(answers.questions.size(), 2);
+    EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
+    // From the next proposal (15:15), an hour apart.
+    EXPECT_EQ(PlannedTime(Post("0")), QDateTime(now.date(), QTime(15, 15)));
+    EXPECT_EQ(PlannedTime(Post("1")), QDateTime(now.date(), QTime(16, 15)));
+    EXPECT_EQ(PlannedTime(Post("2")), QDateTime(now.date(), QTime(17, 0)));
+    EXPECT_EQ(Post("0").State, TPostState::Pending);
+    now = QDateTime(now.date(), QTime(15, 15));
+    Tick();
+    EXPECT_EQ(WallTexts(123), std::vector<std::string>{"first"});
 }
 
 TEST_F(PublishingTest, AFailingPostWaitsItsPauseWithoutHoldingBackTheOthers) {

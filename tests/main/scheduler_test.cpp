@@ -1,6 +1,10 @@
 #include "publish/scheduler.h"
+
 #include "common/clock.h"
+#include "publish/missed_posts.h"
 #include "support/temp_home.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -98,6 +102,76 @@ TEST(PublishBackoffTest, PauseGrowsFromFiveSecondsToFiveMinutes) {
     backoff.Reset("a");
     EXPECT_TRUE(backoff.MayTry("a", now));
     EXPECT_EQ(backoff.PauseSeconds("a"), 0);
+}
+
+
+TEST(MissedPostsTest, OnlyLocalPostsLateBeyondTheToleranceAreMissed) {
+    TOptions options;
+    TMyPostHistory queue(options);
+    const QDateTime now(QDate(2026, 12, 14), QTime(12, 0));
+    struct Case {
+        const char* text;
+        qint64 secondsBefore;
+        TPostState state;
+        bool missed;
+    };
+    const Case cases[] = {
+        {"a night ago", 12 * 3600, TPostState::Pending, true},
+        {"61 minutes ago", 61 * 60, TPostState::Pending, true},
+        {"exactly the tolerance", 60 * 60, TPostState::Pending, false},
+        {"ten minutes late", 10 * 60, TPostState::Pending, false},
+        {"still ahead", -3600, TPostState::Pending, false},
+        {"VK holds it", 5 * 3600, TPostState::Postponed, false},
+        {"published", 5 * 3600, TPostState::Published, false},
+        {"may be on the wall", 5 * 3600, TPostState::Publishing, false},
+        {"stopped already", 5 * 3600, TPostState::Failed, false},
+        {"two days ago", 48 * 3600, TPostState::Pending, true},
+    };
+    QStringList expected;
+    for (const Case& c : cases) {
+        TMyVKItems item;
+        item.ClubID = "1";
+        item.UserMSG = c.text;
+        const QDateTime when = now.addSecs(-c.secondsBefore);
+        item.UserDate = when.date();
+        item.UserTime = when.time();
+        item.State = c.state;
+        item.Send = IsSentState(c.state);
+        const QString key = queue.AddHistoryItem(item);
+        if (c.missed) expected << key;
+    }
+    // Earliest planned first.
+    std::sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) {
+        return PlannedTime(queue.Item(queue.GetID(a))) < PlannedTime(queue.Item(queue.GetID(b)));
+    });
+    EXPECT_EQ(FindMissedPosts(queue, now, 60), expected);
+    EXPECT_EQ(FindMissedPosts(queue, now, 60 * 24 * 3).size(), 0);
+}
+
+TEST(MissedPostsTest, ClockJumpsSpacingAndLateness) {
+    const QDateTime t(QDate(2026, 12, 14), QTime(12, 0));
+    EXPECT_FALSE(ClockJumpedForward(t, t.addSecs(5), 60));
+    EXPECT_FALSE(ClockJumpedForward(t, t.addSecs(3600), 60));
+    EXPECT_TRUE(ClockJumpedForward(t, t.addSecs(3601), 60));  // a sleep of an hour and more
+    EXPECT_FALSE(ClockJumpedForward(t, t.addSecs(-7200), 60));  // set back: nothing missed
+    EXPECT_FALSE(ClockJumpedForward(QDateTime(), t, 60));
+
+    EXPECT_EQ(SpreadTimes(t, 30, 3), (QList<QDateTime>{t, t.addSecs(1800), t.addSecs(3600)}));
+    EXPECT_TRUE(SpreadTimes(t, 30, 0).isEmpty());
+
+    const struct {
+        qint64 seconds;
+        const char* text;
+    } late[] = {{0, ""},
+                {59, ""},
+                {-300, ""},
+                {60, "позже на 1 мин"},
+                {4 * 60 + 30, "позже на 4 мин"},
+                {3600, "позже на 1 ч"},
+                {2 * 3600 + 5 * 60, "позже на 2 ч 5 мин"},
+                {3 * 86400, "позже на 3 дн"}};
+    for (const auto& c : late)
+        EXPECT_EQ(LatenessText(t, t.addSecs(c.seconds)), QString::fromUtf8(c.text)) << c.seconds;
 }
 
 }  // namespace

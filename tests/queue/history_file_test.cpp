@@ -323,6 +323,7 @@ TEST_F(HistoryFileTest, StatesAndWhatVKHoldsRoundTrip) {
     published.VKPostId = "4521";
     published.Guid = "0123456789abcdef0123456789abcdef";
     published.PhotoIds = {{0, "photo-123456_457239017"}, {3, "photo-123456_457239018"}};
+    published.PublishedAt = 1797303840;  // went out late: the row says by how much
     TMyVKItems publishing = FullPost();
     publishing.State = TPostState::Publishing;
     publishing.AttemptTime = 1797300000;

@@ -64,14 +64,14 @@ bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) {
 }
 
 int AskChoice(QWidget* parent, const QString& text, const QStringList& choices,
-              const QString& caption) {
+              const QString& caption, int defaultChoice) {
     if (testHandler != nullptr) return testHandler->Choice(text, choices);
     QMessageBox box(QMessageBox::Question, caption.isEmpty() ? ProductName : caption, text,
                     QMessageBox::NoButton, parent);
     QList<QAbstractButton*> buttons;
     for (const QString& choice : choices) buttons << box.addButton(choice, QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.value(0)));
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.value(defaultChoice)));
     box.exec();
     return int(buttons.indexOf(box.clickedButton()));
 }

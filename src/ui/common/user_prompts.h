@@ -22,9 +22,10 @@ QString ChooseSaveFile(QWidget* parent, const QString& filter);
 // The caption is the product name unless one is given.
 bool AskYesNo(QWidget* parent, const QString& text, const QString& caption = {});
 
-// One of several answers, by its index; -1 when the user cancelled.
+// One of several answers, by its index; -1 when the user cancelled. `defaultChoice` is the
+// answer Enter gives.
 int AskChoice(QWidget* parent, const QString& text, const QStringList& choices,
-              const QString& caption = {});
+              const QString& caption = {}, int defaultChoice = 0);
 
 // Takes the place of the boxes while installed (tests only).
 class PromptHandler {

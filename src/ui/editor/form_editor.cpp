@@ -412,6 +412,7 @@ void TFormEditor::FinishWithCommunity(const TEditorInput& input, const TCommunit
         post.VKPostId = original_.VKPostId;
         post.VKClub = original_.VKClub.isEmpty() ? original_.ClubID : original_.VKClub;
         post.Guid = original_.Guid;
+        post.PublishedAt = original_.PublishedAt;
     } else if (EditorMode && (IsStateUnknown(original_) || IsNotFoundInVK(original_))) {
         // VK may have it on the wall: it goes out only after the user's "publish now", which
         // asks first, and with its old guid, which VK may still know.

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -89,6 +90,24 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
               QStringLiteral("Передавать записи в отложенные ВКонтакте (выйдут и при выключенном "
                              "компьютере)"));
 
+    SpinMissedTolerance = new QSpinBox(this);
+    SpinMissedTolerance->setObjectName(QStringLiteral("SpinMissedTolerance"));
+    SpinMissedTolerance->setRange(1, 7 * 24 * 60);
+    SpinMissedTolerance->setSuffix(QStringLiteral(" мин"));
+    auto* missedLabel =
+        new QLabel(QStringLiteral("Запись, опоздавшую &больше чем на"), this);
+    missedLabel->setBuddy(SpinMissedTolerance);
+    missedLabel->setToolTip(
+        QStringLiteral("Если программа не работала в её время (компьютер был выключен или спал), "
+                       "такая запись не выходит сама: программа спрашивает, когда её "
+                       "опубликовать"));
+    SpinMissedTolerance->setToolTip(missedLabel->toolTip());
+    auto* missedRow = new QHBoxLayout;
+    missedRow->addWidget(missedLabel);
+    missedRow->addWidget(SpinMissedTolerance);
+    missedRow->addWidget(new QLabel(QStringLiteral(", публиковать только с вашего согласия"), this));
+    missedRow->addStretch();
+
     auto* header = new QHBoxLayout;
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image"));
@@ -110,7 +129,8 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
     auto* grid = new QGridLayout;
     grid->addWidget(Group(this, "sGroupBox2", QStringLiteral("Настройки публикации"),
                           {CheckBox_SendByGroup, CheckBox_DelOnSend, CheckBox_SaveDelPosted,
-                           CheckBox_SaveAppdataFiles, CheckBox_VKPostponed}),
+                           CheckBox_SaveAppdataFiles, CheckBox_VKPostponed},
+                          missedRow),
                     0, 0);
     grid->addWidget(Group(this, "sGroupBox3", QStringLiteral("Настройки добавления записей"),
                           {CheckBox_SaveDT, CheckBox_AddHour, CheckBox_UseDayStartEnd}, dayRow),
@@ -145,6 +165,7 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
                         CheckBox_SaveDelPosted,
                         CheckBox_SaveAppdataFiles,
                         CheckBox_VKPostponed,
+                        SpinMissedTolerance,
                         CheckBox_SaveOnClose,
                         CheckBox_SaveAuto,
                         CheckBox_SaveDT,
@@ -182,6 +203,7 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
     CheckBox_DragDropFinish->setChecked(options_.OPT_Msg_DragDropFinish);
     CheckBox_SaveLog->setChecked(options_.OPT_SaveLog);
     CheckBox_VKPostponed->setChecked(options_.OPT_VKPostponed);
+    SpinMissedTolerance->setValue(options_.OPT_MissedTolerance);
     CheckBox_UseDayStartEnd->setEnabled(CheckBox_AddHour->isChecked() &&
                                         CheckBox_SaveDT->isChecked());
     SetDayControlsEnabled(CheckBox_UseDayStartEnd->isChecked());
@@ -233,6 +255,7 @@ void TFormSettings::sBitBtn2Click() {
     options_.OPT_Msg_DragDropFinish = CheckBox_DragDropFinish->isChecked();
     options_.OPT_SaveLog = CheckBox_SaveLog->isChecked();
     options_.OPT_VKPostponed = CheckBox_VKPostponed->isChecked();
+    options_.OPT_MissedTolerance = SpinMissedTolerance->value();
     // The options apply for this run either way; the user learns why they were not kept.
     if (!SaveOptions(options_, lastPostDT_)) {
         skedlo::ShowMessage(this,

@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QLabel;
+class QSpinBox;
 class QTimeEdit;
 struct TOptions;
 
@@ -33,6 +34,7 @@ public:
     QCheckBox* CheckBox_SaveLog = nullptr;
     QCheckBox* CheckBox_VKPostponed = nullptr;
     QCheckBox* CheckBox_Autostart = nullptr;  // the XDG autostart entry, not an option
+    QSpinBox* SpinMissedTolerance = nullptr;  // OPT_MissedTolerance, in minutes
     QTimeEdit* TimePickerStart = nullptr;
     QTimeEdit* TimePickerEnd = nullptr;
     QLabel* LabelTimeS = nullptr;

@@ -8,6 +8,7 @@
 #include "common/settings_store.h"
 #include "common/web_links.h"
 #include "common/work_log.h"
+#include "publish/missed_posts.h"
 #include "publish/publication_engine.h"
 #include "publish/token_renewal.h"
 #include "queue/queue_preload.h"
@@ -195,6 +196,8 @@ void TMainForm::LoadQueueAndOptions() {
         QTimer::singleShot(0, this, [this, text] { statusBar()->showMessage(text, 15000); });
     }
     ReloadList();
+    lastTick_ = skedlo::Now();
+    LookForMissedPosts();
     TimerUpdate->setInterval(50000);
     TimerUpdate->start();
     if (!client_.AccessToken.isEmpty()) StartVisitorReport();
@@ -562,6 +565,7 @@ void TMainForm::MenuHideClick() {
         }
         raise();
         activateWindow();
+        if (!missedWaiting_.isEmpty()) QTimer::singleShot(0, this, &TMainForm::AskAboutMissedPosts);
         return;
     }
     AppHidden = true;
@@ -635,6 +639,10 @@ void TMainForm::TimerSendTimer() {
         TimerSend->start();
         return;
     }
+    // After a sleep or a clock set forward, what was missed meanwhile waits for the user.
+    const QDateTime now = skedlo::Now();
+    if (ClockJumpedForward(lastTick_, now, Options.OPT_MissedTolerance)) LookForMissedPosts();
+    lastTick_ = now;
     engine_->SetToken(client_.AccessToken);
     engine_->Tick();
     TimerSend->start();

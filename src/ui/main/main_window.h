@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -129,6 +130,12 @@ public:
     void DuplicatePost(const QString& key);
     // The list shows the entry with this key selected and scrolled to.
     void ShowPost(const QString& key);
+    // Posts due more than OPT_MissedTolerance minutes ago, at start and after the clock jumped
+    // forward (sleep): they are held, and one question asks what becomes of them (at once, or
+    // from a notification when the window is in the tray).
+    void LookForMissedPosts();
+    void AskAboutMissedPosts();
+    QStringList MissedWaitingForAnswer() const { return missedWaiting_; }
     // Why the last attempt to publish this entry failed; empty when it did not.
     QString FailureOf(const QString& key) const;
     PublicationEngine* Engine() const { return engine_; }
@@ -208,4 +215,8 @@ private:
     TaskFilterBar* filterBar_ = nullptr;
     QDate listDay_;  // the day the list's headers were named on ("Сегодня")
     TrayIcon* tray_ = nullptr;
+    QStringList missedWaiting_;   // held missed posts the question has not settled yet
+    QSet<QString> missedSettled_;  // released by the user: not asked about again this run
+    bool missedQuestionOpen_ = false;
+    QDateTime lastTick_;  // when the publishing timer last ticked, to see the clock jump
 };

@@ -173,6 +173,11 @@ void TMainForm::BuildCommands() {
     trayMenu->addAction(action("TrayExit", QStringLiteral("Выход"), &TMainForm::NI_CloseClick));
     tray_ = new TrayIcon(this, trayMenu);
     connect(tray_, &TrayIcon::toggleRequested, this, &TMainForm::MenuHideClick);
+    connect(tray_, &TrayIcon::notificationClicked, this, [this] {
+        if (missedWaiting_.isEmpty()) return;
+        if (AppHidden) return MenuHideClick();  // shows the window, then the question
+        AskAboutMissedPosts();
+    });
     connect(engine_, &PublicationEngine::postFailed, this,
             [this](const QString& key, const QString& reason) {
                 const int id = VKHistory->GetID(key);

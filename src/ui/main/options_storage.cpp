@@ -57,6 +57,13 @@ QStringList LoadOptions(TOptions& o, QDateTime& LastPostDT) {
     readBool("OPT_Msg_DragDropFinish", o.OPT_Msg_DragDropFinish);
     readBool("OPT_SaveLog", o.OPT_SaveLog);
     readBool("OPT_VKPostponed", o.OPT_VKPostponed);
+    read("OPT_MissedTolerance", o.OPT_MissedTolerance, 60, [&](const QString& n) {
+        const qint32 minutes = key.ReadInteger(n);
+        // A value no one could mean (a broken file) is not taken: nothing would ever be late,
+        // or every post would be.
+        if (minutes < 1 || minutes > 7 * 24 * 60) throw ESettingsReadError(n);
+        return int(minutes);
+    });
     return unreadable;
 }
 
@@ -86,5 +93,6 @@ bool SaveOptions(const TOptions& o, const QDateTime& LastPostDT) {
     writeBool("OPT_Msg_DragDropFinish", o.OPT_Msg_DragDropFinish);
     writeBool("OPT_SaveLog", o.OPT_SaveLog);
     writeBool("OPT_VKPostponed", o.OPT_VKPostponed);
+    ok = key.WriteInteger(QStringLiteral("OPT_MissedTolerance"), o.OPT_MissedTolerance) && ok;
     return ok;
 }

@@ -1,5 +1,6 @@
 #include "ui/main/post_status.h"
 
+#include "publish/missed_posts.h"
 #include "publish/publication_engine.h"
 
 namespace {
@@ -38,6 +39,14 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
         case TPostState::Published:
             status.look = TPostStatus::Published;
             status.text = QStringLiteral("Опубликована");
+            if (item.PublishedAt != 0) {
+                // A post that went out late (the program was off or asleep) says so.
+                const QDateTime at = QDateTime::fromSecsSinceEpoch(item.PublishedAt);
+                const QString late = LatenessText(PlannedTime(item), at);
+                if (!late.isEmpty())
+                    status.text = QStringLiteral("Опубликована в %1, %2")
+                                      .arg(at.toString(QStringLiteral("HH:mm")), late);
+            }
             if (!item.VKPostId.isEmpty())
                 status.detail = QStringLiteral("Запись %1 на стене сообщества").arg(item.VKPostId);
             return status;
@@ -86,6 +95,14 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
             break;
     }
     status.canPublishNow = true;
+    if (engine.IsMissedHeld(key)) {
+        status.look = TPostStatus::Retrying;
+        status.text = QStringLiteral("Пропущена — ждёт вашего решения");
+        status.detail = QStringLiteral(
+            "Её время прошло, пока программа не работала. Сама она не выйдет: решите, когда "
+            "её опубликовать, в вопросе о пропущенных записях, или опубликуйте сейчас");
+        return status;
+    }
     if (engine.IsWaitingForSignIn() && item.Failure.vkCode == 5) {
         status.look = TPostStatus::Retrying;
         status.text = QStringLiteral("Ждёт нового входа во ВКонтакте");

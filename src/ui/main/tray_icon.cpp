@@ -13,6 +13,7 @@ TrayIcon::TrayIcon(QWidget* window, QMenu* menu) : QObject(window) {
     connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::DoubleClick) emit toggleRequested();
     });
+    connect(icon_, &QSystemTrayIcon::messageClicked, this, &TrayIcon::notificationClicked);
     icon_->show();
 }
 

@@ -25,6 +25,7 @@ public:
 
 signals:
     void toggleRequested();  // a double click
+    void notificationClicked();
 
 private:
     QSystemTrayIcon* icon_ = nullptr;
