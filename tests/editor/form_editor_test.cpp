@@ -299,8 +299,8 @@ TEST_F(FormEditorTest, DigitsTypedAfterAClickOrTabReplaceTheDateOrTime) {
         {true, false, "18122026", QDate(2026, 12, 18), time},
         {true, false, "18.12.2026", QDate(2026, 12, 18), time},
         {true, true, "1.2.2026", QDate(2026, 2, 1), time},
-        {true, false, "181226\t", QDate(2026, 12, 18), time},  // read on leaving
-        {true, false, "18.13.2026\t", day, time},              // unreadable: as it was
+        {true, false, "181226\t", QDate(2026, 12, 18), time},        // read on leaving
+        {true, false, "18.13.2026\t", day, time},                    // unreadable: as it was
         {true, false, "1812202601012027", QDate(2027, 1, 1), time},  // each date anew
         {false, false, "0930", day, QTime(9, 30)},
         {false, true, "9:30", day, QTime(9, 30)},
@@ -367,10 +367,10 @@ TEST_F(FormEditorTest, TabGoesFromTheCommunityToTheTextAndOnDownTheDialog) {
         QTest::keyClick(Focused(), Qt::Key_Tab);
         forward << Focused()->objectName();
     }
-    EXPECT_EQ(forward, (QStringList{"MemoText", "ListBoxFiles", "BtnAdd", "BtnDel", "BtnUp",
-                                    "BtnDown", "BtnAddAttach", "EditLink", "CheckBoxUserSign",
-                                    "BtnOk", "BtnClose", "DateTimePicker_Date",
-                                    "DateTimePicker_Time", "EditClubLink"}));
+    EXPECT_EQ(forward,
+              (QStringList{"MemoText", "ListBoxFiles", "BtnAdd", "BtnDel", "BtnUp", "BtnDown",
+                           "BtnAddAttach", "EditLink", "CheckBoxUserSign", "BtnOk", "BtnClose",
+                           "DateTimePicker_Date", "DateTimePicker_Time", "EditClubLink"}));
     // Backwards the date and time take one Shift+Tab each too.
     QStringList back;
     for (int i = 0; i < 3; ++i) {

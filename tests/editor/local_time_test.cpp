@@ -1,5 +1,5 @@
-#include "common/clock.h"
 #include "common/local_time.h"
+#include "common/clock.h"
 #include "publish/post_facts.h"
 #include "publish/scheduler.h"
 #include "queue/post_history.h"

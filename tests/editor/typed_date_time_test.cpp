@@ -53,11 +53,16 @@ struct TimeCase {
 
 TEST(TypedTimeTest, HoursAndMinutesInARowOrApart) {
     const TimeCase cases[] = {
-        {"0930", false, QTime(9, 30)}, {"9:30", false, QTime(9, 30)},
-        {"23.59", false, QTime(23, 59)}, {"930", false, {}},
-        {"930", true, QTime(9, 30)},   {"9:3", false, {}},
-        {"9:3", true, QTime(9, 3)},    {"9", true, {}},
-        {"2400", true, {}},            {"1260", true, {}},
+        {"0930", false, QTime(9, 30)},
+        {"9:30", false, QTime(9, 30)},
+        {"23.59", false, QTime(23, 59)},
+        {"930", false, {}},
+        {"930", true, QTime(9, 30)},
+        {"9:3", false, {}},
+        {"9:3", true, QTime(9, 3)},
+        {"9", true, {}},
+        {"2400", true, {}},
+        {"1260", true, {}},
         {"9:30:", true, QTime(9, 30)},
     };
     for (const TimeCase& c : cases) {

@@ -39,8 +39,9 @@ QString CheckEditorInput(const TEditorInput& input) {
         return QStringLiteral("Не указан контент для добавления (текст или изображения)");
     }
     if (input.date.isValid() && input.time.isValid() && !LocalClockShows(input.date, input.time)) {
-        return QStringLiteral("Времени %1 в этот день нет: часы переводятся вперёд. Выберите "
-                              "другое время.")
+        return QStringLiteral(
+                   "Времени %1 в этот день нет: часы переводятся вперёд. Выберите "
+                   "другое время.")
             .arg(input.time.toString(QStringLiteral("HH:mm")));
     }
     return {};

@@ -191,11 +191,21 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     // Tab each (TFieldTyping). In the text Tab moves on too (Ctrl+Tab would not reach a tab
     // character in a post anyway).
     MemoText->setTabChangesFocus(true);
-    QWidget* order[] = {EditClubLink,     MemoText,         ListBoxFiles,
-                        btnAdd,           btnDel,           btnUp,
-                        btnDown,          btnAddAttach,     EditLink,
-                        CheckBoxUserSign, CheckBoxAsCommunity, BtnOk,
-                        BtnClose,         DateTimePicker_Date, DateTimePicker_Time};
+    QWidget* order[] = {EditClubLink,
+                        MemoText,
+                        ListBoxFiles,
+                        btnAdd,
+                        btnDel,
+                        btnUp,
+                        btnDown,
+                        btnAddAttach,
+                        EditLink,
+                        CheckBoxUserSign,
+                        CheckBoxAsCommunity,
+                        BtnOk,
+                        BtnClose,
+                        DateTimePicker_Date,
+                        DateTimePicker_Time};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     // Saving from anywhere in the dialog, the text included, where Enter is a new line.
