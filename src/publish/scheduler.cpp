@@ -1,12 +1,13 @@
 #include "publish/scheduler.h"
 
 #include "common/clock.h"
+#include "common/local_time.h"
 
 #include <algorithm>
 
 QDateTime GetDateTime_fromDateAndTime(const QDate& EDate, const QTime& ETime) {
     const QTime time(ETime.hour(), ETime.minute(), ETime.second());
-    const QDateTime result(EDate, time);
+    const QDateTime result = LocalMoment(EDate, time);
     return EDate.isValid() && ETime.isValid() && result.isValid() ? result : skedlo::Now();
 }
 

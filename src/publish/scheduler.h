@@ -7,7 +7,7 @@
 #include <QString>
 
 // The date-time made of the calendar day of EDate and the time of day of ETime (seconds
-// kept, milliseconds 0); now when that is no valid date-time.
+// kept, milliseconds 0) as LocalMoment reads it; now when that is no valid date-time.
 QDateTime GetDateTime_fromDateAndTime(const QDate& EDate, const QTime& ETime);
 
 // Whether A's hour and minute come after B's (seconds and the day are not looked at).

@@ -2,6 +2,7 @@
 
 #include "common/app_paths.h"
 #include "common/clock.h"
+#include "common/local_time.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -32,7 +33,7 @@ void NormalizePostState(TMyVKItems& item) {
 }
 
 QDateTime PlannedTime(const TMyVKItems& item) {
-    return QDateTime(item.UserDate, item.UserTime);
+    return LocalMoment(item.UserDate, item.UserTime);
 }
 
 TMyPostHistory::TMyPostHistory(const TOptions& options) : options_(options) {}
@@ -142,7 +143,11 @@ int TMyPostHistory::GetNextPost(const std::function<bool(const TMyVKItems&)>& el
         if (item.State != TPostState::Pending || item.Send) continue;
         const qint64 day = item.UserDate.toJulianDay();
         const int seconds = item.UserTime.msecsSinceStartOfDay() / 1000;
-        const bool due = day < today || (day == today && seconds <= nowSeconds);
+        bool due = day < today || (day == today && seconds <= nowSeconds);
+        // Around a change of the clocks the reading alone can be an hour off the moment VK
+        // is told; near today the moment decides.
+        if (item.UserDate.isValid() && item.UserTime.isValid() && qAbs(day - today) <= 1)
+            due = PlannedTime(item).toSecsSinceEpoch() <= now.toSecsSinceEpoch();
         if (!due) continue;
         if (best >= 0 && (day > bestDay || (day == bestDay && seconds >= bestSeconds))) continue;
         if (eligible && !eligible(item)) continue;

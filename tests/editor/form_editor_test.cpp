@@ -3,6 +3,7 @@
 #include "common/settings_store.h"
 #include "queue/post_history.h"
 #include "support/recording_prompts.h"
+#include "support/scoped_time_zone.h"
 #include "support/temp_home.h"
 #include "ui/editor/editor_logic.h"
 #include "vkapi/standin_fixture.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
 #include <QUrl>
@@ -255,6 +257,234 @@ TEST_F(FormEditorTest, AnEditNeverPublishesAgainByItselfButRetriesAFailedPost) {
     EXPECT_EQ(queue.Item(2).UserMSG, "checked the wall");
     EXPECT_TRUE(IsStateUnknown(queue.Item(2)));
     EXPECT_EQ(queue.Item(2).Guid, unknownGuid);
+}
+
+// The editor shown as the user's active window, where focus and keys go as for the user.
+void ShowActive(TFormEditor& editor) {
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+}
+
+// The dialog's part that has the keyboard (a date or time field rather than its text line).
+QWidget* Focused() {
+    QWidget* widget = QApplication::focusWidget();
+    if (widget != nullptr && qobject_cast<QDateTimeEdit*>(widget->parentWidget()) != nullptr)
+        return widget->parentWidget();
+    return widget;
+}
+
+void ClickInto(QDateTimeEdit* field) {
+    auto* line = field->findChild<QLineEdit*>();
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 3, line->height() / 2));
+}
+
+void WaitForCheck(TFormEditor& editor) {
+    QElapsedTimer timer;
+    timer.start();
+    while (editor.IsCheckingCommunity() && timer.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST_F(FormEditorTest, DigitsTypedAfterAClickOrTabReplaceTheDateOrTime) {
+    const QDate day(2025, 3, 15);
+    const QTime time(14, 45, 30);
+    struct Case {
+        bool date;         // typed into the date, else the time
+        bool byTab;        // reached with Tab, else clicked
+        const char* keys;  // "\t" leaves the field
+        QDate newDate;
+        QTime newTime;
+    };
+    const Case cases[] = {
+        {true, false, "18122026", QDate(2026, 12, 18), time},
+        {true, false, "18.12.2026", QDate(2026, 12, 18), time},
+        {true, true, "1.2.2026", QDate(2026, 2, 1), time},
+        {true, false, "181226\t", QDate(2026, 12, 18), time},        // read on leaving
+        {true, false, "18.13.2026\t", day, time},                    // unreadable: as it was
+        {true, false, "1812202601012027", QDate(2027, 1, 1), time},  // each date anew
+        {false, false, "0930", day, QTime(9, 30)},
+        {false, true, "9:30", day, QTime(9, 30)},
+        {false, false, "930\t", day, QTime(9, 30)},
+        {false, false, "2561\t", day, time},
+    };
+    for (const Case& c : cases) {
+        TFormEditor editor(queue, options, client);
+        editor.SetDateTime(QDateTime(day, time));
+        editor.DateTimePicker_Date->setDisplayFormat("dd.MM.yyyy");
+        ShowActive(editor);
+        QDateTimeEdit* field = c.date ? static_cast<QDateTimeEdit*>(editor.DateTimePicker_Date)
+                                      : editor.DateTimePicker_Time;
+        if (c.byTab) {
+            (c.date ? static_cast<QWidget*>(editor.BtnClose) : editor.DateTimePicker_Date)
+                ->setFocus();
+            QTest::keyClick(Focused(), Qt::Key_Tab);
+            ASSERT_EQ(Focused(), field) << c.keys;
+        } else {
+            ClickInto(field);
+        }
+        for (const char* k = c.keys; *k != 0; ++k) {
+            if (*k == '\t') {
+                QTest::keyClick(Focused(), Qt::Key_Tab);
+            } else {
+                QTest::keyClicks(Focused(), QString(QChar(*k)));
+            }
+        }
+        EXPECT_EQ(editor.PickedDate(), c.newDate) << c.keys;
+        EXPECT_EQ(editor.PickedTime(), c.newTime) << c.keys;
+    }
+}
+
+TEST_F(FormEditorTest, TheTimeIsHoursAndMinutesAndAnUntouchedOneKeepsItsSeconds) {
+    TMyVKItems item;
+    item.ClubID = "5";
+    item.UserMSG = "text";
+    item.UserDate = QDate(2026, 12, 20);
+    item.UserTime = QTime(12, 0, 30);
+    queue.AddHistoryItem(item);
+    queue.AddHistoryItem(item);
+
+    TFormEditor untouched(queue, options, client);
+    untouched.EditPost(queue.Item(0));
+    EXPECT_EQ(untouched.DateTimePicker_Time->findChild<QLineEdit*>()->text(), "12:00");
+    Confirm(untouched);
+    EXPECT_EQ(queue.Item(0).UserTime, QTime(12, 0, 30));
+
+    TFormEditor changed(queue, options, client);
+    changed.EditPost(queue.Item(1));
+    ShowActive(changed);
+    ClickInto(changed.DateTimePicker_Time);
+    QTest::keyClicks(Focused(), "1205");
+    Confirm(changed);
+    EXPECT_EQ(queue.Item(1).UserTime, QTime(12, 5));
+}
+
+TEST_F(FormEditorTest, TabGoesFromTheCommunityToTheTextAndOnDownTheDialog) {
+    TFormEditor editor(queue, options, client);
+    ShowActive(editor);
+    editor.EditClubLink->setFocus();
+    QStringList forward;
+    for (int i = 0; i < 20 && (i == 0 || Focused() != editor.EditClubLink); ++i) {
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        forward << Focused()->objectName();
+    }
+    EXPECT_EQ(forward,
+              (QStringList{"MemoText", "ListBoxFiles", "BtnAdd", "BtnDel", "BtnUp", "BtnDown",
+                           "BtnAddAttach", "EditLink", "CheckBoxUserSign", "BtnOk", "BtnClose",
+                           "DateTimePicker_Date", "DateTimePicker_Time", "EditClubLink"}));
+    // Backwards the date and time take one Shift+Tab each too.
+    QStringList back;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+        back << Focused()->objectName();
+    }
+    EXPECT_EQ(back, (QStringList{"DateTimePicker_Time", "DateTimePicker_Date", "BtnClose"}));
+}
+
+TEST_F(FormEditorTest, CtrlEnterOrCtrlSSavesFromAnywhereTheTextIncluded) {
+    EXPECT_TRUE(TFormEditor(queue, options, client).BtnOk->toolTip().contains("Ctrl+Enter"));
+    EXPECT_FALSE(TFormEditor(queue, options, client).BtnOk->toolTip().contains("Return"));
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool inDate;  // pressed while a date is being typed, else in the text
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, Qt::ControlModifier, false},
+        {Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, false},
+        {Qt::Key_S, Qt::ControlModifier, false},
+        {Qt::Key_S, Qt::ControlModifier, true},
+        {Qt::Key_Return, Qt::ControlModifier, true},
+    };
+    for (const Case& c : cases) {
+        TFormEditor editor(queue, options, client);
+        editor.EditClubLink->setText("12345");
+        editor.SetDateTime(QDateTime(QDate(2026, 5, 5), QTime(10, 0)));
+        editor.DateTimePicker_Date->setDisplayFormat("dd.MM.yyyy");
+        ShowActive(editor);
+        editor.MemoText->setFocus();
+        QTest::keyClicks(Focused(), "words");
+        if (c.inDate) {
+            ClickInto(editor.DateTimePicker_Date);
+            QTest::keyClicks(Focused(), "181226");  // read when the post is saved
+        }
+        const int before = queue.Count();
+        QTest::keyClick(Focused(), c.key, c.modifiers);
+        WaitForCheck(editor);
+        EXPECT_EQ(editor.result(), QDialog::Accepted) << c.key;
+        ASSERT_EQ(queue.Count(), before + 1) << c.key;
+        const TMyVKItems& post = queue.Item(queue.Count() - 1);
+        EXPECT_EQ(post.UserMSG, "words") << c.key;  // no new line from the Enter
+        EXPECT_EQ(post.UserDate, c.inDate ? QDate(2026, 12, 18) : QDate(2026, 5, 5)) << c.key;
+    }
+}
+
+TEST_F(FormEditorTest, ClosingAsksOnlyWhenSomethingChanged) {
+    TMyVKItems item;
+    item.ClubID = "5";
+    item.UserMSG = "text";
+    item.UserDate = QDate(2026, 12, 20);
+    item.UserTime = QTime(12, 0, 30);  // shown without its seconds: still unchanged
+    queue.AddHistoryItem(item);
+    enum How { Esc, CloseButton, WindowClose };
+    struct Case {
+        How how;
+        bool change;
+        bool yes;     // the answer to the question
+        bool closed;  // the editor is gone after
+    };
+    const Case cases[] = {
+        {Esc, false, false, true},         {Esc, true, false, false},
+        {Esc, true, true, true},           {CloseButton, false, false, true},
+        {CloseButton, true, false, false}, {WindowClose, false, false, true},
+        {WindowClose, true, false, false}, {WindowClose, true, true, true},
+    };
+    for (const Case& c : cases) {
+        TFormEditor editor(queue, options, client);
+        editor.EditPost(queue.Item(0));
+        ShowActive(editor);
+        if (c.change) QTest::keyClicks(Focused(), " more");
+        answers.questions.clear();
+        answers.yes = c.yes;
+        if (c.how == Esc) QTest::keyClick(Focused(), Qt::Key_Escape);
+        if (c.how == CloseButton) QTest::mouseClick(editor.BtnClose, Qt::LeftButton);
+        if (c.how == WindowClose) editor.close();
+        const QStringList asked =
+            c.change ? QStringList{"Закрыть редактор без сохранения изменений?"} : QStringList{};
+        EXPECT_EQ(answers.questions, asked) << c.how << c.change << c.yes;
+        EXPECT_EQ(editor.isVisible(), !c.closed) << c.how << c.change << c.yes;
+        EXPECT_EQ(queue.Item(0).UserMSG, "text");
+    }
+
+    // Esc while a date is typed puts the date back; the next one closes.
+    TFormEditor editor(queue, options, client);
+    editor.EditPost(queue.Item(0));
+    ShowActive(editor);
+    ClickInto(editor.DateTimePicker_Date);
+    QTest::keyClicks(Focused(), "18");
+    answers.questions.clear();
+    QTest::keyClick(Focused(), Qt::Key_Escape);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.PickedDate(), item.UserDate);
+    QTest::keyClick(Focused(), Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_TRUE(answers.questions.isEmpty());
+}
+
+TEST_F(FormEditorTest, ATimeTheClockSkipsIsRefusedWhenSaving) {
+    ScopedTimeZone berlin("Europe/Berlin");
+    TFormEditor editor(queue, options, client);
+    editor.EditClubLink->setText("12345");
+    editor.MemoText->setPlainText("text");
+    editor.SetDateTime(QDateTime(QDate(2026, 3, 29), QTime(1, 0)));
+    ShowActive(editor);
+    ClickInto(editor.DateTimePicker_Time);
+    QTest::keyClicks(Focused(), "0230");
+    editor.BtnOkClick();
+    EXPECT_EQ(answers.messages,
+              QStringList{"Времени 02:30 в этот день нет: часы переводятся вперёд. Выберите "
+                          "другое время."});
+    EXPECT_EQ(queue.Count(), 0);
+    EXPECT_TRUE(editor.isVisible());
 }
 
 // The community is checked with VK when the post is made.

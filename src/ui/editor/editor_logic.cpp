@@ -1,6 +1,7 @@
 #include "ui/editor/editor_logic.h"
 
 #include "common/app_paths.h"
+#include "common/local_time.h"
 #include "common/product_config.h"
 #include "vkapi/community_ref.h"
 #include "vkapi/vk_client.h"
@@ -37,7 +38,20 @@ QString CheckEditorInput(const TEditorInput& input) {
     if (text.isEmpty() && input.attaches.isEmpty()) {
         return QStringLiteral("Не указан контент для добавления (текст или изображения)");
     }
+    if (input.date.isValid() && input.time.isValid() && !LocalClockShows(input.date, input.time)) {
+        return QStringLiteral(
+                   "Времени %1 в этот день нет: часы переводятся вперёд. Выберите "
+                   "другое время.")
+            .arg(input.time.toString(QStringLiteral("HH:mm")));
+    }
     return {};
+}
+
+QTime KeptTime(const QTime& shown, const QTime& before) {
+    if (!shown.isValid()) return shown;
+    if (before.isValid() && before.hour() == shown.hour() && before.minute() == shown.minute())
+        return before;
+    return QTime(shown.hour(), shown.minute());
 }
 
 QString PhotoFileToAttach(const QString& file, bool copyPhotos) {

@@ -27,10 +27,19 @@ struct TEditorInput {
     TVKAttachesArr attaches;
     QString link;
     bool sign = false;
+
+    friend bool operator==(const TEditorInput&, const TEditorInput&) = default;
 };
 
-// The first check the input fails, as the text to show; empty when it passes.
+// The first check the input fails, as the text to show; empty when it passes. A time the
+// local clock skips on that date (the clocks go forward) is refused: the post would go out
+// at another time than the one shown.
 QString CheckEditorInput(const TEditorInput& input);
+
+// The time of day to keep when the editor shows shown in hours and minutes and had before
+// when it opened: before itself while the hour and minute are unchanged (a post keeps its
+// seconds), else shown in whole minutes.
+QTime KeptTime(const QTime& shown, const QTime& before);
 
 // The file to attach for a photo: with copyPhotos and a photo from outside the data folder,
 // a fresh copy in it (the folder is made when missing); the photo's own path when no copy

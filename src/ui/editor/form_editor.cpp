@@ -8,6 +8,7 @@
 #include "queue/post_history.h"
 #include "ui/common/user_prompts.h"
 #include "ui/editor/editor_logic.h"
+#include "ui/editor/field_typing.h"
 #include "vkapi/vk_client.h"
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -62,7 +64,11 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     auto* label2 = new QLabel(QStringLiteral("время публикации:"), this);
     DateTimePicker_Time = new QTimeEdit(QTime(9, 0, 0), this);
     DateTimePicker_Time->setObjectName(QStringLiteral("DateTimePicker_Time"));
-    DateTimePicker_Time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    // Posts are planned to the minute; seconds a post already has are kept (PickedTime).
+    DateTimePicker_Time->setDisplayFormat(QStringLiteral("HH:mm"));
+    givenTime_ = DateTimePicker_Time->time();
+    dateTyping_ = TFieldTyping::ForDate(DateTimePicker_Date);
+    timeTyping_ = TFieldTyping::ForTime(DateTimePicker_Time);
     label1->setBuddy(DateTimePicker_Date);
     label2->setBuddy(DateTimePicker_Time);
 
@@ -131,6 +137,8 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     BtnOk = new QPushButton(QStringLiteral("Запланировать запись"), this);
     BtnOk->setObjectName(QStringLiteral("BtnOk"));
     BtnOk->setDefault(true);
+    // Written out: Qt's native text of the key says "Return", the key itself says "Enter".
+    BtnOk->setToolTip(QStringLiteral("Сохранить запись в очереди (Ctrl+Enter или Ctrl+S)"));
     QFont bold = BtnOk->font();
     bold.setBold(true);
     BtnOk->setFont(bold);
@@ -178,41 +186,86 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     layout->addLayout(flags);
     layout->addLayout(bottom);
 
-    // Tab walks the dialog from top to bottom; in the text it moves on too (Ctrl+Tab would
-    // not reach a tab character in a post anyway).
+    // Tab goes from the community straight to the text, the way a post is written: then the
+    // photos, the link, the options and the buttons; the date and time come last and are one
+    // Tab each (TFieldTyping). In the text Tab moves on too (Ctrl+Tab would not reach a tab
+    // character in a post anyway).
     MemoText->setTabChangesFocus(true);
     QWidget* order[] = {EditClubLink,
-                        DateTimePicker_Date,
-                        DateTimePicker_Time,
                         MemoText,
                         ListBoxFiles,
                         btnAdd,
                         btnDel,
                         btnUp,
                         btnDown,
+                        btnAddAttach,
                         EditLink,
                         CheckBoxUserSign,
-                        btnAddAttach,
+                        CheckBoxAsCommunity,
                         BtnOk,
-                        BtnClose};
+                        BtnClose,
+                        DateTimePicker_Date,
+                        DateTimePicker_Time};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+    // Saving from anywhere in the dialog, the text included, where Enter is a new line.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
+          QKeySequence(Qt::CTRL | Qt::Key_S)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &TFormEditor::BtnOkClick);
+    }
 
     // FormCreate: a new post starts with the community last confirmed, and the cursor where
     // the user types next.
     EditClubLink->setText(ReadRegString(QStringLiteral("ClubLink")));
     (EditClubLink->text().isEmpty() ? static_cast<QWidget*>(EditClubLink) : MemoText)->setFocus();
+    MarkUnchanged();
 }
 
 void TFormEditor::SetDateTime(const QDateTime& when) {
     DateTimePicker_Date->setDate(when.date());
     DateTimePicker_Time->setTime(when.time());
+    givenTime_ = when.time();
+    MarkUnchanged();
 }
 
 QDate TFormEditor::PickedDate() const {
     return DateTimePicker_Date->date();
 }
 QTime TFormEditor::PickedTime() const {
-    return DateTimePicker_Time->time();
+    return KeptTime(DateTimePicker_Time->time(), givenTime_);
+}
+
+TEditorInput TFormEditor::CurrentInput() const {
+    TEditorInput input;
+    input.clubText = EditClubLink->text().trimmed();
+    input.date = PickedDate();
+    input.time = PickedTime();
+    input.message = MemoText->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+    input.attaches = Attaches_;
+    input.link = EditLink->text();
+    input.sign = CheckBoxUserSign->isChecked();
+    return input;
+}
+
+void TFormEditor::MarkUnchanged() {
+    unchanged_ = CurrentInput();
+}
+
+bool TFormEditor::HasChanges() const {
+    return CurrentInput() != unchanged_;
+}
+
+void TFormEditor::reject() {
+    // What is being typed into the date or time counts as a change too.
+    dateTyping_->Finish();
+    timeTyping_->Finish();
+    if (HasChanges() &&
+        !skedlo::AskYesNo(this, QStringLiteral("Закрыть редактор без сохранения изменений?"))) {
+        return;
+    }
+    QDialog::reject();
 }
 
 void TFormEditor::EditPost(const TMyVKItems& item) {
@@ -224,11 +277,13 @@ void TFormEditor::EditPost(const TMyVKItems& item) {
     CheckBoxUserSign->setChecked(item.UserSign);
     DateTimePicker_Date->setDate(item.UserDate);
     DateTimePicker_Time->setTime(item.UserTime);
+    givenTime_ = item.UserTime;
     MemoText->setPlainText(item.UserMSG);
     Attaches_.clear();
     ListBoxFiles->clear();
     for (const TVKAttaches& attach : item.UserAttach) AppendAttachLine(attach);
     MemoText->setFocus();
+    MarkUnchanged();
 }
 
 void TFormEditor::StartAsCopyOf(const TMyVKItems& item) {
@@ -371,14 +426,10 @@ void TFormEditor::BtnDownClick() {
 
 void TFormEditor::BtnOkClick() {
     if (checking_) return;
-    TEditorInput input;
-    input.clubText = EditClubLink->text().trimmed();
-    input.date = DateTimePicker_Date->date();
-    input.time = DateTimePicker_Time->time();
-    input.message = MemoText->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
-    input.attaches = Attaches_;
-    input.link = EditLink->text();
-    input.sign = CheckBoxUserSign->isChecked();
+    // Saved by a key from within the date or time: what is typed there counts.
+    dateTyping_->Finish();
+    timeTyping_->Finish();
+    const TEditorInput input = CurrentInput();
     const QString problem = CheckEditorInput(input);
     if (!problem.isEmpty()) {
         skedlo::ShowMessage(this, problem, skedlo::PromptIcon::Information);

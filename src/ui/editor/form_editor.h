@@ -1,8 +1,10 @@
 #pragma once
 
 #include "queue/post_records.h"
+#include "ui/editor/editor_logic.h"
 
 #include <QDialog>
+#include <QTime>
 
 class QCheckBox;
 class QLabel;
@@ -15,10 +17,10 @@ class QPlainTextEdit;
 class QTimeEdit;
 class QToolButton;
 class QPushButton;
+class TFieldTyping;
 class TMyPostHistory;
 class TVKClient;
 struct TOptions;
-struct TEditorInput;
 struct TCommunityCheck;
 
 // The dialog in which one post is written or changed. On "Запланировать запись" it checks
@@ -39,7 +41,12 @@ public:
     void SetDateTime(const QDateTime& when);
 
     QDate PickedDate() const;
+    // Shown in hours and minutes; an unchanged time keeps the seconds it came with.
     QTime PickedTime() const;
+    // Whether anything differs from what the editor opened with.
+    bool HasChanges() const;
+    // Esc, "Закрыть" and the window's close: asks before changes are thrown away.
+    void reject() override;
     const TVKAttachesArr& Attaches() const { return Attaches_; }
 
     // The handlers, reachable by tests.
@@ -73,6 +80,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TEditorInput CurrentInput() const;
+    // What the editor holds now counts as unchanged.
+    void MarkUnchanged();
     void UpdateTextCounter();
     void AppendAttachLine(const TVKAttaches& attach);
     // Queues the post once VK has answered about its community.
@@ -89,4 +99,8 @@ private:
     QString savedKey_;
     bool checking_ = false;
     QMenu* PopupMenu1 = nullptr;
+    TFieldTyping* dateTyping_ = nullptr;
+    TFieldTyping* timeTyping_ = nullptr;
+    QTime givenTime_;  // the time the editor was given, seconds included
+    TEditorInput unchanged_;
 };
