@@ -116,11 +116,10 @@ lifecycle::TLife PublicationEngine::PostponedEdited(const QString& key, const TM
         // What VK did while the editor was open comes first; a change made in VK gives way to
         // the user's edit, which goes to VK.
         const TDeferredFinding finding = deferred_.take(key);
-        if (finding.event != TLifeEvent::FoundChangedInVK)
-            ApplyFinding(*item, finding, true, true);
+        if (finding.event != TLifeEvent::FoundChangedInVK) ApplyFinding(*item, finding, true, true);
     }
-    const TLifeEvent event = item->ClubID == heldIn && stillAhead ? TLifeEvent::EditedInPlace
-                                                                   : TLifeEvent::EditedMoved;
+    const TLifeEvent event =
+        item->ClubID == heldIn && stillAhead ? TLifeEvent::EditedInPlace : TLifeEvent::EditedMoved;
     const std::optional<lifecycle::TCell> cell = lifecycle::Transition(Life(*item), event);
     if (cell && cell->to == TLife::EditPending) {
         // Photos that stay where they were need no new upload.
@@ -147,8 +146,7 @@ void PublicationEngine::TakeBackAll() {
     for (int i = 0; i < queue_.Count(); ++i) {
         TMyVKItems& item = queue_.ItemAt(i);
         if (IsBusyWith(item.IDx)) continue;
-        if (item.State == TPostState::Postponed && item.VKClub.isEmpty())
-            item.VKClub = item.ClubID;
+        if (item.State == TPostState::Postponed && item.VKClub.isEmpty()) item.VKClub = item.ClubID;
         Apply(item, TLifeEvent::TakeBackAsked, {}, true);
     }
     Save();

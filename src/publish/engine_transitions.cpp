@@ -33,8 +33,8 @@ TLifeEvent EventOf(const TPublicationResult& r) {
                 {E::PostOk, E::PostTransient, E::PostPermanent, E::PostUnknown, E::PostSignIn});
         case TPublicationJob::Lookup:
             if (r.ok) return r.postId.isEmpty() ? E::LookupNotFound : E::LookupFound;
-            return pick({E::LookupFound, E::LookupTransient, E::LookupPermanent,
-                         E::LookupTransient, E::LookupSignIn});
+            return pick({E::LookupFound, E::LookupTransient, E::LookupPermanent, E::LookupTransient,
+                         E::LookupSignIn});
         case TPublicationJob::HandOff:
             return pick({E::HandOffOk, E::HandOffTransient, E::HandOffRefused, E::HandOffUnknown,
                          E::HandOffSignIn});
@@ -44,8 +44,8 @@ TLifeEvent EventOf(const TPublicationResult& r) {
             return pick({E::HandOffFound, E::HandOffLookupTransient, E::HandOffLookupPermanent,
                          E::HandOffLookupTransient, E::HandOffLookupSignIn});
         case TPublicationJob::EditPostponed:
-            return pick({E::EditOk, E::EditTransient, E::EditRefused, E::EditTransient,
-                         E::EditSignIn});
+            return pick(
+                {E::EditOk, E::EditTransient, E::EditRefused, E::EditTransient, E::EditSignIn});
         case TPublicationJob::DeletePostponed:
             if (r.ok && !r.findings.notFound.isEmpty()) return E::FoundMissingInVK;
             return pick({E::DeleteOk, E::DeleteTransient, E::DeleteRefused, E::DeleteTransient,
@@ -172,8 +172,9 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         item.Failure = failure;
         item.Failure.kind = TFailureKind::Permanent;
         // "Publish now" with an edit VK refused: VK's version is not published instead.
-        item.Failure.reason = (busyForced_ ? QStringLiteral("запись не опубликована: ") : QString()) +
-                              QStringLiteral("ВКонтакте не принял изменения: ") + failure.reason;
+        item.Failure.reason =
+            (busyForced_ ? QStringLiteral("запись не опубликована: ") : QString()) +
+            QStringLiteral("ВКонтакте не принял изменения: ") + failure.reason;
     }
     if (actions & NoteNotDeleted) {
         item.Failure = {TFailureKind::Permanent, failure.vkCode,
@@ -181,8 +182,8 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
                         failure.reason};
     }
     if (actions & NoteDeletedInVK) {
-        item.Failure = {TFailureKind::Permanent, 0,
-                        QStringLiteral("удалена из отложенных ВКонтакте"), {}};
+        item.Failure = {
+            TFailureKind::Permanent, 0, QStringLiteral("удалена из отложенных ВКонтакте"), {}};
     }
     if (actions & NoteMissingInVK) {
         item.Failure = {TFailureKind::Permanent, 0, NotFoundInVKReason(), {}};

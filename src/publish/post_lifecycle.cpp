@@ -234,9 +234,9 @@ TJobToStart JobToStart(TLife life, bool photosToUpload, bool publishNow) {
 }
 
 QString NameOf(TLife life) {
-    static const char* const names[] = {"Pending",    "Sending",  "HandingOff", "Postponed",
-                                        "EditPending", "TakingBack", "Deleting", "Published",
-                                        "Failed",     "Unknown"};
+    static const char* const names[] = {"Pending",     "Sending",    "HandingOff", "Postponed",
+                                        "EditPending", "TakingBack", "Deleting",   "Published",
+                                        "Failed",      "Unknown"};
     static_assert(std::size(names) == kLifeCount);
     return QString::fromLatin1(names[int(life)]);
 }
@@ -317,9 +317,9 @@ QString NameOf(TThen then) {
 
 QStringList ActionNames(unsigned actions) {
     static const char* const names[] = {
-        "TakeCopy",    "MarkPublished",   "ClearCopy",     "KeepFailure",    "RetryLater",
-        "AskSignIn",   "TellUser",        "NoteUnknown",   "NoteEditRefused", "NoteNotDeleted",
-        "NoteDeletedInVK", "NoteRefused", "TakeVKVersion", "RemoveEntry",    "ClearFailure",
+        "TakeCopy",        "MarkPublished", "ClearCopy",     "KeepFailure",     "RetryLater",
+        "AskSignIn",       "TellUser",      "NoteUnknown",   "NoteEditRefused", "NoteNotDeleted",
+        "NoteDeletedInVK", "NoteRefused",   "TakeVKVersion", "RemoveEntry",     "ClearFailure",
         "NoteMissingInVK", "EndDeleteAsk"};
     QStringList list;
     for (unsigned bit = 0; bit < std::size(names); ++bit) {

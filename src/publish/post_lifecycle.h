@@ -90,18 +90,18 @@ inline constexpr int kEventCount = int(TLifeEvent::FoundMissingInVK) + 1;
 
 // What the engine does besides moving the post.
 enum TLifeAction : unsigned {
-    TakeCopy = 1u << 0,         // VK holds the post: its id, community and version are kept
-    MarkPublished = 1u << 1,    // on the wall with VK's id; removed when the options say so
-    ClearCopy = 1u << 2,        // nothing of VK's is left; a new publication (new guid)
-    KeepFailure = 1u << 3,      // the row shows what failed
-    RetryLater = 1u << 4,       // tried again after a pause
-    AskSignIn = 1u << 5,        // publishing waits for a new sign-in
-    TellUser = 1u << 6,         // shown once in the tray
-    NoteUnknown = 1u << 7,      // "состояние неизвестно — проверьте стену"
+    TakeCopy = 1u << 0,       // VK holds the post: its id, community and version are kept
+    MarkPublished = 1u << 1,  // on the wall with VK's id; removed when the options say so
+    ClearCopy = 1u << 2,      // nothing of VK's is left; a new publication (new guid)
+    KeepFailure = 1u << 3,    // the row shows what failed
+    RetryLater = 1u << 4,     // tried again after a pause
+    AskSignIn = 1u << 5,      // publishing waits for a new sign-in
+    TellUser = 1u << 6,       // shown once in the tray
+    NoteUnknown = 1u << 7,  // "состояние неизвестно — проверьте стену"
     NoteEditRefused = 1u << 8,  // VK keeps its version; the row says why
     NoteNotDeleted = 1u << 9,   // VK keeps the post; the row says so
     NoteDeletedInVK = 1u << 10,
-    NoteRefused = 1u << 11,  // VK would not keep it: the program publishes it, not offered again
+    NoteRefused = 1u << 11,    // VK would not keep it: the program publishes it, not offered again
     TakeVKVersion = 1u << 12,  // the queue takes the text, photos and time VK shows
     RemoveEntry = 1u << 13,
     ClearFailure = 1u << 14,

@@ -228,16 +228,15 @@ void PublicationEngine::Start(const QString& key, bool now) {
     const TJobToStart job = lifecycle::JobToStart(life, HasPhotosToUpload(*item), now);
     if (job == TJobToStart::None) return;
     // Whatever VK holds is changed where VK holds it, never where the row now points.
-    const bool held = life != TLife::Pending && life != TLife::Sending &&
-                      life != TLife::HandingOff;
+    const bool held = life != TLife::Pending && life != TLife::Sending && life != TLife::HandingOff;
     const QString club = held ? HeldIn(*item) : item->ClubID;
     if (!IsCommunityId(club)) {
         TEventData data;
         data.failure = BadCommunityFailure(club);
         return Apply(*item, TLifeEvent::BadCommunity, data);
     }
-    const bool changesVKPost = job == TJobToStart::Edit || job == TJobToStart::Delete ||
-                               job == TJobToStart::PublishHeld;
+    const bool changesVKPost =
+        job == TJobToStart::Edit || job == TJobToStart::Delete || job == TJobToStart::PublishHeld;
     if (changesVKPost && RefusedAsNotMadeHere(*item, club)) return;
     busyKey_ = key;
     busyGuid_ = item->Guid;
@@ -256,12 +255,12 @@ void PublicationEngine::Start(const QString& key, bool now) {
             return BeginWallPost(*item);
         case TJobToStart::Lookup:
         case TJobToStart::HandOffLookup: {
-            TPublicationJob lookup = JobFor(*item, job == TJobToStart::Lookup
-                                                       ? TPublicationJob::Lookup
-                                                       : TPublicationJob::HandOffLookup);
+            TPublicationJob lookup =
+                JobFor(*item, job == TJobToStart::Lookup ? TPublicationJob::Lookup
+                                                         : TPublicationJob::HandOffLookup);
             // A mark without its time (an older file): the day before the post's time.
-            lookup.notBefore = item->AttemptTime > 0 ? item->AttemptTime - 60
-                                                     : UnixTimeOf(*item) - 24 * 3600;
+            lookup.notBefore =
+                item->AttemptTime > 0 ? item->AttemptTime - 60 : UnixTimeOf(*item) - 24 * 3600;
             return Dispatch(lookup);
         }
         case TJobToStart::Edit:

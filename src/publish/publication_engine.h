@@ -3,8 +3,8 @@
 #include "common/options.h"
 #include "publish/post_lifecycle.h"
 #include "publish/publication_job.h"
-#include "publish/vk_post_ledger.h"
 #include "publish/scheduler.h"
+#include "publish/vk_post_ledger.h"
 #include "queue/post_history.h"
 
 #include <QDateTime>

@@ -128,8 +128,8 @@ constexpr QStringView kMarkers[MarkerCount] = {
     u":Send_E",        u"State_S:",       u":State_E",       u"VKPost_S:",      u":VKPost_E",
     u"Guid_S:",        u":Guid_E",        u"Fail_S:",        u":Fail_E",        u"PhotoIds_S:",
     u":PhotoIds_E",    u"Attempt_S:",     u":Attempt_E",     u"HandOff_S:",     u":HandOff_E",
-    u"VKPrint_S:",     u":VKPrint_E",     u"VKClub_S:",      u":VKClub_E",
-    u"VKDate_S:",      u":VKDate_E",      u"Posted_S:",      u":Posted_E"};
+    u"VKPrint_S:",     u":VKPrint_E",     u"VKClub_S:",      u":VKClub_E",      u"VKDate_S:",
+    u":VKDate_E",      u"Posted_S:",      u":Posted_E"};
 
 // The markers filed for the scan below: a start marker ("ClubID_S:") under the character
 // before its "_S:", an end marker (":ClubID_E") under the character after its colon.

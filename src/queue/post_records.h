@@ -74,9 +74,9 @@ struct TMyVKItems {
     QMap<int, QString> PhotoIds;  // attachment position -> "photo-<club>_<id>" already on VK
     qint64 AttemptTime = 0;       // Unix time at which the last wall.post was about to go out
     THandOff HandOff = THandOff::None;
-    QString VKPrint;  // what VK last confirmed of a postponed post (text, photos, time)
-    QString VKClub;   // the community whose postponed posts hold it (the post's may change)
-    qint64 VKDate = 0;  // the time VK last showed for its postponed copy, as Unix time
+    QString VKPrint;         // what VK last confirmed of a postponed post (text, photos, time)
+    QString VKClub;          // the community whose postponed posts hold it (the post's may change)
+    qint64 VKDate = 0;       // the time VK last showed for its postponed copy, as Unix time
     qint64 PublishedAt = 0;  // when it went on the wall, as Unix time; 0 when not known
 
     friend bool operator==(const TMyVKItems&, const TMyVKItems&) = default;

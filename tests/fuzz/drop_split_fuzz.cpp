@@ -1,5 +1,5 @@
-// A dropped text file split into posts: no post is blank, none holds a "***" line, and the
-// posts are the text's own lines in order.
+// A dropped text file split into posts: no post is blank or starts or ends with a blank line,
+// none holds a "***" line, and the posts are the text's own lines in order.
 
 #include "ui/main/drop_import.h"
 
@@ -15,8 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool visible = false;  // a character above the blank, as the splitter counts them
         for (const QChar c : post) visible = visible || c.unicode() > 32;
         if (!visible) std::abort();
-        if (!post.startsWith(QStringLiteral("\r\n"))) std::abort();
-        for (const QString& line : post.mid(2).split(QStringLiteral("\r\n"))) {
+        const QStringList postLines = post.split(QStringLiteral("\r\n"));
+        auto blank = [](const QString& line) {
+            for (const QChar c : line)
+                if (c.unicode() > 32) return false;
+            return true;
+        };
+        if (blank(postLines.first()) || blank(postLines.last())) std::abort();
+        for (const QString& line : postLines) {
             if (line.contains(QStringLiteral("***"))) std::abort();
             const qsizetype at = lines.indexOf(line, from);
             if (at < 0) std::abort();

@@ -1,19 +1,28 @@
 #include "ui/main/drop_import.h"
+
 #include "common/clock.h"
 #include "common/settings_store.h"
 #include "support/recording_prompts.h"
+#include "ui/main/form_drop_import.h"
 #include "ui/main/main_window.h"
 #include "vkapi/standin_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -23,16 +32,25 @@ TEST(SplitTextIntoPostsTest, CutsAtLinesWithThreeStars) {
         QStringList posts;
     };
     const Case cases[] = {
-        {"first\n***\nsecond\nline two", {"\r\nfirst", "\r\nsecond\r\nline two"}},
-        {"first\r\n***\r\nsecond\r\nline two\r\n", {"\r\nfirst", "\r\nsecond\r\nline two"}},
-        {"***\r***\rx", {"\r\nx"}},
-        {"a\nsee *** here\nb", {"\r\na", "\r\nb"}},
+        {"first\n***\nsecond\nline two", {"first", "second\r\nline two"}},
+        {"first\r\n***\r\nsecond\r\nline two\r\n", {"first", "second\r\nline two"}},
+        {"***\r***\rx", {"x"}},
+        {"a\nsee *** here\nb", {"a", "b"}},
         {"  \n\t\n***\n \n", {}},
-        {"only one block\n  indented", {"\r\nonly one block\r\n  indented"}},
+        {"only one block\n  indented", {"only one block\r\n  indented"}},
+        // Blank lines around a separator belong to no post; those inside one stay.
+        {"\n\nfirst\n\n***\n\n  \nsecond\n\nafter a gap\n\n",
+         {"first", "second\r\n\r\nafter a gap"}},
         {"", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SplitTextIntoPosts(c.text), c.posts) << c.text.toStdString();
+}
+
+TEST(DroppedPostSummaryTest, FirstLineWithTextAndPhotoCount) {
+    EXPECT_EQ(DroppedPostSummary({"\r\n  \r\n  Заголовок  \r\nтекст", {}}), "Заголовок");
+    EXPECT_EQ(DroppedPostSummary({{}, {{"photo", "/a.jpg", {}, {}}}}), "(без текста) · фото: 1");
+    EXPECT_EQ(DroppedPostSummary({QString(80, u'я'), {}}), QString(67, u'я') + "…");
 }
 
 TEST(KindOfDroppedFileTest, ByExtensionInAnyCase) {
@@ -56,8 +74,8 @@ protected:
         StandinTest::TearDown();
     }
     // Drops the files on the window the way the windowing system does: a drag enters, then
-    // drops.
-    void Drop(const QStringList& files) {
+    // drops. `onDialog` answers the import dialog (none: it is cancelled).
+    void Drop(const QStringList& files, std::function<void(TFormDropImport&)> onDialog = {}) {
         form->show();
         QMimeData data;
         QList<QUrl> urls;
@@ -68,11 +86,40 @@ protected:
         QApplication::sendEvent(form->windowHandle(), &enter);
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(form->windowHandle(), &drop);
-        // The community is checked with VK first, off the window's thread.
+        EXPECT_EQ(form->VKHistory->Count(), countBefore);  // nothing before the dialog's OK
+        dialogsShown = 0;
+        QTimer watcher;
+        watcher.setInterval(5);
+        bool answered = false;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<TFormDropImport*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || answered) return;
+            answered = true;
+            ++dialogsShown;
+            shownPosts.clear();
+            for (int i = 0; i < dialog->PostList->count(); ++i)
+                shownPosts << dialog->PostList->item(i)->text();
+            offeredClub = dialog->EditClub->text();
+            offeredFirst = dialog->FirstTime();
+            if (onDialog) {
+                onDialog(*dialog);
+            } else {
+                dialog->reject();
+            }
+        });
+        watcher.start();
         QElapsedTimer timer;
         timer.start();
         while (form->IsImporting() && timer.elapsed() < 10000)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
+        countBefore = form->VKHistory->Count();
+    }
+    // Confirms the dialog, optionally with another community, and waits for VK's check.
+    static std::function<void(TFormDropImport&)> Accept(const QString& club = {}) {
+        return [club](TFormDropImport& dialog) {
+            if (!club.isNull()) dialog.EditClub->setText(club);
+            dialog.OkClick();
+        };
     }
     QString File(const QString& name, const QByteArray& bytes) {
         const QString path = home.Path() + "/drop/" + name;
@@ -81,83 +128,88 @@ protected:
     }
     RecordingPrompts answers;
     std::unique_ptr<TMainForm> form;
+    int countBefore = 0;
+    int dialogsShown = 0;
+    QStringList shownPosts;
+    QString offeredClub;
+    QDateTime offeredFirst;
 };
 
-TEST_F(DropTest, WithoutACommunityNothingIsImported) {
+TEST_F(DropTest, ADropQueuesNothingUntilTheDialogIsConfirmed) {
     form->Options.OPT_Msg_DragDropFinish = true;
-    Drop({File("a.txt", "text")});
+    form->Options.OPT_SaveAppDataFiles = true;
+    const QString image = File("p.jpg", {});
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(image, "JPG"));
+    Drop({File("a.txt", "text\n***\n\nСуббота: анонс\nвторая строка"), image});
+    EXPECT_EQ(dialogsShown, 1);
+    EXPECT_EQ(shownPosts, (QStringList{"text", "Суббота: анонс", "(без текста) · фото: 1"}));
+    EXPECT_EQ(offeredClub, "");  // no community used before: none is assumed
+    // Tomorrow at the proposal's time (now + 10 minutes, up to five), never now.
+    EXPECT_EQ(offeredFirst, QDateTime(QDate(2026, 12, 15), QTime(10, 10)));
     EXPECT_EQ(form->VKHistory->Count(), 0);
-    ASSERT_EQ(answers.messages.size(), 2);
-    EXPECT_TRUE(answers.messages[0].startsWith("Не указан ИД сообщества"));
-    EXPECT_EQ(answers.messages[1], "Drag and Drop добавление файлов - завершено");
+    EXPECT_FALSE(QFileInfo::exists(home.DataDir() + "0.jpg"));  // no copy for a cancelled drop
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_EQ(answers.messages[0], "Добавление перетащенных файлов завершено");
+
+    // Without a community the dialog says so and stays open.
+    Drop({File("b.txt", "one")}, [](TFormDropImport& dialog) {
+        dialog.OkClick();
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.reject();
+    });
+    EXPECT_EQ(form->VKHistory->Count(), 0);
+    EXPECT_EQ(answers.messages[1], "Укажите сообщество, в которое добавить записи");
 }
 
 TEST_F(DropTest, ImagesTextsAndUnsupportedFilesInOneDrop) {
-    home.WriteSettings({"ClubLink=sz:123"});
     const QString image = File("photo.PNG", {});
     ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(image, "PNG"));
     Drop({image, File("posts.txt", "\xEF\xBB\xBFпервый\r\n***\r\nвторой"),
-          File("anim.gif", "GIF89a"), home.Path() + "/drop", home.Path() + "/missing.txt"});
+          File("anim.gif", "GIF89a"), home.Path() + "/drop", home.Path() + "/missing.txt"},
+         Accept("123"));
     ASSERT_EQ(form->VKHistory->Count(), 3);
     const TMyVKItems& photoPost = form->VKHistory->Item(0);
     EXPECT_EQ(photoPost.ClubID, "123");
     ASSERT_EQ(photoPost.UserAttach.size(), 1);
     EXPECT_EQ(photoPost.UserAttach[0].FileName, image);  // not copied with the option off
     EXPECT_TRUE(photoPost.UserMSG.isEmpty());
-    EXPECT_EQ(form->VKHistory->Item(1).UserMSG, "\r\nпервый");
+    EXPECT_EQ(form->VKHistory->Item(1).UserMSG, "первый");  // no line break before the text
     EXPECT_TRUE(form->VKHistory->Item(2).UserAttach.isEmpty());
     EXPECT_EQ(answers.messages.size(), 1);  // the GIF; folders and missing files are passed over
     EXPECT_TRUE(answers.messages[0].startsWith("Данный формат не поддерживается"));
 }
 
-TEST_F(DropTest, CopiesPhotosAndSpacesPostsAnHourApartWithSaveDT) {
-    home.WriteSettings({"ClubLink=sz:123"});
+TEST_F(DropTest, PostsGoFromTheChosenTimeAtTheChosenSpacing) {
     form->Options.OPT_SaveAppDataFiles = true;
     form->Options.OPT_SaveDT = true;
-    form->Options.OPT_AddOneHour = true;
-    form->LastPostDT = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
     const QString image = File("p.jpg", {});
     ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(image, "JPG"));
-    Drop({image, File("t.txt", "a\n***\nb")});
+    const QDateTime first(QDate(2026, 12, 19), QTime(9, 30));
+    Drop({image, File("t.txt", "a\n***\nb")}, [&](TFormDropImport& dialog) {
+        dialog.EditClub->setText("123");
+        dialog.FirstDate->setDate(first.date());
+        dialog.FirstTimeOfDay->setTime(first.time());
+        dialog.Spacing->setCurrentIndex(0);  // 30 minutes
+        dialog.OkClick();
+    });
     ASSERT_EQ(form->VKHistory->Count(), 3);
     EXPECT_EQ(form->VKHistory->Item(0).UserAttach[0].FileName, home.DataDir() + "0.jpg");
     EXPECT_TRUE(QFileInfo::exists(home.DataDir() + "0.jpg"));
-    EXPECT_EQ(form->VKHistory->Item(0).UserTime, QTime(11, 0));
-    EXPECT_EQ(form->VKHistory->Item(1).UserTime, QTime(12, 0));
-    EXPECT_EQ(form->VKHistory->Item(2).UserTime, QTime(13, 0));
-    EXPECT_EQ(form->LastPostDT, QDateTime(QDate(2026, 12, 14), QTime(13, 0)));
-
-    form->Options.OPT_SaveDT = false;  // the posts of a drop are spread all the same
-    Drop({File("u.txt", "c\n***\nd")});
-    EXPECT_EQ(form->VKHistory->Item(3).UserTime, QTime(14, 0));
-    EXPECT_EQ(form->VKHistory->Item(4).UserTime, QTime(15, 0));
-    EXPECT_TRUE(answers.questions.isEmpty());  // the hour comes from the options
-}
-
-TEST_F(DropTest, WithoutAddOneHourTheDropAsksTheSpacingOnceAndSaysWhatItAdded) {
-    home.WriteSettings({"ClubLink=sz:123"});
-    answers.choice = 1;  // every 30 minutes
-    Drop({File("t.txt", "a\n***\nb\n***\nc")});
-    ASSERT_EQ(form->VKHistory->Count(), 3);
-    ASSERT_EQ(answers.questions.size(), 1);
-    EXPECT_EQ(answers.questions[0], "Добавляется записей: 3. С каким промежутком их публиковать?");
-    EXPECT_EQ(answers.offered[0], "Через 1 час");
-    const QDateTime start(QDate(2026, 12, 14), QTime(10, 0));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(PlannedTime(form->VKHistory->Item(i)), start.addSecs(1800 * i));
+        EXPECT_EQ(PlannedTime(form->VKHistory->Item(i)), first.addSecs(1800 * i));
+    EXPECT_EQ(form->LastPostDT, first.addSecs(3600));
     EXPECT_EQ(form->LastImportSummary(),
               "Добавлено записей: 3, с " +
-                  skedlo::FormatDateTimeForPeople(start, skedlo::SystemPatterns()) + " по " +
-                  skedlo::FormatDateTimeForPeople(start.addSecs(3600), skedlo::SystemPatterns()));
-    answers.choice = -1;  // closed without an answer: an hour
-    Drop({File("u.txt", "d\n***\ne")});
-    EXPECT_EQ(PlannedTime(form->VKHistory->Item(4)), start.addSecs(3600));
+                  skedlo::FormatDateTimeForPeople(first, skedlo::SystemPatterns()) + " по " +
+                  skedlo::FormatDateTimeForPeople(first.addSecs(3600), skedlo::SystemPatterns()));
+    // The community confirmed is offered next time, visibly.
+    Drop({File("u.txt", "c")});
+    EXPECT_EQ(offeredClub, "123");
 }
 
 TEST_F(DropTest, ACommunityLinkIsTurnedIntoItsIdOncePerDrop) {
-    home.WriteSettings(
-        {"ClubLink=sz:https://" + QString::fromStdString(standin->HttpsHost()) + "/club_name"});
-    Drop({File("a.txt", "one\n***\ntwo"), File("b.txt", "three")});
+    Drop({File("a.txt", "one\n***\ntwo"), File("b.txt", "three")},
+         Accept("https://" + QString::fromStdString(standin->HttpsHost()) + "/club_name"));
     ASSERT_EQ(form->VKHistory->Count(), 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(form->VKHistory->Item(i).ClubID, "123");
     EXPECT_EQ(standin->Requests("/method/groups.getById").size(), 1u);
@@ -166,8 +218,15 @@ TEST_F(DropTest, ACommunityLinkIsTurnedIntoItsIdOncePerDrop) {
 }
 
 TEST_F(DropTest, ACommunityVKDoesNotKnowImportsNothing) {
-    home.WriteSettings({"ClubLink=sz:no_such_community"});
-    Drop({File("a.txt", "one\n***\ntwo")});
+    Drop({File("a.txt", "one\n***\ntwo")}, [](TFormDropImport& dialog) {
+        dialog.EditClub->setText("no_such_community");
+        dialog.OkClick();
+        QElapsedTimer timer;
+        timer.start();
+        while (dialog.IsChecking() && timer.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        dialog.reject();
+    });
     EXPECT_EQ(form->VKHistory->Count(), 0);
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_TRUE(answers.messages[0].startsWith("ВКонтакте не знает сообщество"));

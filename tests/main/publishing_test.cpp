@@ -3,9 +3,9 @@
 #include "common/clock.h"
 #include "main/main_window_fixture.h"
 #include "publish/scheduler.h"
-#include "ui/editor/form_editor.h"
 #include "support/recording_prompts.h"
 #include "ui/common/user_prompts.h"
+#include "ui/editor/form_editor.h"
 #include "ui/main/form_settings.h"
 #include "ui/main/main_window.h"
 #include "ui/main/post_status.h"
@@ -83,7 +83,7 @@ TEST_F(PublishingTest, WithoutTheInstanceLockNothingGoesToVK) {
 TEST_F(PublishingTest, PostsMissedWhileTheProgramWasOffWaitForTheUsersWord) {
     Add("123", now.addSecs(-3 * 3600), "missed by three hours");
     Add("123", now.addSecs(-10 * 60), "ten minutes late");
-    answers.choice = 2;  // "Оставить в очереди"
+    answers.choice = 2;          // "Оставить в очереди"
     form->LookForMissedPosts();  // as at the start
     EXPECT_EQ(form->MissedWaitingForAnswer(), QStringList{"0"});
     EXPECT_EQ(DescribePost(Post("0"), *form->Engine()).text, "Пропущена — ждёт вашего решения");
@@ -119,7 +119,7 @@ TEST_F(PublishingTest, PostsMissedDuringASleepAreAskedAboutAndCanBeSpread) {
     Add("123", now.addSecs(5 * 3600), "still ahead after the sleep");
     form->TimerSendTimer();
     now = now.addSecs(3 * 3600 + 60);  // woke up at 15:01
-    answers.choice = 1;  // spread, then "1 час"
+    answers.choice = 1;                // spread, then "1 час"
     form->TimerSendTimer();
     QApplication::processEvents();
     ASSERT_EQ(answers.questions.size(), 2);
@@ -221,7 +221,8 @@ TEST_F(PublishingTest, APostOfUnknownStateIsPublishedOnlyAfterAQuestionNamingThe
     form->PublishNow("0");
     WaitUntilIdle();
     ASSERT_EQ(answers.questions.size(), 1);
-    EXPECT_TRUE(answers.questions[0].contains("вторую копию")) << answers.questions[0].toStdString();
+    EXPECT_TRUE(answers.questions[0].contains("вторую копию"))
+        << answers.questions[0].toStdString();
     EXPECT_EQ(standin->Wall(123).size(), 1u);
     answers.yes = true;  // the user looked at the wall and wants it out all the same
     form->PublishNow("0");

@@ -104,7 +104,6 @@ TEST(PublishBackoffTest, PauseGrowsFromFiveSecondsToFiveMinutes) {
     EXPECT_EQ(backoff.PauseSeconds("a"), 0);
 }
 
-
 TEST(MissedPostsTest, OnlyLocalPostsLateBeyondTheToleranceAreMissed) {
     TOptions options;
     TMyPostHistory queue(options);
@@ -152,7 +151,7 @@ TEST(MissedPostsTest, ClockJumpsSpacingAndLateness) {
     const QDateTime t(QDate(2026, 12, 14), QTime(12, 0));
     EXPECT_FALSE(ClockJumpedForward(t, t.addSecs(5), 60));
     EXPECT_FALSE(ClockJumpedForward(t, t.addSecs(3600), 60));
-    EXPECT_TRUE(ClockJumpedForward(t, t.addSecs(3601), 60));  // a sleep of an hour and more
+    EXPECT_TRUE(ClockJumpedForward(t, t.addSecs(3601), 60));    // a sleep of an hour and more
     EXPECT_FALSE(ClockJumpedForward(t, t.addSecs(-7200), 60));  // set back: nothing missed
     EXPECT_FALSE(ClockJumpedForward(QDateTime(), t, 60));
 

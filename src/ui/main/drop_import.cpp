@@ -4,22 +4,27 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 QStringList SplitTextIntoPosts(const QString& text) {
     QStringList lines = skedlo::NormalizeLineBreaks(text).split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // the final line break
     QStringList posts;
-    QString block;
+    QStringList block;
+    auto isBlank = [](const QString& line) {
+        return std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() <= 32; });
+    };
     auto endBlock = [&] {
-        bool hasContent = false;
-        for (QChar c : block) hasContent = hasContent || c.unicode() > 32;
-        if (hasContent) posts << block;
+        // Blank lines around a separator belong to neither post.
+        while (!block.isEmpty() && isBlank(block.first())) block.removeFirst();
+        while (!block.isEmpty() && isBlank(block.last())) block.removeLast();
+        if (!block.isEmpty()) posts << block.join(QStringLiteral("\r\n"));
         block.clear();
     };
     for (const QString& line : lines) {
         if (line.contains(QStringLiteral("***"))) {
             endBlock();
         } else {
-            block += QStringLiteral("\r\n") + line;
+            block << line;
         }
     }
     endBlock();

@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // The posts of a dropped text file: blocks of lines between lines that hold "***". Each
-// block's text is its lines, each preceded by CR LF; blocks of only blanks give no post.
+// block's text is its lines joined by CR LF, without the blank lines at its start and end;
+// blocks of only blanks give no post.
 // `text` may end its lines with CR LF, LF or CR.
 QStringList SplitTextIntoPosts(const QString& text);
 

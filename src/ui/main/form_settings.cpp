@@ -94,8 +94,7 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
     SpinMissedTolerance->setObjectName(QStringLiteral("SpinMissedTolerance"));
     SpinMissedTolerance->setRange(1, 7 * 24 * 60);
     SpinMissedTolerance->setSuffix(QStringLiteral(" мин"));
-    auto* missedLabel =
-        new QLabel(QStringLiteral("Запись, опоздавшую &больше чем на"), this);
+    auto* missedLabel = new QLabel(QStringLiteral("Запись, опоздавшую &больше чем на"), this);
     missedLabel->setBuddy(SpinMissedTolerance);
     missedLabel->setToolTip(
         QStringLiteral("Если программа не работала в её время (компьютер был выключен или спал), "
@@ -105,7 +104,8 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
     auto* missedRow = new QHBoxLayout;
     missedRow->addWidget(missedLabel);
     missedRow->addWidget(SpinMissedTolerance);
-    missedRow->addWidget(new QLabel(QStringLiteral(", публиковать только с вашего согласия"), this));
+    missedRow->addWidget(
+        new QLabel(QStringLiteral(", публиковать только с вашего согласия"), this));
     missedRow->addStretch();
 
     auto* header = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "queue/post_history.h"
 #include "queue/queue_preload.h"
 #include "ui/auth/sign_in_secrets.h"
+#include "ui/main/form_drop_import.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -95,8 +96,8 @@ public:
     void UpdateCheckDone();
     TFormUpdates* FormUpdates = nullptr;  // the new-version dialog, hidden until needed
     QStringList UpdateInfoLines;          // lines 2 to 5 of the last newer description
-    // Files dropped on the window become posts, for the community last confirmed in the
-    // editor once VK has confirmed it (off the window's thread).
+    // Files dropped on the window become posts, after a dialog that lists them and asks for
+    // the community, the first time and the spacing (opened once the drop has ended).
     void ImportDroppedFiles(const QStringList& files);
     bool IsImporting() const { return importsRunning_ > 0; }
     // What the last drop added, as the status bar said it.
@@ -179,7 +180,9 @@ private:
     void ShowSecretNotices();
     // "Выход" with posts only the program would publish asks first; true to go on.
     bool ConfirmExitWithLocalPosts();
-    void ImportFilesFor(const QString& clubId, const QStringList& files);
+    // What the dropped files hold; what cannot be read is said, and the rest stays.
+    QList<TDroppedPost> ReadDroppedFiles(const QStringList& files);
+    void ImportFiles(const QStringList& files);
     void FinishImport();
     QString PostSummary(const TMyVKItems& item) const;
     void BuildCommands();  // toolbar, main menu, tray menu
@@ -215,7 +218,7 @@ private:
     TaskFilterBar* filterBar_ = nullptr;
     QDate listDay_;  // the day the list's headers were named on ("Сегодня")
     TrayIcon* tray_ = nullptr;
-    QStringList missedWaiting_;   // held missed posts the question has not settled yet
+    QStringList missedWaiting_;    // held missed posts the question has not settled yet
     QSet<QString> missedSettled_;  // released by the user: not asked about again this run
     bool missedQuestionOpen_ = false;
     QDateTime lastTick_;  // when the publishing timer last ticked, to see the clock jump

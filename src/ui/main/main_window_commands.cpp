@@ -224,7 +224,8 @@ void TMainForm::EditPost(const QString& key) {
         engine_->Forget(key);
         // VK's copy follows the edit, after what VK did with it while the editor was open.
         if (before.State == TPostState::Postponed)
-            publishedMeanwhile = engine_->PostponedEdited(key, before) == lifecycle::TLife::Published;
+            publishedMeanwhile =
+                engine_->PostponedEdited(key, before) == lifecycle::TLife::Published;
     }
     engine_->Release(key);
     if (accepted) {

@@ -1,14 +1,16 @@
 // Files dropped on the main window become posts: text files cut at "***" lines, images as
-// photo posts, each for the community last confirmed in the editor.
+// photo posts. One dialog asks for the community, the first time and the spacing.
 
+#include "common/clock.h"
 #include "common/errors.h"
 #include "common/regional_format.h"
 #include "common/settings_store.h"
 #include "common/text_codec.h"
-#include "publish/community_check.h"
+#include "publish/missed_posts.h"
 #include "ui/common/user_prompts.h"
 #include "ui/editor/editor_logic.h"
 #include "ui/main/drop_import.h"
+#include "ui/main/form_drop_import.h"
 #include "ui/main/main_window.h"
 #include "vkapi/vk_client.h"
 
@@ -17,6 +19,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace {
 const QString kImportCaption = QStringLiteral("Добавление файлов");
@@ -36,34 +39,18 @@ void TMainForm::dropEvent(QDropEvent* event) {
 }
 
 void TMainForm::ImportDroppedFiles(const QStringList& files) {
-    const QString club = ReadRegString(QStringLiteral("ClubLink"));
-    if (club.isEmpty()) {
-        skedlo::ShowMessage(
-            this, QStringLiteral("Не указан ИД сообщества для отправки. Для указания ID сообщества "
-                                 "добавьте хотябы 1 запись с помощью редактора"));
-        FinishImport();
-        return;
-    }
-    // The community is checked with VK once for the whole drop, off the window's thread.
-    statusBar()->showMessage(QStringLiteral("Проверяем сообщество…"));
+    // The dialog opens once the drop has ended: a modal loop inside the drop would hold the
+    // file manager's drag until it closed.
     ++importsRunning_;
-    CheckCommunityAsync(
-        club, client_.AccessToken, this, [this, files](const TCommunityCheck& check) {
-            --importsRunning_;
-            statusBar()->clearMessage();
-            if (check.Accepted()) {
-                ImportFilesFor(check.id, files);
-            } else {
-                skedlo::ShowMessage(this, check.message, skedlo::PromptIcon::Information,
-                                    kImportCaption);
-            }
-            FinishImport();
-        });
+    QTimer::singleShot(0, this, [this, files] {
+        ImportFiles(files);
+        --importsRunning_;
+        FinishImport();
+    });
 }
 
-void TMainForm::ImportFilesFor(const QString& clubId, const QStringList& files) {
-    // What the files hold, first; then the posts get their times, one after another.
-    QList<std::pair<QString, TVKAttachesArr>> posts;
+QList<TDroppedPost> TMainForm::ReadDroppedFiles(const QStringList& files) {
+    QList<TDroppedPost> posts;
     for (const QString& file : files) {
         if (file.isEmpty() || !QFileInfo(file).isFile()) continue;
         const DroppedKind kind = KindOfDroppedFile(file);
@@ -76,11 +63,7 @@ void TMainForm::ImportFilesFor(const QString& clubId, const QStringList& files) 
             continue;
         }
         if (kind == DroppedKind::Image) {
-            posts.append({{},
-                          {{QStringLiteral("photo"),
-                            PhotoFileToAttach(file, Options.OPT_SaveAppDataFiles),
-                            {},
-                            {}}}});
+            posts.append({{}, {{QStringLiteral("photo"), file, {}, {}}}});
             continue;
         }
         QString error;
@@ -102,57 +85,56 @@ void TMainForm::ImportFilesFor(const QString& clubId, const QStringList& files) 
         }
         for (const QString& post : SplitTextIntoPosts(*text)) posts.append({post, {}});
     }
-    if (posts.isEmpty()) return;
+    return posts;
+}
 
-    // Each post takes the next proposed time. Without "add one hour" the proposal is always
-    // now, so the drop asks once how far apart its posts go.
-    int spacingSeconds = 3600;
-    if (!Options.OPT_AddOneHour && posts.size() > 1) {
-        static const QList<std::pair<QString, int>> kSpacings = {
-            {QStringLiteral("Через 1 час"), 3600},
-            {QStringLiteral("Через 30 минут"), 1800},
-            {QStringLiteral("Через 2 часа"), 7200},
-            {QStringLiteral("Через сутки"), 86400}};
-        QStringList choices;
-        for (const auto& [text, seconds] : kSpacings) choices << text;
-        const int choice = skedlo::AskChoice(
-            this,
-            QStringLiteral("Добавляется записей: %1. С каким промежутком их публиковать?")
-                .arg(posts.size()),
-            choices, kImportCaption);
-        if (choice >= 0) spacingSeconds = kSpacings[choice].second;
-    }
-    QDateTime when = GetDTForSend();
-    const QDateTime first = when;
+void TMainForm::ImportFiles(const QStringList& files) {
+    const QList<TDroppedPost> posts = ReadDroppedFiles(files);
+    if (posts.isEmpty()) return;
+    // The first post: tomorrow at the proposal's time, or the proposal when it is later.
+    const QDateTime proposal = EditorStartTime(GetDTForSend(), skedlo::Now());
+    QDateTime first(skedlo::Now().date().addDays(1),
+                    QTime(proposal.time().hour(), proposal.time().minute()));
+    if (proposal > first) first = proposal;
+    TFormDropImport dialog(posts, ReadRegString(QStringLiteral("ClubLink")), first,
+                           client_.AccessToken, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    WriteRegString(QStringLiteral("ClubLink"), dialog.ClubText());
+    const QList<QDateTime> times =
+        SpreadTimes(dialog.FirstTime(), dialog.SpacingMinutes(), int(posts.size()));
+    QString lastKey;
     for (int i = 0; i < posts.size(); ++i) {
-        if (i > 0) {
-            when = Options.OPT_AddOneHour ? ProposeDTForSend(Options, when)
-                                          : when.addSecs(spacingSeconds);
-        }
         TMyVKItems item;
-        item.ClubID = clubId;
-        item.UserDate = when.date();
-        item.UserTime = QTime(when.time().hour(), when.time().minute(), when.time().second());
-        item.UserMSG = posts[i].first;
-        item.UserAttach = posts[i].second;
-        VKHistory->AddHistoryItem(item);
+        item.ClubID = dialog.ClubId();
+        item.UserDate = times[i].date();
+        item.UserTime = times[i].time();
+        item.UserMSG = posts[i].text;
+        // Photos are copied into the data folder only now that the posts are queued.
+        for (const TVKAttaches& attach : posts[i].attaches)
+            item.UserAttach.append(
+                {attach.AttachType,
+                 PhotoFileToAttach(attach.FileName, Options.OPT_SaveAppDataFiles),
+                 {},
+                 {}});
+        lastKey = VKHistory->AddHistoryItem(item);
     }
-    if (Options.OPT_SaveDT) LastPostDT = GetDateTime_fromDateAndTime(when.date(), when.time());
+    if (Options.OPT_SaveDT) LastPostDT = times.last();
     SaveQueueNow();
+    ShowPost(lastKey);
     const auto& patterns = skedlo::SystemPatterns();
     lastImportSummary_ = posts.size() == 1
                              ? QStringLiteral("Добавлена 1 запись на %1")
-                                   .arg(skedlo::FormatDateTimeForPeople(first, patterns))
+                                   .arg(skedlo::FormatDateTimeForPeople(times.first(), patterns))
                              : QStringLiteral("Добавлено записей: %1, с %2 по %3")
                                    .arg(posts.size())
-                                   .arg(skedlo::FormatDateTimeForPeople(first, patterns),
-                                        skedlo::FormatDateTimeForPeople(when, patterns));
+                                   .arg(skedlo::FormatDateTimeForPeople(times.first(), patterns),
+                                        skedlo::FormatDateTimeForPeople(times.last(), patterns));
     statusBar()->showMessage(lastImportSummary_, 15000);
 }
 
 void TMainForm::FinishImport() {
     if (Options.OPT_Msg_DragDropFinish) {
-        skedlo::ShowMessage(this, QStringLiteral("Drag and Drop добавление файлов - завершено"),
+        skedlo::ShowMessage(this, QStringLiteral("Добавление перетащенных файлов завершено"),
                             skedlo::PromptIcon::Information, kImportCaption);
     }
     ReloadList();

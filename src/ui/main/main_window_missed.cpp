@@ -77,8 +77,8 @@ void TMainForm::AskAboutMissedPosts() {
                        "выйдут, пока вы не измените их или не опубликуете сейчас.")
             .arg(Options.OPT_MissedTolerance)
             .arg(lines.join(u'\n'), skedlo::FormatDateTimeForPeople(from, patterns)),
-        {QStringLiteral("Опубликовать сейчас по одной"), QStringLiteral("Распределить с интервалом…"),
-         QStringLiteral("Оставить в очереди")},
+        {QStringLiteral("Опубликовать сейчас по одной"),
+         QStringLiteral("Распределить с интервалом…"), QStringLiteral("Оставить в очереди")},
         kMissedCaption, 2);
     missedQuestionOpen_ = false;
     // A termination closed the question: the next start asks again.

@@ -89,10 +89,11 @@ bool SingleInstance::Acquire() {
     // Without a lock file (no writable settings folder) or a file system that cannot lock,
     // the window still opens, so the queue can be seen and saved, but nothing is published.
     const auto unguarded = [&](int error) {
-        unguarded_ = QStringLiteral("Публикация остановлена: не удалось убедиться, что программа "
-                                    "запущена одна (файл «%1»: %2). Две копии программы "
-                                    "опубликовали бы каждую запись дважды. Закройте программу, "
-                                    "исправьте доступ к файлу и запустите её снова.")
+        unguarded_ = QStringLiteral(
+                         "Публикация остановлена: не удалось убедиться, что программа "
+                         "запущена одна (файл «%1»: %2). Две копии программы "
+                         "опубликовали бы каждую запись дважды. Закройте программу, "
+                         "исправьте доступ к файлу и запустите её снова.")
                          .arg(QFile::decodeName(lockPath), QString::fromLocal8Bit(strerror(error)));
         return true;
     };

@@ -1,0 +1,137 @@
+#include "ui/main/form_drop_import.h"
+
+#include "publish/community_check.h"
+#include "ui/common/user_prompts.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+const QList<std::pair<QString, int>> kSpacings = {{QStringLiteral("30 минут"), 30},
+                                                  {QStringLiteral("1 час"), 60},
+                                                  {QStringLiteral("2 часа"), 120},
+                                                  {QStringLiteral("3 часа"), 180},
+                                                  {QStringLiteral("Сутки"), 24 * 60}};
+
+}  // namespace
+
+QString DroppedPostSummary(const TDroppedPost& post) {
+    QString first;
+    for (const QString& line : post.text.split(u'\n')) {
+        first = line.trimmed();
+        if (!first.isEmpty()) break;
+    }
+    if (first.size() > 70) first = first.left(67) + QStringLiteral("…");
+    int photos = 0;
+    for (const TVKAttaches& attach : post.attaches) photos += attach.AttachType == u"photo";
+    QString summary = first.isEmpty() ? QStringLiteral("(без текста)") : first;
+    if (photos > 0) summary += QStringLiteral(" · фото: %1").arg(photos);
+    return summary;
+}
+
+TFormDropImport::TFormDropImport(const QList<TDroppedPost>& posts, const QString& clubText,
+                                 const QDateTime& first, const QString& token, QWidget* parent)
+    : QDialog(parent), token_(token) {
+    setObjectName(QStringLiteral("FormDropImport"));
+    setWindowTitle(QStringLiteral("Добавление файлов"));
+    resize(560, 420);
+
+    PostList = new QListWidget(this);
+    PostList->setObjectName(QStringLiteral("PostList"));
+    for (const TDroppedPost& post : posts) PostList->addItem(DroppedPostSummary(post));
+    EditClub = new QLineEdit(clubText, this);
+    EditClub->setObjectName(QStringLiteral("EditClub"));
+    EditClub->setPlaceholderText(QStringLiteral("ИД, короткое имя или ссылка на сообщество"));
+    FirstDate = new QDateEdit(first.date(), this);
+    FirstDate->setObjectName(QStringLiteral("FirstDate"));
+    FirstDate->setCalendarPopup(true);
+    FirstDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    FirstTimeOfDay = new QTimeEdit(QTime(first.time().hour(), first.time().minute()), this);
+    FirstTimeOfDay->setObjectName(QStringLiteral("FirstTimeOfDay"));
+    FirstTimeOfDay->setDisplayFormat(QStringLiteral("HH:mm"));
+    Spacing = new QComboBox(this);
+    Spacing->setObjectName(QStringLiteral("Spacing"));
+    for (const auto& [name, minutes] : kSpacings) Spacing->addItem(name, minutes);
+    Spacing->setCurrentIndex(1);
+
+    auto* when = new QHBoxLayout;
+    when->addWidget(FirstDate);
+    when->addWidget(FirstTimeOfDay);
+    when->addStretch();
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("&Сообщество:"), EditClub);
+    form->addRow(QStringLiteral("&Первая запись:"), when);
+    form->addRow(QStringLiteral("&Промежуток:"), Spacing);
+    auto* buttons = new QDialogButtonBox(this);
+    BtnOk = buttons->addButton(QStringLiteral("Добавить"), QDialogButtonBox::AcceptRole);
+    BtnOk->setObjectName(QStringLiteral("BtnOk"));
+    BtnOk->setDefault(true);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    // "Добавить" checks first; the box's accepted() would close at once.
+    disconnect(buttons, &QDialogButtonBox::accepted, nullptr, nullptr);
+    connect(BtnOk, &QPushButton::clicked, this, &TFormDropImport::OkClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* found = new QLabel(QStringLiteral("Найдено записей: %1").arg(posts.size()), this);
+    found->setBuddy(PostList);
+    layout->addWidget(found);
+    layout->addWidget(PostList, 1);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    setTabOrder(EditClub, FirstDate);
+    setTabOrder(FirstDate, FirstTimeOfDay);
+    setTabOrder(FirstTimeOfDay, Spacing);
+    setTabOrder(Spacing, BtnOk);
+    EditClub->setFocus();
+}
+
+QString TFormDropImport::ClubText() const {
+    return EditClub->text().trimmed();
+}
+
+QDateTime TFormDropImport::FirstTime() const {
+    const QTime t = FirstTimeOfDay->time();
+    return QDateTime(FirstDate->date(), QTime(t.hour(), t.minute()));
+}
+
+int TFormDropImport::SpacingMinutes() const {
+    return Spacing->currentData().toInt();
+}
+
+void TFormDropImport::OkClick() {
+    if (checking_) return;
+    if (ClubText().isEmpty()) {
+        skedlo::ShowMessage(this, QStringLiteral("Укажите сообщество, в которое добавить записи"),
+                            skedlo::PromptIcon::Information, windowTitle());
+        EditClub->setFocus();
+        return;
+    }
+    checking_ = true;
+    BtnOk->setEnabled(false);
+    BtnOk->setText(QStringLiteral("Проверяем сообщество…"));
+    CheckCommunityAsync(ClubText(), token_, this,
+                        [this](const TCommunityCheck& check) { Checked(check); });
+}
+
+void TFormDropImport::Checked(const TCommunityCheck& check) {
+    checking_ = false;
+    BtnOk->setEnabled(true);
+    BtnOk->setText(QStringLiteral("Добавить"));
+    if (!check.Accepted()) {
+        skedlo::ShowMessage(this, check.message, skedlo::PromptIcon::Information, windowTitle());
+        EditClub->setFocus();
+        return;
+    }
+    clubId_ = check.id;
+    accept();
+}
