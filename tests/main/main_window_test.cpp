@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -57,7 +58,8 @@ protected:
 TEST_F(MainWindowTest, OpensWithItsCaptionSizeAndRunningTimers) {
     TMainForm form(session);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Список заданий на отложенный постинг"));
-    EXPECT_EQ(form.size(), QSize(514, 491));
+    EXPECT_EQ(form.size(),
+              QSize(820, 600).boundedTo(QGuiApplication::primaryScreen()->availableSize()));
     EXPECT_EQ(form.minimumSize(), QSize(480, 400));
     struct Expect {
         QTimer* timer;
