@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 namespace {
@@ -198,6 +199,37 @@ TEST_F(MainWindowTest, HideShowTwiceReturnsTheWindow) {
     EXPECT_FALSE(form.AppHidden);
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.isMinimized());
+}
+
+// A click on the tray icon hides or shows the window; a double click, which begins with a
+// click, does it once; the menu's click does neither.
+TEST_F(MainWindowTest, AClickOnTheTrayIconHidesOrShowsTheWindow) {
+    TMainForm form(session);
+    form.show();
+    auto* icon = form.findChild<QSystemTrayIcon*>();
+    ASSERT_NE(icon, nullptr);
+    using Reason = QSystemTrayIcon::ActivationReason;
+    struct Case {
+        const char* what;
+        std::vector<Reason> activations;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"a click", {QSystemTrayIcon::Trigger}, true},
+        {"a double click", {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}, true},
+        {"two clicks", {QSystemTrayIcon::Trigger, QSystemTrayIcon::Trigger}, false},
+        {"the menu's click", {QSystemTrayIcon::Context}, false},
+        {"the middle button", {QSystemTrayIcon::MiddleClick}, false},
+    };
+    for (const Case& c : cases) {
+        for (Reason reason : c.activations) emit icon->activated(reason);
+        EXPECT_EQ(form.AppHidden, c.hidden) << c.what;
+        if (!form.AppHidden) {
+            EXPECT_TRUE(form.isVisible()) << c.what;
+            EXPECT_FALSE(form.isMinimized()) << c.what;
+        }
+        if (form.AppHidden) form.MenuHideClick();  // shown again for the next case
+    }
 }
 
 TEST_F(MainWindowTest, SaveOnCloseWritesQueueAndLastPostDT) {
