@@ -15,13 +15,17 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -74,6 +78,23 @@ TEST_F(MainWindowTest, OpensWithItsCaptionSizeAndRunningTimers) {
     EXPECT_FALSE(form.AppHidden);
     EXPECT_FALSE(form.IsCloseBtn);
     EXPECT_TRUE(form.acceptDrops());
+}
+
+// The queue saves itself after every change: the toolbar has no save button, the menu's
+// command and its key remain.
+TEST_F(MainWindowTest, SavingByHandIsLeftToTheMenuAndItsKey) {
+    WriteFileBytes(HistoryPath(), PostsFile(2));
+    TMainForm form(session);
+    EXPECT_EQ(form.findChild<QToolButton*>("BtnSave"), nullptr);
+    auto* save = form.findChild<QAction*>("MI_Save");
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->shortcut(), QKeySequence(QKeySequence::Save));
+    QMenu* file = form.menuBar()->actions().value(0)->menu();
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->actions().contains(save));
+    QFile::remove(HistoryPath());
+    save->trigger();
+    EXPECT_EQ(ReadFileBytes(HistoryPath()).count("item_start"), 2);
 }
 
 TEST_F(MainWindowTest, LoadsTheQueueAndOptionsAndFillsTheList) {

@@ -73,8 +73,6 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
     TimePickerEnd = TimePicker(this, "TimePickerEnd");
     CheckBox_SaveOnClose = Check(this, "CheckBox_SaveOnClose",
                                  QStringLiteral("Сохранять записи при закрытии программы"));
-    CheckBox_SaveAuto =
-        Check(this, "CheckBox_SaveAuto", QStringLiteral("Автоматическое сохранение раз в 5 минут"));
     CheckBox_CloseToTray = Check(this, "CheckBox_CloseToTray",
                                  QStringLiteral("Скрывать программу в трей при закрытии"));
     CheckBox_DragDropFinish =
@@ -116,7 +114,7 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
                           {CheckBox_SaveDT, CheckBox_AddHour, CheckBox_UseDayStartEnd}, dayRow),
                     0, 1);
     grid->addWidget(Group(this, "sGroupBox1", QStringLiteral("Общие настройки сохранения"),
-                          {CheckBox_SaveOnClose, CheckBox_SaveAuto}),
+                          {CheckBox_SaveOnClose}),
                     1, 0);
     grid->addWidget(Group(this, "sGroupBox4", QStringLiteral("Прочие настройки"),
                           {CheckBox_CloseToTray, CheckBox_Autostart, CheckBox_DragDropFinish,
@@ -146,7 +144,6 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
                         CheckBox_SaveAppdataFiles,
                         CheckBox_VKPostponed,
                         CheckBox_SaveOnClose,
-                        CheckBox_SaveAuto,
                         CheckBox_SaveDT,
                         CheckBox_AddHour,
                         CheckBox_UseDayStartEnd,
@@ -162,12 +159,12 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
     CheckBox_SendByGroup->setFocus();
 
     // FormCreate: the controls show the options. The queue is saved after every change, so
-    // the two saving options stay in the settings as they are but have nothing left to do.
-    for (QCheckBox* box : {CheckBox_SaveOnClose, CheckBox_SaveAuto}) {
-        box->setChecked(true);
-        box->setEnabled(false);
-        box->setToolTip(QStringLiteral("Очередь сохраняется сразу после каждого изменения"));
-    }
+    // the saving options stay in the settings as they are but have nothing left to do: the
+    // periodic save has no control at all, saving on close shows that it always happens.
+    CheckBox_SaveOnClose->setChecked(true);
+    CheckBox_SaveOnClose->setEnabled(false);
+    CheckBox_SaveOnClose->setToolTip(
+        QStringLiteral("Очередь сохраняется сразу после каждого изменения"));
     CheckBox_SaveDelPosted->setChecked(options_.OPT_SaveDelPosted);
     CheckBox_CloseToTray->setChecked(options_.OPT_CloseToTray);
     CheckBox_Autostart->setChecked(IsAutostartOn());

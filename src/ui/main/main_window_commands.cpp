@@ -40,7 +40,9 @@ void TMainForm::BuildCommands() {
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    // Toolbar: four buttons from the left edge, two at the right edge, above the filter bar.
+    // Toolbar: three buttons from the left edge, two at the right edge, above the filter bar.
+    // The queue saves itself after every change: saving by hand is left to the menu and
+    // Ctrl+S.
     auto* toolbar = new ToolPanel(centralWidget());
     toolbar->setObjectName(QStringLiteral("ToolBar"));
     toolbar->setFixedHeight(46);
@@ -108,7 +110,6 @@ void TMainForm::BuildCommands() {
     button("BtnAdd", QStyle::SP_FileIcon, QStringLiteral("Запланировать новое задание"), newPost);
     button("BtnEdit", QStyle::SP_FileDialogContentsView, QStringLiteral("Редактировать задание"),
            edit);
-    button("BtnSave", QStyle::SP_DialogSaveButton, QStringLiteral("Сохранить изменения"), save);
     button("BtnSettings", QStyle::SP_FileDialogDetailedView, QStringLiteral("Настройки программы"),
            settings);
     toolbar->AddStretch();
