@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, SavingByHandIsLeftToTheMenuAndItsKey) {
     EXPECT_TRUE(file->actions().contains(save));
     QFile::remove(HistoryPath());
     save->trigger();
-    EXPECT_EQ(ReadFileBytes(HistoryPath()).count("item_start"), 2);
+    EXPECT_EQ(ReadFileBytes(HistoryPath()).count("State_S:"), 2);
 }
 
 TEST_F(MainWindowTest, LoadsTheQueueAndOptionsAndFillsTheList) {
