@@ -77,7 +77,7 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
                                  QStringLiteral("Скрывать программу в трей при закрытии"));
     CheckBox_DragDropFinish =
         Check(this, "CheckBox_DragDropFinish",
-              QStringLiteral("Показывать сообщение при добавлении Drag and Drop"));
+              QStringLiteral("Показывать сообщение после перетаскивания файлов"));
     CheckBox_SaveLog =
         Check(this, "CheckBox_SaveLog", QStringLiteral("Сохранять лог работы для разработчиков"));
     CheckBox_Autostart =

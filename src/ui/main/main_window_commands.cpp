@@ -10,6 +10,7 @@
 #include "ui/common/user_prompts.h"
 #include "ui/editor/form_editor.h"
 #include "ui/main/form_settings.h"
+#include "ui/main/key_names.h"
 #include "ui/main/main_window.h"
 #include "ui/main/task_filter_bar.h"
 #include "ui/main/task_list_model.h"
@@ -29,7 +30,7 @@
 namespace {
 
 const QString kHistoryFilter =
-    QStringLiteral("Dat файлы истории программы (*.dat);;Текстовые документы (*.txt)");
+    QStringLiteral("Файлы истории программы (*.dat);;Текстовые документы (*.txt)");
 
 }  // namespace
 
@@ -56,7 +57,7 @@ void TMainForm::BuildCommands() {
         b->setIcon(style()->standardIcon(icon));
         b->setIconSize(QSize(32, 32));
         // The tool tip names the key that does the same.
-        const QString keys = command->shortcut().toString(QKeySequence::NativeText);
+        const QString keys = KeysAsPrinted(command->shortcut());
         b->setToolTip(keys.isEmpty() ? tip : tip + QStringLiteral(" (") + keys + u')');
         b->setEnabled(command->isEnabled());
         connect(b, &QToolButton::clicked, command, &QAction::trigger);
@@ -122,7 +123,7 @@ void TMainForm::BuildCommands() {
     file->addAction(newPost);
     file->addSeparator();
     file->addAction(
-        action("MI_Load", QStringLiteral("Загрузить файл истоии"), &TMainForm::MI_LoadClick));
+        action("MI_Load", QStringLiteral("Загрузить файл истории"), &TMainForm::MI_LoadClick));
     file->addAction(save);
     file->addAction(action("MI_SaveAs", QStringLiteral("Сохранить историю как..."),
                            &TMainForm::MI_SaveAsClick));
@@ -172,6 +173,7 @@ void TMainForm::BuildCommands() {
     trayMenu->addAction(about);
     trayMenu->addSeparator();
     trayMenu->addAction(action("TrayExit", QStringLiteral("Выход"), &TMainForm::NI_CloseClick));
+    for (QMenu* menu : {file, editor, help, trayMenu}) PrintKeysInMenu(menu);
     tray_ = new TrayIcon(this, trayMenu);
     connect(tray_, &TrayIcon::toggleRequested, this, &TMainForm::MenuHideClick);
     connect(engine_, &PublicationEngine::postFailed, this,
