@@ -90,15 +90,20 @@ TEST_F(FormSettingsTest, SaveStoresEveryControlAndCloseNothing) {
     EXPECT_TRUE(file.contains("LastPostDT=binary:"));
 }
 
+// The queue saves itself after every change: saving on close shows it always happens, the
+// periodic save has no control; both values stay in the settings as they were.
 TEST_F(FormSettingsTest, TheSavingOptionsShowTheQueueIsAlwaysSavedAndKeepTheirValues) {
     options.OPT_SaveOnClose = false;
     options.OPT_SaveAuto = true;
     TFormSettings dialog(options, lastPostDT);
-    for (QCheckBox* box : {dialog.CheckBox_SaveOnClose, dialog.CheckBox_SaveAuto}) {
-        EXPECT_TRUE(box->isChecked());
-        EXPECT_FALSE(box->isEnabled());
-        EXPECT_EQ(box->toolTip(), "Очередь сохраняется сразу после каждого изменения");
-    }
+    EXPECT_TRUE(dialog.CheckBox_SaveOnClose->isChecked());
+    EXPECT_FALSE(dialog.CheckBox_SaveOnClose->isEnabled());
+    EXPECT_EQ(dialog.CheckBox_SaveOnClose->toolTip(),
+              "Очередь сохраняется сразу после каждого изменения");
+    EXPECT_EQ(dialog.findChild<QCheckBox*>("CheckBox_SaveAuto"), nullptr);
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+        EXPECT_FALSE(box->text().contains("Автоматическое сохранение"))
+            << box->objectName().toStdString();
     dialog.sBitBtn2Click();
     EXPECT_FALSE(options.OPT_SaveOnClose);
     EXPECT_TRUE(options.OPT_SaveAuto);

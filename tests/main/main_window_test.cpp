@@ -15,11 +15,17 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -57,7 +63,8 @@ protected:
 TEST_F(MainWindowTest, OpensWithItsCaptionSizeAndRunningTimers) {
     TMainForm form(session);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Список заданий на отложенный постинг"));
-    EXPECT_EQ(form.size(), QSize(514, 491));
+    EXPECT_EQ(form.size(),
+              QSize(820, 600).boundedTo(QGuiApplication::primaryScreen()->availableSize()));
     EXPECT_EQ(form.minimumSize(), QSize(480, 400));
     struct Expect {
         QTimer* timer;
@@ -71,6 +78,23 @@ TEST_F(MainWindowTest, OpensWithItsCaptionSizeAndRunningTimers) {
     EXPECT_FALSE(form.AppHidden);
     EXPECT_FALSE(form.IsCloseBtn);
     EXPECT_TRUE(form.acceptDrops());
+}
+
+// The queue saves itself after every change: the toolbar has no save button, the menu's
+// command and its key remain.
+TEST_F(MainWindowTest, SavingByHandIsLeftToTheMenuAndItsKey) {
+    WriteFileBytes(HistoryPath(), PostsFile(2));
+    TMainForm form(session);
+    EXPECT_EQ(form.findChild<QToolButton*>("BtnSave"), nullptr);
+    auto* save = form.findChild<QAction*>("MI_Save");
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->shortcut(), QKeySequence(QKeySequence::Save));
+    QMenu* file = form.menuBar()->actions().value(0)->menu();
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->actions().contains(save));
+    QFile::remove(HistoryPath());
+    save->trigger();
+    EXPECT_EQ(ReadFileBytes(HistoryPath()).count("State_S:"), 2);
 }
 
 TEST_F(MainWindowTest, LoadsTheQueueAndOptionsAndFillsTheList) {
@@ -196,6 +220,37 @@ TEST_F(MainWindowTest, HideShowTwiceReturnsTheWindow) {
     EXPECT_FALSE(form.AppHidden);
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.isMinimized());
+}
+
+// A click on the tray icon hides or shows the window; a double click, which begins with a
+// click, does it once; the menu's click does neither.
+TEST_F(MainWindowTest, AClickOnTheTrayIconHidesOrShowsTheWindow) {
+    TMainForm form(session);
+    form.show();
+    auto* icon = form.findChild<QSystemTrayIcon*>();
+    ASSERT_NE(icon, nullptr);
+    using Reason = QSystemTrayIcon::ActivationReason;
+    struct Case {
+        const char* what;
+        std::vector<Reason> activations;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"a click", {QSystemTrayIcon::Trigger}, true},
+        {"a double click", {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}, true},
+        {"two clicks", {QSystemTrayIcon::Trigger, QSystemTrayIcon::Trigger}, false},
+        {"the menu's click", {QSystemTrayIcon::Context}, false},
+        {"the middle button", {QSystemTrayIcon::MiddleClick}, false},
+    };
+    for (const Case& c : cases) {
+        for (Reason reason : c.activations) emit icon->activated(reason);
+        EXPECT_EQ(form.AppHidden, c.hidden) << c.what;
+        if (!form.AppHidden) {
+            EXPECT_TRUE(form.isVisible()) << c.what;
+            EXPECT_FALSE(form.isMinimized()) << c.what;
+        }
+        if (form.AppHidden) form.MenuHideClick();  // shown again for the next case
+    }
 }
 
 TEST_F(MainWindowTest, SaveOnCloseWritesQueueAndLastPostDT) {

@@ -86,11 +86,11 @@ TEST_F(PublishingTest, PostsMissedWhileTheProgramWasOffWaitForTheUsersWord) {
     answers.choice = 2;          // "Оставить в очереди"
     form->LookForMissedPosts();  // as at the start
     EXPECT_EQ(form->MissedWaitingForAnswer(), QStringList{"0"});
-    EXPECT_EQ(DescribePost(Post("0"), *form->Engine()).text, "Пропущена — ждёт вашего решения");
+    EXPECT_EQ(DescribePost(Post("0"), *form->Engine(), form->Options).Text(), "Пропущена — ждёт вашего решения");
     Tick();
     Tick();
     EXPECT_EQ(WallTexts(123), std::vector<std::string>{"ten minutes late"});
-    EXPECT_EQ(DescribePost(Post("1"), *form->Engine()).text,
+    EXPECT_EQ(DescribePost(Post("1"), *form->Engine(), form->Options).Text(),
               "Опубликована в 12:00, позже на 10 мин");
     QApplication::processEvents();  // the question comes once the window is up
     ASSERT_EQ(answers.questions.size(), 1);

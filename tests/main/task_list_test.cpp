@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -123,6 +124,56 @@ TEST_F(TaskListTest, RowsArePaintedWithSelectionAndStatusIcons) {
     // The row says what happened, in words.
     EXPECT_TRUE(
         Row("2").data(TaskListModel::StatusTextRole).toString().startsWith("Не опубликована: "));
+}
+
+// The day at the top keeps its header in sight while its posts scroll under it, until the
+// next day's header pushes it out; a click there stays with the header.
+TEST_F(TaskListTest, TheHeaderOfTheDayAtTheTopStaysPinned) {
+    for (int i = 0; i < 12; ++i) Add(now.addDays(1).addSecs(60 * i), QString("завтра %1").arg(i));
+    for (int i = 0; i < 12; ++i) Add(now.addDays(2).addSecs(60 * i), QString("потом %1").arg(i));
+    form->ReloadList();
+    QApplication::processEvents();
+    const int header = TaskListDelegate::kHeaderHeight, row = TaskListDelegate::kRowHeight;
+    const int secondHeaderY = header + 12 * row;  // in the list's content
+    const QString dayAfter = DayHeaderText(now.addDays(2).date(), now.date());
+    const QColor band(0xe9, 0xee, 0xf4);
+    // The header's band across the top, and the dark letters of its name on it.
+    auto pinnedShows = [&](int top) {
+        const QImage image = list->viewport()->grab().toImage();
+        if (image.pixelColor(3, top + 3) != band) return false;
+        for (int x = 10; x < 120; ++x) {
+            for (int y = top + 4; y < top + header - 4; ++y) {
+                if (image.pixelColor(x, y).lightness() < 120) return true;
+            }
+        }
+        return false;
+    };
+    struct Case {
+        const char* what;
+        int scrolled;
+        QString pinned;  // empty: no header pinned
+        int pinnedTop;
+    };
+    const Case cases[] = {
+        {"the list's top", 0, {}, 0},
+        {"into tomorrow's posts", header + 5 * row + 10, "Завтра", 0},
+        {"the next day arrives", secondHeaderY - 10, "Завтра", -14},
+        {"into the next day's posts", secondHeaderY + header + 2 * row, dayAfter, 0},
+    };
+    for (const Case& c : cases) {
+        list->verticalScrollBar()->setValue(c.scrolled);
+        QApplication::processEvents();
+        ASSERT_EQ(list->verticalScrollBar()->value(), c.scrolled) << c.what;
+        EXPECT_EQ(list->PinnedHeader().data().toString(), c.pinned) << c.what;
+        if (c.pinned.isEmpty()) continue;
+        EXPECT_EQ(list->PinnedHeaderRect().top(), c.pinnedTop) << c.what;
+        if (c.pinnedTop == 0) {
+            EXPECT_TRUE(pinnedShows(0)) << c.what;
+        }
+    }
+    list->setCurrentIndex({});
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(200, header / 2));
+    EXPECT_FALSE(list->currentIndex().isValid());  // the post under the header is not chosen
 }
 
 // At the window's smallest size, and after it was made larger and small again, every row's

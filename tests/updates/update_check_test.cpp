@@ -122,6 +122,7 @@ TEST_F(UpdateCheckTest, ANewerBuildOpensTheDialogWithItsFourLines) {
     standin->SetUpdateFile("401\r\nБыстрее\r\nНадёжнее\r\nКрасивее\r\nБесплатно\r\n");
     Check(true);
     ASSERT_TRUE(form->FormUpdates->isVisible());
+    EXPECT_EQ(form->FormUpdates->windowTitle(), "Доступна новая версия");  // not the about box's
     EXPECT_EQ(form->FormUpdates->LabelUpdate1->text(), "Быстрее");
     EXPECT_EQ(form->FormUpdates->LabelUpdate4->text(), "Бесплатно");
     EXPECT_EQ(form->FormUpdates->LabelFXTop->text(), "Skedlo");

@@ -74,13 +74,11 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
     TimePickerEnd = TimePicker(this, "TimePickerEnd");
     CheckBox_SaveOnClose = Check(this, "CheckBox_SaveOnClose",
                                  QStringLiteral("Сохранять записи при закрытии программы"));
-    CheckBox_SaveAuto =
-        Check(this, "CheckBox_SaveAuto", QStringLiteral("Автоматическое сохранение раз в 5 минут"));
     CheckBox_CloseToTray = Check(this, "CheckBox_CloseToTray",
                                  QStringLiteral("Скрывать программу в трей при закрытии"));
     CheckBox_DragDropFinish =
         Check(this, "CheckBox_DragDropFinish",
-              QStringLiteral("Показывать сообщение при добавлении Drag and Drop"));
+              QStringLiteral("Показывать сообщение после перетаскивания файлов"));
     CheckBox_SaveLog =
         Check(this, "CheckBox_SaveLog", QStringLiteral("Сохранять лог работы для разработчиков"));
     CheckBox_Autostart =
@@ -136,7 +134,7 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
                           {CheckBox_SaveDT, CheckBox_AddHour, CheckBox_UseDayStartEnd}, dayRow),
                     0, 1);
     grid->addWidget(Group(this, "sGroupBox1", QStringLiteral("Общие настройки сохранения"),
-                          {CheckBox_SaveOnClose, CheckBox_SaveAuto}),
+                          {CheckBox_SaveOnClose}),
                     1, 0);
     grid->addWidget(Group(this, "sGroupBox4", QStringLiteral("Прочие настройки"),
                           {CheckBox_CloseToTray, CheckBox_Autostart, CheckBox_DragDropFinish,
@@ -167,7 +165,6 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
                         CheckBox_VKPostponed,
                         SpinMissedTolerance,
                         CheckBox_SaveOnClose,
-                        CheckBox_SaveAuto,
                         CheckBox_SaveDT,
                         CheckBox_AddHour,
                         CheckBox_UseDayStartEnd,
@@ -183,12 +180,12 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
     CheckBox_SendByGroup->setFocus();
 
     // FormCreate: the controls show the options. The queue is saved after every change, so
-    // the two saving options stay in the settings as they are but have nothing left to do.
-    for (QCheckBox* box : {CheckBox_SaveOnClose, CheckBox_SaveAuto}) {
-        box->setChecked(true);
-        box->setEnabled(false);
-        box->setToolTip(QStringLiteral("Очередь сохраняется сразу после каждого изменения"));
-    }
+    // the saving options stay in the settings as they are but have nothing left to do: the
+    // periodic save has no control at all, saving on close shows that it always happens.
+    CheckBox_SaveOnClose->setChecked(true);
+    CheckBox_SaveOnClose->setEnabled(false);
+    CheckBox_SaveOnClose->setToolTip(
+        QStringLiteral("Очередь сохраняется сразу после каждого изменения"));
     CheckBox_SaveDelPosted->setChecked(options_.OPT_SaveDelPosted);
     CheckBox_CloseToTray->setChecked(options_.OPT_CloseToTray);
     CheckBox_Autostart->setChecked(IsAutostartOn());

@@ -22,7 +22,6 @@ public:
 
     QCheckBox* CheckBox_CloseToTray = nullptr;
     QCheckBox* CheckBox_SaveOnClose = nullptr;
-    QCheckBox* CheckBox_SaveAuto = nullptr;
     QCheckBox* CheckBox_SaveDelPosted = nullptr;
     QCheckBox* CheckBox_AddHour = nullptr;
     QCheckBox* CheckBox_SaveDT = nullptr;

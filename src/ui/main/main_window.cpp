@@ -22,6 +22,7 @@
 #include "ui/main/task_list_model.h"
 #include "ui/main/task_list_view.h"
 #include "ui/main/tray_icon.h"
+#include "ui/main/window_place_keeper.h"
 #include "ui/updates/form_updates.h"
 #include "ui/updates/update_check.h"
 #include "vkapi/vk_client.h"
@@ -33,7 +34,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QScreen>
 #include <QStatusBar>
 #include <QThreadPool>
 #include <QTimer>
@@ -51,11 +51,8 @@ TMainForm::TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets,
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(MainWindowCaption);
     setWindowIcon(AppIcon());
-    resize(514, 491);
     setMinimumSize(480, 400);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    KeepWindowPlace(this);
 
     auto makeTimer = [this](const char* name, int interval, void (TMainForm::*handler)()) {
         auto* timer = new QTimer(this);

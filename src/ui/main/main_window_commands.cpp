@@ -10,6 +10,7 @@
 #include "ui/common/user_prompts.h"
 #include "ui/editor/form_editor.h"
 #include "ui/main/form_settings.h"
+#include "ui/main/key_names.h"
 #include "ui/main/main_window.h"
 #include "ui/main/task_filter_bar.h"
 #include "ui/main/task_list_model.h"
@@ -29,7 +30,7 @@
 namespace {
 
 const QString kHistoryFilter =
-    QStringLiteral("Dat файлы истории программы (*.dat);;Текстовые документы (*.txt)");
+    QStringLiteral("Файлы истории программы (*.dat);;Текстовые документы (*.txt)");
 
 }  // namespace
 
@@ -40,7 +41,9 @@ void TMainForm::BuildCommands() {
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    // Toolbar: four buttons from the left edge, two at the right edge, above the filter bar.
+    // Toolbar: three buttons from the left edge, two at the right edge, above the filter bar.
+    // The queue saves itself after every change: saving by hand is left to the menu and
+    // Ctrl+S.
     auto* toolbar = new ToolPanel(centralWidget());
     toolbar->setObjectName(QStringLiteral("ToolBar"));
     toolbar->setFixedHeight(46);
@@ -54,7 +57,7 @@ void TMainForm::BuildCommands() {
         b->setIcon(style()->standardIcon(icon));
         b->setIconSize(QSize(32, 32));
         // The tool tip names the key that does the same.
-        const QString keys = command->shortcut().toString(QKeySequence::NativeText);
+        const QString keys = KeysAsPrinted(command->shortcut());
         b->setToolTip(keys.isEmpty() ? tip : tip + QStringLiteral(" (") + keys + u')');
         b->setEnabled(command->isEnabled());
         connect(b, &QToolButton::clicked, command, &QAction::trigger);
@@ -108,7 +111,6 @@ void TMainForm::BuildCommands() {
     button("BtnAdd", QStyle::SP_FileIcon, QStringLiteral("Запланировать новое задание"), newPost);
     button("BtnEdit", QStyle::SP_FileDialogContentsView, QStringLiteral("Редактировать задание"),
            edit);
-    button("BtnSave", QStyle::SP_DialogSaveButton, QStringLiteral("Сохранить изменения"), save);
     button("BtnSettings", QStyle::SP_FileDialogDetailedView, QStringLiteral("Настройки программы"),
            settings);
     toolbar->AddStretch();
@@ -121,7 +123,7 @@ void TMainForm::BuildCommands() {
     file->addAction(newPost);
     file->addSeparator();
     file->addAction(
-        action("MI_Load", QStringLiteral("Загрузить файл истоии"), &TMainForm::MI_LoadClick));
+        action("MI_Load", QStringLiteral("Загрузить файл истории"), &TMainForm::MI_LoadClick));
     file->addAction(save);
     file->addAction(action("MI_SaveAs", QStringLiteral("Сохранить историю как..."),
                            &TMainForm::MI_SaveAsClick));
@@ -171,6 +173,7 @@ void TMainForm::BuildCommands() {
     trayMenu->addAction(about);
     trayMenu->addSeparator();
     trayMenu->addAction(action("TrayExit", QStringLiteral("Выход"), &TMainForm::NI_CloseClick));
+    for (QMenu* menu : {file, editor, help, trayMenu}) PrintKeysInMenu(menu);
     tray_ = new TrayIcon(this, trayMenu);
     connect(tray_, &TrayIcon::toggleRequested, this, &TMainForm::MenuHideClick);
     connect(tray_, &TrayIcon::notificationClicked, this, [this] {

@@ -1,5 +1,6 @@
 #include "ui/main/post_status.h"
 
+#include "common/options.h"
 #include "publish/missed_posts.h"
 #include "publish/publication_engine.h"
 
@@ -17,18 +18,23 @@ QString Detail(const TPostFailure& failure, const QString& next) {
     return lines.join(u'\n');
 }
 
+// Who publishes a post VK does not hold, said where the row can show it.
+const QStringList kLocalOnly = {QStringLiteral("опубликует Skedlo"),
+                                QStringLiteral(" — держите программу запущенной")};
+
 }  // namespace
 
-TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine) {
+TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine,
+                         const TOptions& options) {
     TPostStatus status;
     const QString key = item.IDx;
     if (engine.IsBusyWith(key)) {
         status.look = TPostStatus::Publishing;
-        status.text = engine.IsLookingUp() ? QStringLiteral("Проверяем стену ВКонтакте…")
-                      : item.State == TPostState::Postponed || engine.QualifiesForHandOff(item) ||
-                              item.HandOff == THandOff::Sent
-                          ? QStringLiteral("Передаётся ВКонтакте…")
-                          : QStringLiteral("Публикуется…");
+        status.parts << (engine.IsLookingUp() ? QStringLiteral("Проверяем стену ВКонтакте…")
+                         : item.State == TPostState::Postponed ||
+                                 engine.QualifiesForHandOff(item) || item.HandOff == THandOff::Sent
+                             ? QStringLiteral("Передаётся ВКонтакте…")
+                             : QStringLiteral("Публикуется…"));
         return status;
     }
     const int attempts = engine.Attempts(key);
@@ -38,29 +44,31 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
     switch (item.State) {
         case TPostState::Published:
             status.look = TPostStatus::Published;
-            status.text = QStringLiteral("Опубликована");
+            status.parts << QStringLiteral("Опубликована");
             if (item.PublishedAt != 0) {
                 // A post that went out late (the program was off or asleep) says so.
                 const QDateTime at = QDateTime::fromSecsSinceEpoch(item.PublishedAt);
                 const QString late = LatenessText(PlannedTime(item), at);
-                if (!late.isEmpty())
-                    status.text = QStringLiteral("Опубликована в %1, %2")
-                                      .arg(at.toString(QStringLiteral("HH:mm")), late);
+                if (!late.isEmpty()) {
+                    status.parts = {QStringLiteral("Опубликована в %1")
+                                        .arg(at.toString(QStringLiteral("HH:mm"))),
+                                    QStringLiteral(", ") + late};
+                }
             }
             if (!item.VKPostId.isEmpty())
                 status.detail = QStringLiteral("Запись %1 на стене сообщества").arg(item.VKPostId);
             return status;
         case TPostState::Postponed:
             status.look = TPostStatus::Postponed;
-            status.text = QStringLiteral("В отложенных ВКонтакте");
+            status.parts << QStringLiteral("В отложенных ВКонтакте");
             if (item.HandOff == THandOff::Edited)
-                status.text += QStringLiteral(" · изменения ещё не переданы");
+                status.parts << QStringLiteral(" · изменения ещё не переданы");
             if (item.HandOff == THandOff::TakeBack)
-                status.text += QStringLiteral(" · забираем оттуда");
+                status.parts << QStringLiteral(" · забираем оттуда");
             if (engine.IsLeavingVK(key) && item.HandOff != THandOff::TakeBack)
-                status.text += QStringLiteral(" · удаляем оттуда");
-            if (engine.ChangedInVK(key)) status.text += QStringLiteral(" · изменена во ВКонтакте");
-            if (!item.Failure.IsNone()) status.text += QStringLiteral(" · ") + item.Failure.reason;
+                status.parts << QStringLiteral(" · удаляем оттуда");
+            if (engine.ChangedInVK(key)) status.parts << QStringLiteral(" · изменена во ВКонтакте");
+            if (!item.Failure.IsNone()) status.parts << QStringLiteral(" · ") + item.Failure.reason;
             status.detail = QStringLiteral(
                 "ВКонтакте опубликует запись сам в её время, даже "
                 "если компьютер выключен");
@@ -69,7 +77,8 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
             return status;
         case TPostState::Failed:
             status.look = TPostStatus::Failed;
-            status.text = QStringLiteral("Не опубликована: ") + item.Failure.reason;
+            status.parts << QStringLiteral("Не опубликована")
+                         << QStringLiteral(": ") + item.Failure.reason;
             status.detail = Detail(
                 item.Failure,
                 IsStateUnknown(item) || IsNotFoundInVK(item)
@@ -80,12 +89,15 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
             return status;
         case TPostState::Publishing:
             status.look = TPostStatus::Publishing;
-            status.text = item.Failure.IsNone()
-                              ? QStringLiteral("Проверим, нет ли записи на стене")
-                              : QStringLiteral("Неизвестно, дошла ли запись: %1. Проверка стены%2")
-                                    .arg(item.Failure.reason,
-                                         next.isValid() ? QStringLiteral(" в ") + TimeOfDay(next)
-                                                        : QString());
+            if (item.Failure.IsNone()) {
+                status.parts << QStringLiteral("Проверим, нет ли записи на стене");
+            } else {
+                status.parts << QStringLiteral("Неизвестно, дошла ли запись")
+                             << QStringLiteral(": ") + item.Failure.reason
+                             << QStringLiteral(". Проверка стены") +
+                                    (next.isValid() ? QStringLiteral(" в ") + TimeOfDay(next)
+                                                    : QString());
+            }
             status.detail = Detail(
                 item.Failure,
                 QStringLiteral(
@@ -97,7 +109,7 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
     status.canPublishNow = true;
     if (engine.IsMissedHeld(key)) {
         status.look = TPostStatus::Retrying;
-        status.text = QStringLiteral("Пропущена — ждёт вашего решения");
+        status.parts << QStringLiteral("Пропущена") << QStringLiteral(" — ждёт вашего решения");
         status.detail = QStringLiteral(
             "Её время прошло, пока программа не работала. Сама она не выйдет: решите, когда "
             "её опубликовать, в вопросе о пропущенных записях, или опубликуйте сейчас");
@@ -105,7 +117,7 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
     }
     if (engine.IsWaitingForSignIn() && item.Failure.vkCode == 5) {
         status.look = TPostStatus::Retrying;
-        status.text = QStringLiteral("Ждёт нового входа во ВКонтакте");
+        status.parts << QStringLiteral("Ждёт нового входа во ВКонтакте");
         status.detail = Detail(item.Failure, {});
         return status;
     }
@@ -115,20 +127,33 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
                             "ВКонтакте не принял запись в отложенные: %1. Её "
                             "опубликует программа, пока она запущена")
                             .arg(item.Failure.reason);
-        if (attempts == 0) return status;
     }
     if (attempts > 0) {
         status.look = TPostStatus::Retrying;
-        status.text = QStringLiteral("Попытка %1 не удалась: %2. %3")
-                          .arg(attempts)
-                          .arg(item.Failure.reason, nextText);
+        status.parts << QStringLiteral("Попытка %1 не удалась").arg(attempts)
+                     << QStringLiteral(": ") + item.Failure.reason;
+        if (!nextText.isEmpty()) status.parts << QStringLiteral(". ") + nextText;
         status.detail = Detail(item.Failure, nextText);
         return status;
     }
     if (!item.Failure.IsNone() && item.HandOff != THandOff::Refused) {
         status.look = TPostStatus::Retrying;
-        status.text = QStringLiteral("Прошлая попытка не удалась: ") + item.Failure.reason;
+        status.parts << QStringLiteral("Прошлая попытка не удалась")
+                     << QStringLiteral(": ") + item.Failure.reason;
         status.detail = Detail(item.Failure, {});
+        return status;
+    }
+    // The user asked for VK's postponed posts, yet this one stays here: VK would not take
+    // it, or its time is too close to hand it over. Only a running program publishes it.
+    if (options.OPT_VKPostponed &&
+        (item.HandOff == THandOff::Refused || !engine.QualifiesForHandOff(item))) {
+        status.look = TPostStatus::LocalOnly;
+        status.parts = kLocalOnly;
+        if (status.detail.isEmpty()) {
+            status.detail = QStringLiteral(
+                "Время записи слишком близко, чтобы передать её в отложенные ВКонтакте. Её "
+                "опубликует программа, пока она запущена");
+        }
     }
     return status;
 }

@@ -2,6 +2,20 @@
 
 #include <QPainterPath>
 
+int RowMarkWidth(RowMark mark) {
+    switch (mark) {
+        case RowMark::Photos:
+            return 14;
+        case RowMark::Link:
+            return 13;
+        case RowMark::Signed:
+            return 12;
+        case RowMark::AsCommunity:
+            return 15;
+    }
+    return 12;
+}
+
 int DrawRowMark(QPainter& p, RowMark mark, int x, int middleY, const QColor& colour) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -9,20 +23,17 @@ int DrawRowMark(QPainter& p, RowMark mark, int x, int middleY, const QColor& col
     const QPen pen(colour, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    int width = 12;
     switch (mark) {
         case RowMark::Photos:  // a camera
             p.drawRoundedRect(QRectF(0.7, 3, 12.6, 8.3), 1.6, 1.6);
             p.drawRect(QRectF(4, 1.2, 5, 1.8));
             p.drawEllipse(QPointF(7, 7.1), 2.3, 2.3);
-            width = 14;
             break;
         case RowMark::Link: {  // two chain links
             p.translate(6.5, 6);
             p.rotate(-45);
             p.drawRoundedRect(QRectF(-6.5, -2.2, 7.2, 4.4), 2.2, 2.2);
             p.drawRoundedRect(QRectF(-0.7, -2.2, 7.2, 4.4), 2.2, 2.2);
-            width = 13;
             break;
         }
         case RowMark::Signed: {  // a pen writing a line
@@ -41,9 +52,8 @@ int DrawRowMark(QPainter& p, RowMark mark, int x, int middleY, const QColor& col
             p.drawArc(QRectF(0.5, 7, 7.4, 8), 0, 180 * 16);
             p.drawEllipse(QPointF(10.3, 3.3), 2.2, 2.2);
             p.drawArc(QRectF(6.6, 7, 7.4, 8), 0, 180 * 16);
-            width = 15;
             break;
     }
     p.restore();
-    return width;
+    return RowMarkWidth(mark);
 }

@@ -2,10 +2,13 @@
 
 #include "ui/main/post_status.h"
 #include "ui/main/row_marks.h"
+#include "ui/main/status_fit.h"
 #include "ui/main/task_icons.h"
 #include "ui/main/task_list_model.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +35,8 @@ QColor StatusColour(TPostStatus::Look look) {
             return QColor(0x1f, 0x5f, 0xaa);
         case TPostStatus::Postponed:
             return QColor(0x5e, 0x35, 0xb1);
+        case TPostStatus::LocalOnly:
+            return QColor(0x8d, 0x5a, 0x00);
         default:
             return QColor(0x55, 0x55, 0x55);
     }
@@ -82,48 +87,83 @@ void PaintHeader(QPainter* painter, const QRect& r, const QString& text) {
     DrawLine(painter, QRect(r.left() + 10, r.top(), r.width() - 20, r.height() - 1), text);
 }
 
-// The community, the marks and the publication line, from left to right on the second line.
-void PaintDetails(QPainter* painter, const QModelIndex& index, int left, int right, int top,
-                  int height) {
+// What goes with the post, as marks on the second line: each mark with its role.
+const std::pair<int, RowMark> kFlagMarks[] = {
+    {TaskListModel::HasLinkRole, RowMark::Link},
+    {TaskListModel::SignedRole, RowMark::Signed},
+    {TaskListModel::AsCommunityRole, RowMark::AsCommunity},
+};
+
+int MarksWidth(const QModelIndex& index, const QFontMetrics& metrics) {
+    int width = 0;
+    if (const int photos = index.data(TaskListModel::PhotoCountRole).toInt(); photos > 0)
+        width += RowMarkWidth(RowMark::Photos) + 2 +
+                 metrics.horizontalAdvance(QString::number(photos)) + 8;
+    for (const auto& [role, mark] : kFlagMarks) {
+        if (index.data(role).toBool()) width += RowMarkWidth(mark) + 7;
+    }
+    return width;
+}
+
+// The community is cut down to this before the publication line loses any word.
+constexpr int kCommunityLeast = 80;
+constexpr int kGap = 10;
+
+// The second line of a post's row, and the first line's right end: the publication line
+// takes a second line at the row's right when its words need it.
+struct TDetailsLayout {
+    QStringList status;  // one or two lines, the last on the row's second line
+    int communityWidth = 0;
+};
+
+TDetailsLayout LayOutDetails(const QModelIndex& index, const QFontMetrics& metrics, int width,
+                             const QString& community) {
+    TDetailsLayout layout;
+    const int marksWidth = MarksWidth(index, metrics);
+    const int communityNeeds = metrics.horizontalAdvance(community) + 2;
+    const int statusRoom =
+        width - marksWidth - std::min(communityNeeds, kCommunityLeast) - 2 * kGap;
+    layout.status = FitStatusLines(
+        index.data(TaskListModel::StatusPartsRole).toStringList(), std::max(statusRoom, 0),
+        [&](const QString& text) { return metrics.horizontalAdvance(text); });
+    const int statusWidth =
+        layout.status.isEmpty() ? 0 : metrics.horizontalAdvance(layout.status.last()) + kGap;
+    layout.communityWidth = std::clamp(width - marksWidth - statusWidth - kGap, 0, communityNeeds);
+    return layout;
+}
+
+QString CommunityText(const QModelIndex& index) {
+    const QString club = index.data(TaskListModel::ClubRole).toString();
+    const QString name = index.data(TaskListModel::CommunityNameRole).toString();
+    return name.isEmpty() ? QStringLiteral("Клуб: ") + club : name + QStringLiteral(" · ") + club;
+}
+
+// The community, the marks and the publication line's last line, from left to right on the
+// second line.
+void PaintDetails(QPainter* painter, const QModelIndex& index, const TDetailsLayout& layout,
+                  int left, int right, int top, int height) {
     const QColor grey(0x6b, 0x6b, 0x6b);
     const int middle = top + height / 2;
     painter->setFont(RowFont(12));
-
-    const QString club = index.data(TaskListModel::ClubRole).toString();
-    const QString name = index.data(TaskListModel::CommunityNameRole).toString();
-    const QString community =
-        name.isEmpty() ? QStringLiteral("Клуб: ") + club : name + QStringLiteral(" · ") + club;
-    // The community takes at most two fifths of the line, the rest is for marks and status.
-    const int width = right - left;
-    const int communityWidth =
-        std::min(painter->fontMetrics().horizontalAdvance(community) + 2, width * 2 / 5);
     painter->setPen(grey);
-    DrawLine(painter, QRect(left, top, communityWidth, height), community);
-    int x = left + communityWidth + 10;
+    DrawLine(painter, QRect(left, top, layout.communityWidth, height), CommunityText(index));
+    int x = left + layout.communityWidth + kGap;
 
-    const int photos = index.data(TaskListModel::PhotoCountRole).toInt();
-    if (photos > 0 && x + 30 < right) {
+    if (const int photos = index.data(TaskListModel::PhotoCountRole).toInt(); photos > 0) {
         x += DrawRowMark(*painter, RowMark::Photos, x, middle, grey) + 2;
         const QString count = QString::number(photos);
         painter->setPen(grey);
         painter->drawText(QRect(x, top, 30, height), Qt::AlignLeft | Qt::AlignVCenter, count);
         x += painter->fontMetrics().horizontalAdvance(count) + 8;
     }
-    const std::pair<int, RowMark> flags[] = {
-        {TaskListModel::HasLinkRole, RowMark::Link},
-        {TaskListModel::SignedRole, RowMark::Signed},
-        {TaskListModel::AsCommunityRole, RowMark::AsCommunity},
-    };
-    for (const auto& [role, mark] : flags) {
-        if (index.data(role).toBool() && x + 16 < right)
-            x += DrawRowMark(*painter, mark, x, middle, grey) + 7;
+    for (const auto& [role, mark] : kFlagMarks) {
+        if (index.data(role).toBool()) x += DrawRowMark(*painter, mark, x, middle, grey) + 7;
     }
 
-    const auto look = TPostStatus::Look(index.data(TaskListModel::StatusLookRole).toInt());
-    const QString status = index.data(TaskListModel::StatusTextRole).toString();
-    if (!status.isEmpty()) {
+    if (!layout.status.isEmpty()) {
+        const auto look = TPostStatus::Look(index.data(TaskListModel::StatusLookRole).toInt());
         painter->setPen(StatusColour(look));
-        DrawLine(painter, QRect(x + 4, top, right - x - 4, height), status, Qt::AlignRight);
+        DrawLine(painter, QRect(x, top, right - x, height), layout.status.last(), Qt::AlignRight);
     }
 }
 
@@ -166,14 +206,29 @@ void TaskListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setFont(RowFont(13, true));
     DrawLine(painter, QRect(left + 10, top + 3, 46, 18),
              index.data(TaskListModel::ShortTimeRole).toString());
+    painter->setFont(RowFont(12));
+    const TDetailsLayout details =
+        LayOutDetails(index, painter->fontMetrics(), textRight - textLeft, CommunityText(index));
+    // A publication line of two lines takes the first line's right end.
+    int lineRight = textRight;
+    if (details.status.size() > 1) {
+        const int width = painter->fontMetrics().horizontalAdvance(details.status.first());
+        lineRight = textRight - width - kGap;
+        const auto look = TPostStatus::Look(index.data(TaskListModel::StatusLookRole).toInt());
+        painter->setPen(StatusColour(look));
+        // Pixels to spare: the width is rounded, the text drawn to the fraction.
+        DrawLine(painter, QRect(lineRight + kGap - 2, top + 3, width + 2, 18),
+                 details.status.first(), Qt::AlignRight);
+    }
+    painter->setPen(Qt::black);
     painter->setFont(RowFont(13));
     QString line = index.data(TaskListModel::FirstLineRole).toString();
     if (line.isEmpty()) {
         painter->setPen(QColor(0x8a, 0x8a, 0x8a));
         line = QStringLiteral("(без текста)");
     }
-    DrawLine(painter, QRect(textLeft, top + 3, textRight - textLeft, 18), line);
-    PaintDetails(painter, index, textLeft, textRight, top + 21, 17);
+    DrawLine(painter, QRect(textLeft, top + 3, lineRight - textLeft, 18), line);
+    PaintDetails(painter, index, details, textLeft, textRight, top + 21, 17);
 
     const auto look = TPostStatus::Look(index.data(TaskListModel::StatusLookRole).toInt());
     const qreal ratio = painter->device()->devicePixelRatioF();

@@ -22,7 +22,7 @@ QString ToolTip(const TMyVKItems& item, const TPostStatus& status, bool asCommun
         lines << QStringLiteral("Ссылка: ") + item.UserLink.trimmed();
     if (item.UserSign) lines << QStringLiteral("С подписью автора");
     if (asCommunity) lines << QStringLiteral("От имени сообщества");
-    const QString publication = status.detail.isEmpty() ? status.text : status.detail;
+    const QString publication = status.detail.isEmpty() ? status.Text() : status.detail;
     if (!publication.isEmpty()) lines << publication;
     return lines.join(QChar('\n'));
 }
@@ -62,7 +62,7 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
     // The queue may have lost entries since the rows were built (a reload follows).
     if (row.queueIndex >= queue_.Count()) return {};
     const TMyVKItems& item = queue_.Item(row.queueIndex);
-    auto status = [&] { return engine_ ? DescribePost(item, *engine_) : TPostStatus{}; };
+    auto status = [&] { return engine_ ? DescribePost(item, *engine_, options_) : TPostStatus{}; };
     switch (role) {
         case Qt::DisplayRole:
         case KeyRole:
@@ -84,7 +84,9 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
         case StatusLookRole:
             return int(status().look);
         case StatusTextRole:
-            return status().text;
+            return status().Text();
+        case StatusPartsRole:
+            return status().parts;
         case Qt::ToolTipRole:
             return ToolTip(item, status(), options_.OPT_SendByGroup);
         case PublishableRole:
@@ -122,6 +124,7 @@ QHash<int, QByteArray> TaskListModel::roleNames() const {
     names.insert(FailureRole, "failure");
     names.insert(StatusLookRole, "statusLook");
     names.insert(StatusTextRole, "statusText");
+    names.insert(StatusPartsRole, "statusParts");
     names.insert(PublishableRole, "publishable");
     names.insert(PublishedRole, "published");
     names.insert(HeaderRole, "header");

@@ -28,6 +28,7 @@ public:
         FailureRole,                 // why the last attempt failed; empty when it did not
         StatusLookRole,              // TPostStatus::Look
         StatusTextRole,              // the row's line about its publication
+        StatusPartsRole,             // the same, as TPostStatus::parts
         PublishableRole,             // the publish area acts
         PublishedRole,               // on the wall ("publish again" applies)
         HeaderRole,                  // the row is a day's header (its text is DisplayRole)
@@ -64,7 +65,7 @@ public:
 
 private:
     const TMyPostHistory& queue_;
-    const TOptions& options_;  // OPT_SendByGroup, shown in every row
+    const TOptions& options_;  // OPT_SendByGroup, shown in every row; OPT_VKPostponed
     const PublicationEngine* engine_;
     TTaskFilter filter_;
     std::vector<TTaskRow> rows_;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 
 TaskListView::TaskListView(QWidget* parent) : QListView(parent) {
@@ -60,9 +61,74 @@ void TaskListView::resizeEvent(QResizeEvent* event) {
     hint_->move((width() - hint_->width()) / 2, (height() - hint_->height()) / 2);
 }
 
+QModelIndex TaskListView::PinnedHeader() const {
+    if (model() == nullptr) return {};
+    const QModelIndex top = indexAt(QPoint(1, 0));
+    if (!top.isValid()) return {};
+    // The day of the top row is named by the nearest header at or above it.
+    int row = top.row();
+    while (row >= 0 && !model()->index(row, 0).data(TaskListModel::HeaderRole).toBool()) --row;
+    if (row < 0) return {};
+    const QModelIndex header = model()->index(row, 0);
+    if (header == top && visualRect(header).top() >= 0) return {};
+    return header;
+}
+
+QRect TaskListView::PinnedHeaderRect() const {
+    const QModelIndex header = PinnedHeader();
+    if (!header.isValid()) return {};
+    QRect pinned(0, 0, viewport()->width(), TaskListDelegate::kHeaderHeight);
+    // The next day's header, arriving from below, pushes this one out.
+    for (int row = indexAt(QPoint(1, 0)).row() + 1; row < model()->rowCount(); ++row) {
+        const QRect rect = visualRect(model()->index(row, 0));
+        if (rect.top() >= pinned.height()) break;
+        if (model()->index(row, 0).data(TaskListModel::HeaderRole).toBool()) {
+            pinned.moveBottom(rect.top() - 1);
+            break;
+        }
+    }
+    return pinned;
+}
+
+bool TaskListView::OnPinnedHeader(const QPoint& point) const {
+    return PinnedHeaderRect().contains(point);
+}
+
+void TaskListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    const QModelIndex header = PinnedHeader();
+    if (!header.isValid()) return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = PinnedHeaderRect();
+    itemDelegate()->paint(&painter, option, header);
+}
+
+void TaskListView::scrollContentsBy(int dx, int dy) {
+    QListView::scrollContentsBy(dx, dy);
+    // The viewport's pixels move with the scroll, the pinned header's among them: it is
+    // painted again in its place.
+    viewport()->update();
+}
+
+void TaskListView::mousePressEvent(QMouseEvent* event) {
+    if (OnPinnedHeader(event->position().toPoint())) return event->accept();
+    QListView::mousePressEvent(event);
+}
+
+void TaskListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (OnPinnedHeader(event->position().toPoint())) return event->accept();
+    QListView::mouseDoubleClickEvent(event);
+}
+
 void TaskListView::mouseMoveEvent(QMouseEvent* event) {
     QListView::mouseMoveEvent(event);
     const QPoint pos = event->position().toPoint();
+    if (OnPinnedHeader(pos)) {
+        viewport()->setCursor(Qt::ArrowCursor);
+        return;
+    }
     const QModelIndex index = indexAt(pos);
     if (!index.isValid()) return;  // below the last row the cursor stays as it was
     if (index.data(TaskListModel::HeaderRole).toBool()) {
@@ -79,6 +145,7 @@ void TaskListView::mouseMoveEvent(QMouseEvent* event) {
 void TaskListView::mouseReleaseEvent(QMouseEvent* event) {
     QListView::mouseReleaseEvent(event);
     const QPoint pos = event->position().toPoint();
+    if (OnPinnedHeader(pos)) return;
     const QModelIndex index = indexAt(pos);
     if (!index.isValid() || index.data(TaskListModel::HeaderRole).toBool()) return;
     const QString key = index.data(TaskListModel::KeyRole).toString();
@@ -96,6 +163,7 @@ void TaskListView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TaskListView::contextMenuEvent(QContextMenuEvent* event) {
+    if (OnPinnedHeader(event->pos())) return;
     const QModelIndex index = indexAt(event->pos());
     if (!index.isValid() || index.data(TaskListModel::HeaderRole).toBool()) return;
     setCurrentIndex(index);

@@ -10,8 +10,10 @@ TrayIcon::TrayIcon(QWidget* window, QMenu* menu) : QObject(window) {
     icon_ = new QSystemTrayIcon(AppIcon(), this);
     icon_->setToolTip(ProductName);
     icon_->setContextMenu(menu);
+    // A click shows or hides the window. A double click begins with a click, which has done
+    // that already: taking its second click too would undo it at once.
     connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::DoubleClick) emit toggleRequested();
+        if (r == QSystemTrayIcon::Trigger) emit toggleRequested();
     });
     connect(icon_, &QSystemTrayIcon::messageClicked, this, &TrayIcon::notificationClicked);
     icon_->show();

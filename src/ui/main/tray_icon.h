@@ -7,7 +7,7 @@ class QSystemTrayIcon;
 class QWidget;
 
 // The tray icon, shown for the whole run whether the main window is shown or hidden, with
-// its menu. A double click asks to hide or show the window.
+// its menu. A click asks to hide or show the window.
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -24,7 +24,7 @@ public:
     QString ToolTip() const;
 
 signals:
-    void toggleRequested();  // a double click
+    void toggleRequested();  // a click
     void notificationClicked();
 
 private:

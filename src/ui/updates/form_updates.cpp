@@ -21,7 +21,7 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, int x, int
 
 TFormUpdates::TFormUpdates(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormUpdates"));
-    setWindowTitle(QStringLiteral("О программе..."));
+    setWindowTitle(QStringLiteral("Доступна новая версия"));
     setFixedSize(550, 295);
     setStyleSheet(
         QStringLiteral("QDialog#FormUpdates { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
