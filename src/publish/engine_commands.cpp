@@ -85,6 +85,15 @@ void PublicationEngine::Release(const QString& key) {
     if (TMyVKItems* item = queue_.Find(key)) ApplyFinding(*item, finding, false);
 }
 
+bool PublicationEngine::MayDeleteFromWall(const QString& key) const {
+    const int id = queue_.GetID(key);
+    if (id < 0) return false;
+    const TMyVKItems& item = queue_.Item(id);
+    const QString club = item.VKClub.isEmpty() ? item.ClubID : item.VKClub;
+    return item.State == TPostState::Published && !item.VKPostId.isEmpty() && IsCommunityId(club) &&
+           (!guarded_ || ledger_.Contains(club, item.VKPostId));
+}
+
 bool PublicationEngine::DeleteFromVK(const QString& key) {
     TMyVKItems* item = queue_.Find(key);
     if (item == nullptr || IsBusyWith(key)) return false;

@@ -99,10 +99,12 @@ void PublicationEngine::Apply(TMyVKItems& item, TLifeEvent event, const TEventDa
         deleteAsked_.remove(key);
     }
     DoActions(item, cell->actions, data);
-    const bool removed =
-        (cell->actions & lifecycle::RemoveEntry) != 0 ||
-        ((cell->actions & lifecycle::MarkPublished) && options_.OPT_DelOnSend && !data.keepEntry);
-    if (removed) queue_.DelHistoryItem(queue_.GetID(key));
+    // The user's delete from VK: the entry can be brought back (as a local post, VK's copy
+    // being gone).
+    const bool deletedFromVK = (cell->actions & lifecycle::RemoveEntry) != 0;
+    const bool removed = deletedFromVK || ((cell->actions & lifecycle::MarkPublished) &&
+                                           options_.OPT_DelOnSend && !data.keepEntry);
+    if (removed) queue_.DelHistoryItem(queue_.GetID(key), deletedFromVK, deletedFromVK);
     if (batch) return;
     if (!removed && cell->then != TThen::Nothing) {
         if (cell->then == TThen::PublishIfAsked) Save();

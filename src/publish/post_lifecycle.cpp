@@ -117,6 +117,7 @@ constexpr TCell kCells[] = {
     {L::Deleting, E::NotMadeHere, L::Unknown, NoteUnknown | TellUser},
 
     {L::Published, E::PublishAgain, L::Pending, ClearCopy | ClearFailure},
+    {L::Published, E::DeleteAsked, L::Deleting},
     {L::Failed, E::PublishNow, L::Pending, ClearFailure},
     {L::Unknown, E::PublishNow, L::Pending, ClearFailure},
 };
@@ -149,7 +150,8 @@ TLife LifeOf(const TMyVKItems& item, bool deleteAsked) {
         case TPostState::Publishing:
             return item.HandOff == THandOff::Sent ? TLife::HandingOff : TLife::Sending;
         case TPostState::Published:
-            return TLife::Published;
+            // Asked to go from the wall too: it stays published until VK has deleted it.
+            return deleteAsked ? TLife::Deleting : TLife::Published;
         case TPostState::Failed:
             return IsStateUnknown(item) ? TLife::Unknown : TLife::Failed;
         case TPostState::Postponed:
@@ -189,7 +191,7 @@ void SetLife(TMyVKItems& item, TLife life) {
             item.HandOff = THandOff::TakeBack;
             break;
         case TLife::Deleting:  // asked in memory only: after a restart the post stays VK's
-            item.State = TPostState::Postponed;
+            if (item.State != TPostState::Published) item.State = TPostState::Postponed;
             break;
         case TLife::Published:
             item.State = TPostState::Published;

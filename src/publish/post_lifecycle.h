@@ -20,7 +20,8 @@ enum class TLife {
     Postponed,    // VK holds it among its postponed posts, as the row shows it
     EditPending,  // VK holds it; a local edit has not been confirmed by VK yet
     TakingBack,   // VK holds it; to be removed there, then a local post again
-    Deleting,     // VK holds it; to be removed there, then from the queue
+    Deleting,     // VK holds it (postponed, or on the wall); to be removed there, then from
+                  // the queue
     Published,    // on the wall
     Failed,       // stopped for good without VK's copy; waits for the user
     Unknown,      // stopped: nobody can tell whether VK has it; the user looks at the wall
@@ -77,7 +78,7 @@ enum class TLifeEvent {
     EditedMoved,    // another community, or a time too close for VK to keep it
     PublishNow,
     PublishAgain,
-    DeleteAsked,    // remove from VK's postponed posts too
+    DeleteAsked,    // remove from VK's postponed posts, or from the wall, too
     TakeBackAsked,  // handing posts to VK was switched off
     MissedLeft,     // its time passed while the program could not publish; the user keeps it
     // What a look at the community found of a post VK holds.

@@ -81,7 +81,11 @@ public:
     // The user's commands; false when refused (the post runs, is unknown or VK may have it).
     // A post VK holds among its postponed posts is published there at once.
     bool PublishNow(const QString& key);
-    // Removes a post from VK's postponed posts, then from the queue; false when refused.
+    // Whether "delete from the wall too" applies: a published post the program made, whose
+    // community and id are known.
+    bool MayDeleteFromWall(const QString& key) const;
+    // Removes a post from VK's postponed posts (or a published one from the wall), then from
+    // the queue; false when refused.
     // When VK refuses, the entry stays, marked so.
     bool DeleteFromVK(const QString& key);
     // The user edited a post VK holds; `before` is the post as it was. The edit goes to VK

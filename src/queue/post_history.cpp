@@ -78,12 +78,13 @@ void TMyPostHistory::UpdateHistoryItem(const QString& IDx, const TMyVKItems& New
     NormalizePostState(item);
 }
 
-void TMyPostHistory::DelHistoryItem(int Id, bool undoable) {
+void TMyPostHistory::DelHistoryItem(int Id, bool undoable, bool goneFromVK) {
     if (Id < 0 || Id >= Count()) return;
     TMyVKItems gone = MyVKItems.takeAt(Id);
     if (undoable) {
         std::optional<TMyVKItems> previous = std::exchange(lastDeleted_, std::move(gone));
         lastDeletedAt_ = Id;
+        lastDeletedGone_ = goneFromVK;
         if (previous) ReleasePhotoCopies(*previous);
         return;
     }

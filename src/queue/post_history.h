@@ -50,12 +50,15 @@ public:
     // photo copies of what goes for good that lie directly in the data folder are deleted once
     // no entry, kept one included, refers to them (copies of a post share them; the user's own
     // files never are deleted).
-    void DelHistoryItem(int Id, bool undoable = false);
+    // `goneFromVK`: VK's copy was deleted with it, so what comes back is a local post.
+    void DelHistoryItem(int Id, bool undoable = false, bool goneFromVK = false);
     // The entry the last undoable removal took, back at its position with its key; the key,
     // or empty when there is none.
     QString RestoreLastDeleted();
     // The entry RestoreLastDeleted would bring back; nullptr when none.
     const TMyVKItems* LastDeleted() const { return lastDeleted_ ? &*lastDeleted_ : nullptr; }
+    // Whether VK's copy went with the entry RestoreLastDeleted would bring back.
+    bool LastDeletedGoneFromVK() const { return lastDeletedGone_; }
     int GetID(const QString& IDX) const;  // position of the entry with that key, or -1
     // Position of the pending post with the earliest publication time that is due now (its
     // day before today, or today at a second not after the current one) and that `eligible`
@@ -99,6 +102,7 @@ private:
     QList<TMyVKItems> MyVKItems;
     std::optional<TMyVKItems> lastDeleted_;
     int lastDeletedAt_ = 0;
+    bool lastDeletedGone_ = false;
     qint64 nextKey_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // The main window with its publication engine against the local VK stand-in.
 
 #include "common/clock.h"
+#include "common/web_links.h"
 #include "main/main_window_fixture.h"
 #include "publish/scheduler.h"
 #include "support/recording_prompts.h"
@@ -86,7 +87,8 @@ TEST_F(PublishingTest, PostsMissedWhileTheProgramWasOffWaitForTheUsersWord) {
     answers.choice = 2;          // "Оставить в очереди"
     form->LookForMissedPosts();  // as at the start
     EXPECT_EQ(form->MissedWaitingForAnswer(), QStringList{"0"});
-    EXPECT_EQ(DescribePost(Post("0"), *form->Engine(), form->Options).Text(), "Пропущена — ждёт вашего решения");
+    EXPECT_EQ(DescribePost(Post("0"), *form->Engine(), form->Options).Text(),
+              "Пропущена — ждёт вашего решения");
     Tick();
     Tick();
     EXPECT_EQ(WallTexts(123), std::vector<std::string>{"ten minutes late"});
@@ -132,6 +134,60 @@ TEST_F(PublishingTest, PostsMissedDuringASleepAreAskedAboutAndCanBeSpread) {
     now = QDateTime(now.date(), QTime(15, 15));
     Tick();
     EXPECT_EQ(WallTexts(123), std::vector<std::string>{"first"});
+}
+
+// Deleting a published post leaves it on the wall unless the user asks; only a post the
+// program made is deleted there, with one wall.delete; Ctrl+Z brings the entry back.
+TEST_F(PublishingTest, APublishedPostLeavesTheWallOnlyWhenAskedAndComesBackWithUndo) {
+    Add("123", now.addSecs(-60), "on the wall");
+    Tick();
+    ASSERT_EQ(standin->Wall(123).size(), 1u);
+    const QString postId = Post("0").VKPostId;
+
+    QString opened;
+    skedlo::SetUrlOpener([&](const QString& url) {
+        opened = url;
+        return true;
+    });
+    form->OpenInVK("0");
+    EXPECT_TRUE(opened.startsWith("https://")) << opened.toStdString();
+    EXPECT_TRUE(opened.endsWith("/wall-123_" + postId)) << opened.toStdString();
+    skedlo::SetUrlOpener({});
+
+    answers.choice = 0;  // only from the list
+    form->DeleteAfterQuestion("0");
+    EXPECT_EQ(answers.offered,
+              (QStringList{"Удалить только из списка", "Удалить и со стены ВКонтакте"}));
+    EXPECT_TRUE(answers.questions.last().contains("на стене сообщества она останется"));
+    EXPECT_EQ(form->VKHistory->Count(), 0);
+    form->UndoDelete();
+    ASSERT_EQ(form->VKHistory->Count(), 1);
+    EXPECT_EQ(Post("0").State, TPostState::Published);  // as it was
+    EXPECT_EQ(Post("0").VKPostId, postId);
+
+    answers.choice = 1;  // from the wall too
+    form->DeleteAfterQuestion("0");
+    WaitUntilIdle();
+    EXPECT_EQ(standin->Requests("/method/wall.delete").size(), 1u);
+    EXPECT_TRUE(standin->Wall(123).empty());
+    EXPECT_EQ(form->VKHistory->Count(), 0);
+    // Back as a local post: VK's copy is gone, and its time has passed, so it waits.
+    form->UndoDelete();
+    ASSERT_EQ(form->VKHistory->Count(), 1);
+    EXPECT_EQ(Post("0").State, TPostState::Failed);
+    EXPECT_TRUE(Post("0").VKPostId.isEmpty());
+    EXPECT_TRUE(form->statusBar()->currentMessage().contains("во ВКонтакте её больше нет"));
+    Tick();
+    EXPECT_TRUE(standin->Wall(123).empty());
+
+    // A published post the program did not make (a file edited by hand): only the list.
+    Add("123", now.addSecs(-60), "someone else's", true);
+    TMyVKItems& foreign = form->VKHistory->ItemAt(1);
+    foreign.VKPostId = "777";
+    answers.yes = true;
+    form->DeleteAfterQuestion(foreign.IDx);
+    EXPECT_TRUE(answers.questions.last().startsWith("Удалить запись из списка? На стене"));
+    EXPECT_EQ(standin->Requests("/method/wall.delete").size(), 1u);
 }
 
 TEST_F(PublishingTest, AFailingPostWaitsItsPauseWithoutHoldingBackTheOthers) {

@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "common/community_names.h"
 #include "common/errors.h"
+#include "common/product_config.h"
 #include "common/product_constants.h"
 #include "common/settings_store.h"
 #include "common/web_links.h"
@@ -173,6 +174,7 @@ void TMainForm::FormCreate() {
     connect(ListBoxItems, &TaskListView::publishAgainRequested, this, &TMainForm::PublishAgain);
     connect(ListBoxItems, &TaskListView::editRequested, this, &TMainForm::EditPost);
     connect(ListBoxItems, &TaskListView::deleteRequested, this, &TMainForm::DeleteAfterQuestion);
+    connect(ListBoxItems, &TaskListView::openInVKRequested, this, &TMainForm::OpenInVK);
 }
 
 void TMainForm::LoadQueueAndOptions() {
@@ -459,14 +461,49 @@ void TMainForm::PublishAgainAt(const QString& key) {
 
 void TMainForm::DeleteAfterQuestion(const QString& key) {
     if (RefuseWhileBusy(key, QStringLiteral("удалить её"))) return;
+    const int id = VKHistory->GetID(key);
+    if (id < 0) return;
+    const TMyVKItems& item = VKHistory->Item(id);
     engine_->Hold(key);
-    const bool yes =
-        skedlo::AskYesNo(this,
-                         QStringLiteral("Вы действительно хотите удалить выбранную запись?\n\n") +
-                             PostSummary(VKHistory->Item(VKHistory->GetID(key))),
-                         QStringLiteral("Удаление записи"));
+    bool fromList = false;
+    bool fromWall = false;
+    if (item.State == TPostState::Published) {
+        // A published post stays on the wall unless the user says otherwise, and the question
+        // says so.
+        const QString summary = PostSummary(item);
+        if (engine_->MayDeleteFromWall(key)) {
+            const int choice = skedlo::AskChoice(
+                this,
+                QStringLiteral("Запись опубликована. Удалить её?\n\n«Удалить только из списка» — "
+                               "на стене сообщества она останется.\n«Удалить и со стены "
+                               "ВКонтакте» — она исчезнет и со стены.\n\n") +
+                    summary,
+                {QStringLiteral("Удалить только из списка"),
+                 QStringLiteral("Удалить и со стены ВКонтакте")},
+                QStringLiteral("Удаление записи"));
+            fromList = choice == 0;
+            fromWall = choice == 1;
+        } else {
+            fromList = skedlo::AskYesNo(
+                this,
+                QStringLiteral("Удалить запись из списка? На стене сообщества она останется.\n\n") +
+                    summary,
+                QStringLiteral("Удаление записи"));
+        }
+    } else {
+        fromList = skedlo::AskYesNo(
+            this,
+            QStringLiteral("Вы действительно хотите удалить выбранную запись?\n\n") +
+                PostSummary(item),
+            QStringLiteral("Удаление записи"));
+    }
     engine_->Release(key);
-    if (!yes || engine_->IsBusyWith(key) || VKHistory->GetID(key) < 0) return ReloadList();
+    if ((!fromList && !fromWall) || engine_->IsBusyWith(key) || VKHistory->GetID(key) < 0)
+        return ReloadList();
+    if (fromWall && engine_->DeleteFromVK(key)) {
+        statusBar()->showMessage(QStringLiteral("Запись удаляется со стены ВКонтакте"), 5000);
+        return ReloadList();
+    }
     // A post VK holds goes out at its time unless it is removed there too.
     if (VKHistory->Item(VKHistory->GetID(key)).State == TPostState::Postponed) {
         engine_->Hold(key);
@@ -482,11 +519,63 @@ void TMainForm::DeleteAfterQuestion(const QString& key) {
     // The question's own event loop may have let the engine change the queue: take the entry
     // the question was about, wherever it is now, or nothing if it is gone.
     if (!engine_->IsBusyWith(key) && VKHistory->GetID(key) >= 0) {
-        VKHistory->DelHistoryItem(VKHistory->GetID(key));
+        VKHistory->DelHistoryItem(VKHistory->GetID(key), true);
         engine_->Forget(key);
         SaveQueueNow();
+        statusBar()->showMessage(QStringLiteral("Запись удалена из списка. Вернуть её — Ctrl+Z"),
+                                 8000);
     }
     ReloadList();
+}
+
+void TMainForm::UndoDelete() {
+    const bool goneFromVK = VKHistory->LastDeletedGoneFromVK();
+    const QString key = VKHistory->RestoreLastDeleted();
+    if (key.isEmpty()) {
+        statusBar()->showMessage(QStringLiteral("Нечего возвращать: удалённых записей нет"), 5000);
+        return;
+    }
+    TMyVKItems& item = VKHistory->ItemAt(VKHistory->GetID(key));
+    QString said = QStringLiteral("Запись возвращена в список");
+    if (goneFromVK) {
+        // VK's copy is gone: a local post again, a new publication for VK. One whose time is
+        // near or past waits for the user rather than going out at once.
+        item.VKPostId.clear();
+        item.VKPrint.clear();
+        item.VKClub.clear();
+        item.VKDate = 0;
+        item.PublishedAt = 0;
+        item.AttemptTime = 0;
+        item.HandOff = THandOff::None;
+        item.Guid = NewPostGuid();
+        item.Failure = {};
+        item.State = TPostState::Pending;
+        if (PlannedTime(item) < skedlo::Now().addSecs(kProposalLeadSeconds)) {
+            item.State = TPostState::Failed;
+            item.Failure = {TFailureKind::Permanent,
+                            0,
+                            QStringLiteral("возвращена после удаления — выберите время или "
+                                           "опубликуйте сейчас"),
+                            {}};
+        }
+        NormalizePostState(item);
+        said = QStringLiteral(
+            "Запись возвращена в список; во ВКонтакте её больше нет — она "
+            "снова ждёт публикации");
+    }
+    SaveQueueNow();
+    ShowPost(key);
+    statusBar()->showMessage(said, 8000);
+}
+
+void TMainForm::OpenInVK(const QString& key) {
+    const int id = VKHistory->GetID(key);
+    if (id < 0) return;
+    const TMyVKItems& item = VKHistory->Item(id);
+    const QString club = item.VKClub.isEmpty() ? item.ClubID : item.VKClub;
+    if (item.VKPostId.isEmpty() || !IsSentState(item.State)) return;
+    OpenURL(QStringLiteral("https://%1/wall-%2_%3")
+                .arg(ProductSetting(QStringLiteral("VKWebHost")), club, item.VKPostId));
 }
 
 void TMainForm::FormCloseQuery(bool& CanClose) {

@@ -125,6 +125,11 @@ public:
     // "Опубликовать ещё раз" at a time chosen in the editor.
     void PublishAgainAt(const QString& key);
     void DeleteAfterQuestion(const QString& key);
+    // Ctrl+Z: the entry deleted last comes back as it was; one whose VK copy was deleted too
+    // comes back as a local post.
+    void UndoDelete();
+    // The post's page in the browser, for a post VK has.
+    void OpenInVK(const QString& key);
     // Edits the post with this key (refused while it is being published).
     void EditPost(const QString& key);
     // The editor on a copy of the post at the next proposed time (Ctrl+D).

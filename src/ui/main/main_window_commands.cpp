@@ -99,6 +99,9 @@ void TMainForm::BuildCommands() {
     QAction* duplicate = rowAction("MI_Duplicate", QStringLiteral("Дублировать запись"),
                                    {QKeySequence(Qt::CTRL | Qt::Key_D)}, &TMainForm::DuplicatePost);
     duplicate->setShortcutContext(Qt::WindowShortcut);
+    QAction* undo =
+        action("MI_UndoDelete", QStringLiteral("Вернуть удалённую запись"), &TMainForm::UndoDelete);
+    undo->setShortcut(QKeySequence::Undo);
     (void)editRow;
     QAction* find =
         action("MI_Find", QStringLiteral("Найти запись"), [this] { filterBar_->FocusSearch(); });
@@ -144,6 +147,7 @@ void TMainForm::BuildCommands() {
     editor->addAction(duplicate);
     editor->addAction(publishRow);
     editor->addAction(deleteRow);
+    editor->addAction(undo);
     editor->addSeparator();
     editor->addAction(find);
     QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));

@@ -93,6 +93,8 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
             return status().canPublishNow;
         case PublishedRole:
             return item.State == TPostState::Published;
+        case OnVKRole:
+            return IsSentState(item.State) && !item.VKPostId.isEmpty();
         case HeaderRole:
             return false;
         case FirstLineRole:
@@ -127,6 +129,7 @@ QHash<int, QByteArray> TaskListModel::roleNames() const {
     names.insert(StatusPartsRole, "statusParts");
     names.insert(PublishableRole, "publishable");
     names.insert(PublishedRole, "published");
+    names.insert(OnVKRole, "onVK");
     names.insert(HeaderRole, "header");
     names.insert(FirstLineRole, "firstLine");
     names.insert(ShortTimeRole, "shortTime");

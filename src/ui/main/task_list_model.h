@@ -38,6 +38,7 @@ public:
         HasLinkRole,                 // the post carries a link
         SignedRole,                  // UserSign
         AsCommunityRole,             // posts go out in the community's name (a global option)
+        OnVKRole,                    // VK has the post, on the wall or postponed, by its id
     };
 
     TaskListModel(const TMyPostHistory& queue, const TOptions& options,

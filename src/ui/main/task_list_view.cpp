@@ -178,6 +178,10 @@ void TaskListView::contextMenuEvent(QContextMenuEvent* event) {
         now->setEnabled(index.data(TaskListModel::PublishableRole).toBool());
     }
     menu.addAction(QStringLiteral("Редактировать"), this, [this, key] { emit editRequested(key); });
+    if (index.data(TaskListModel::OnVKRole).toBool()) {
+        menu.addAction(QStringLiteral("Открыть во ВКонтакте"), this,
+                       [this, key] { emit openInVKRequested(key); });
+    }
     menu.addSeparator();
     menu.addAction(QStringLiteral("Удалить"), this, [this, key] { emit deleteRequested(key); });
     menu.exec(event->globalPos());

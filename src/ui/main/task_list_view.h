@@ -29,6 +29,7 @@ signals:
     void publishAgainRequested(const QString& key);
     void editRequested(const QString& key);
     void deleteRequested(const QString& key);
+    void openInVKRequested(const QString& key);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
