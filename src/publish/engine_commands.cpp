@@ -127,8 +127,13 @@ lifecycle::TLife PublicationEngine::PostponedEdited(const QString& key, const TM
         const TDeferredFinding finding = deferred_.take(key);
         if (finding.event != TLifeEvent::FoundChangedInVK) ApplyFinding(*item, finding, true, true);
     }
-    const TLifeEvent event =
-        item->ClubID == heldIn && stillAhead ? TLifeEvent::EditedInPlace : TLifeEvent::EditedMoved;
+    // wall.edit cannot change who a post is from: a new sender takes it back and hands it
+    // off again.
+    const bool sameSender = item->FromGroup.value_or(options_.OPT_SendByGroup) ==
+                            before.FromGroup.value_or(options_.OPT_SendByGroup);
+    const TLifeEvent event = item->ClubID == heldIn && stillAhead && sameSender
+                                 ? TLifeEvent::EditedInPlace
+                                 : TLifeEvent::EditedMoved;
     const std::optional<lifecycle::TCell> cell = lifecycle::Transition(Life(*item), event);
     if (cell && cell->to == TLife::EditPending) {
         // Photos that stay where they were need no new upload.

@@ -284,6 +284,7 @@ TPublicationJob PublicationEngine::JobFor(const TMyVKItems& item,
     job.photoIds = item.PhotoIds;
     job.link = item.UserLink;
     job.sign = item.UserSign;
+    job.fromGroup = item.FromGroup.value_or(options_.OPT_SendByGroup);
     job.publishDate = UnixTimeOf(item);
     job.vkPostId = item.VKPostId;
     job.vkPrint = item.VKPrint;
@@ -340,7 +341,6 @@ void PublicationEngine::Dispatch(TPublicationJob job) {
     currentJob_ = job.id;
     currentKind_ = job.kind;
     job.token = token_;
-    job.fromGroup = options_.OPT_SendByGroup;
     job.photoPauseMs = photoPauseMs;
     job.apiTimeouts = apiTimeouts;
     job.uploadTimeouts = uploadTimeouts;
@@ -360,6 +360,9 @@ void PublicationEngine::BeginWallPost(TMyVKItems& item) {
     const TMyVKItems before = item;
     lifecycle::SetLife(item, cell->to);
     item.AttemptTime = skedlo::Now().toSecsSinceEpoch();
+    // A post queued before each post had its sender goes out as the global option says now;
+    // from here its row keeps showing that.
+    if (!item.FromGroup) item.FromGroup = options_.OPT_SendByGroup;
     const QString error = save_ ? save_() : QString();
     if (!error.isEmpty()) {
         // Nothing goes out whose mark did not reach the disk.

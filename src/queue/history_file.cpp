@@ -26,6 +26,7 @@
 //   VKClub_S:<id>:VKClub_E                               (the community VK holds it in)
 //   VKDate_S:<Unix time>:VKDate_E                        (the time VK last showed for it)
 //   Posted_S:<Unix time>:Posted_E                        (when it went on the wall)
+//   FromGroup_S:<1|0>:FromGroup_E                        (as the community, or the user)
 //   ---item_end---
 // with one UserAttachS line per attachment. Every value is escaped (marker_escape.h), so it
 // can never hold a marker. The reader finds each field by the first occurrence of its
@@ -117,6 +118,8 @@ enum Marker {
     VKDateEnd,
     PostedStart,
     PostedEnd,
+    FromGroupStart,
+    FromGroupEnd,
     MarkerCount
 };
 
@@ -129,7 +132,7 @@ constexpr QStringView kMarkers[MarkerCount] = {
     u"Guid_S:",        u":Guid_E",        u"Fail_S:",        u":Fail_E",        u"PhotoIds_S:",
     u":PhotoIds_E",    u"Attempt_S:",     u":Attempt_E",     u"HandOff_S:",     u":HandOff_E",
     u"VKPrint_S:",     u":VKPrint_E",     u"VKClub_S:",      u":VKClub_E",      u"VKDate_S:",
-    u":VKDate_E",      u"Posted_S:",      u":Posted_E"};
+    u":VKDate_E",      u"Posted_S:",      u":Posted_E",      u"FromGroup_S:",   u":FromGroup_E"};
 
 // The markers filed for the scan below: a start marker ("ClubID_S:") under the character
 // before its "_S:", an end marker (":ClubID_E") under the character after its colon.
@@ -540,6 +543,10 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
         text.clear();
         read(PostedStart, PostedEnd, text);
         item.PublishedAt = text.toLongLong();
+        if (const auto sender = at.Between(FromGroupStart, FromGroupEnd)) {
+            if (*sender == u"1") item.FromGroup = true;
+            if (*sender == u"0") item.FromGroup = false;
+        }
     }
     item.Send = IsSentState(item.State);
     if (!stateKnown) {
@@ -694,6 +701,7 @@ void AppendEntry(EntryWriter& out, const TMyVKItems& item,
     if (item.VKDate != 0) out.Line("VKDate_S:", QString::number(item.VKDate), ":VKDate_E");
     if (item.PublishedAt != 0)
         out.Line("Posted_S:", QString::number(item.PublishedAt), ":Posted_E");
+    if (item.FromGroup) out.Line("FromGroup_S:", *item.FromGroup ? u"1" : u"0", ":FromGroup_E");
     out.Ascii("---item_end---\r\n");
 }
 

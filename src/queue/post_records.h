@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTime>
 
+#include <optional>
+
 // One attachment of a post.
 struct TVKAttaches {
     QString AttachType;  // "photo" or "audio"; any other word is kept as it is
@@ -78,6 +80,9 @@ struct TMyVKItems {
     QString VKClub;          // the community whose postponed posts hold it (the post's may change)
     qint64 VKDate = 0;       // the time VK last showed for its postponed copy, as Unix time
     qint64 PublishedAt = 0;  // when it went on the wall, as Unix time; 0 when not known
+    // Who it goes (or went) out as: the community, or the user. Unset in posts queued before
+    // each post had its own: those still waiting go out as the old global option says.
+    std::optional<bool> FromGroup;
 
     friend bool operator==(const TMyVKItems&, const TMyVKItems&) = default;
 };

@@ -153,15 +153,12 @@ TEST_F(FormEditorTest, TheCounterCountsAsVKAndWarnsOverTheLimit) {
     EXPECT_TRUE(editor.TextCounter->styleSheet().contains("c62828"));
 }
 
-TEST_F(FormEditorTest, TheCursorStartsWhereTheUserTypesNextAndTheGlobalOptionIsShown) {
-    options.OPT_SendByGroup = true;
+TEST_F(FormEditorTest, TheCursorStartsWhereTheUserTypesNext) {
     {
         TFormEditor editor(queue, options, client);  // no community yet
         editor.show();
         QApplication::setActiveWindow(&editor);
         EXPECT_EQ(QApplication::focusWidget(), editor.EditClubLink);
-        EXPECT_TRUE(editor.CheckBoxAsCommunity->isChecked());
-        EXPECT_FALSE(editor.CheckBoxAsCommunity->isEnabled());
     }
     WriteRegString("ClubLink", "123");
     TFormEditor editor(queue, options, client);
@@ -358,6 +355,50 @@ TEST_F(FormEditorTest, TheTimeIsHoursAndMinutesAndAnUntouchedOneKeepsItsSeconds)
     EXPECT_EQ(queue.Item(1).UserTime, QTime(12, 5));
 }
 
+// Who a post goes out as is its own: a fresh install starts in the community's name, an
+// existing user from the old global option; each community then keeps what its last post
+// chose. The signature is offered only in the community's name, where VK counts it.
+TEST_F(FormEditorTest, TheSenderIsThePostsOwnWithADefaultPerCommunity) {
+    {
+        TFormEditor fresh(queue, options, client);
+        EXPECT_TRUE(fresh.CheckBoxAsCommunity->isChecked());
+        EXPECT_TRUE(fresh.CheckBoxAsCommunity->isEnabled());
+        EXPECT_TRUE(fresh.CheckBoxUserSign->isEnabled());
+    }
+    home.WriteSettings({"OPT_SendByGroup=dword:0"});
+    options.OPT_SendByGroup = false;
+    TFormEditor asUser(queue, options, client);
+    EXPECT_FALSE(asUser.CheckBoxAsCommunity->isChecked());
+    EXPECT_FALSE(asUser.CheckBoxUserSign->isEnabled());
+    asUser.EditClubLink->setText("123");
+    asUser.MemoText->setPlainText("от сообщества");
+    asUser.CheckBoxAsCommunity->click();
+    EXPECT_TRUE(asUser.CheckBoxUserSign->isEnabled());
+    asUser.CheckBoxUserSign->setChecked(true);
+    Confirm(asUser);
+    ASSERT_EQ(queue.Count(), 1);
+    EXPECT_EQ(queue.Item(0).FromGroup, std::optional<bool>(true));
+    EXPECT_TRUE(queue.Item(0).UserSign);
+
+    // The community's next post starts so; another community from the old option.
+    TFormEditor next(queue, options, client);
+    next.EditClubLink->setText("123");
+    next.ApplyCommunitySender();
+    EXPECT_TRUE(next.CheckBoxAsCommunity->isChecked());
+    next.EditClubLink->setText("456");
+    next.ApplyCommunitySender();
+    EXPECT_FALSE(next.CheckBoxAsCommunity->isChecked());
+
+    // An edit shows the post's own sender; unticking drops the signature VK would not count.
+    TFormEditor edit(queue, options, client);
+    edit.EditPost(queue.Item(0));
+    EXPECT_TRUE(edit.CheckBoxAsCommunity->isChecked());
+    edit.CheckBoxAsCommunity->click();
+    Confirm(edit);
+    EXPECT_EQ(queue.Item(0).FromGroup, std::optional<bool>(false));
+    EXPECT_FALSE(queue.Item(0).UserSign);
+}
+
 TEST_F(FormEditorTest, TabGoesFromTheCommunityToTheTextAndOnDownTheDialog) {
     TFormEditor editor(queue, options, client);
     ShowActive(editor);
@@ -367,10 +408,10 @@ TEST_F(FormEditorTest, TabGoesFromTheCommunityToTheTextAndOnDownTheDialog) {
         QTest::keyClick(Focused(), Qt::Key_Tab);
         forward << Focused()->objectName();
     }
-    EXPECT_EQ(forward,
-              (QStringList{"MemoText", "ListBoxFiles", "BtnAdd", "BtnDel", "BtnUp", "BtnDown",
-                           "BtnAddAttach", "EditLink", "CheckBoxUserSign", "BtnOk", "BtnClose",
-                           "DateTimePicker_Date", "DateTimePicker_Time", "EditClubLink"}));
+    EXPECT_EQ(forward, (QStringList{"MemoText", "ListBoxFiles", "BtnAdd", "BtnDel", "BtnUp",
+                                    "BtnDown", "BtnAddAttach", "EditLink", "CheckBoxAsCommunity",
+                                    "CheckBoxUserSign", "BtnOk", "BtnClose", "DateTimePicker_Date",
+                                    "DateTimePicker_Time", "EditClubLink"}));
     // Backwards the date and time take one Shift+Tab each too.
     QStringList back;
     for (int i = 0; i < 3; ++i) {

@@ -10,6 +10,7 @@
 #include "ui/main/form_settings.h"
 #include "ui/main/main_window.h"
 #include "ui/main/post_status.h"
+#include "ui/main/row_marks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -188,6 +189,49 @@ TEST_F(PublishingTest, APublishedPostLeavesTheWallOnlyWhenAskedAndComesBackWithU
     form->DeleteAfterQuestion(foreign.IDx);
     EXPECT_TRUE(answers.questions.last().startsWith("Удалить запись из списка? На стене"));
     EXPECT_EQ(standin->Requests("/method/wall.delete").size(), 1u);
+}
+
+// Each post goes out as its own sender says; one queued before posts had a sender goes as
+// the global option says and keeps that from then on. wall.edit cannot change the sender, so
+// a new sender of a post VK holds takes it back and hands it off again.
+TEST_F(PublishingTest, EachPostGoesOutAsItsOwnSender) {
+    form->Options.OPT_SendByGroup = true;
+    Add("123", now.addSecs(-60), "queued before posts had a sender");
+    Add("123", now.addSecs(-30), "as the user");
+    form->VKHistory->ItemAt(1).FromGroup = false;
+    Tick();
+    Tick();
+    const auto posts = standin->Requests("/method/wall.post");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].Param("from_group"), "1");
+    EXPECT_EQ(posts[1].Param("from_group"), "0");
+    EXPECT_EQ(Post("0").FromGroup, std::optional<bool>(true));  // the row keeps how it went
+    form->Options.OPT_SendByGroup = false;
+    EXPECT_TRUE(ShownAsCommunity(Post("0"), form->Options));
+    EXPECT_FALSE(ShownAsCommunity(Post("1"), form->Options));
+    // Published before posts had a sender: nobody knows, the row shows nothing.
+    TMyVKItems old = Post("0");
+    old.FromGroup.reset();
+    form->Options.OPT_SendByGroup = true;
+    EXPECT_FALSE(ShownAsCommunity(old, form->Options));
+
+    form->Options.OPT_VKPostponed = true;
+    standin->SetTime(now.toSecsSinceEpoch());
+    Add("123", now.addSecs(3600), "handed off as the user");
+    form->VKHistory->ItemAt(2).FromGroup = false;
+    Tick();
+    ASSERT_EQ(Post("2").State, TPostState::Postponed);
+    const TMyVKItems before = Post("2");
+    form->VKHistory->ItemAt(2).FromGroup = true;
+    form->Engine()->PostponedEdited("2", before);
+    WaitUntilIdle();
+    Tick();
+    Tick();
+    EXPECT_EQ(standin->Requests("/method/wall.edit").size(), 0u);
+    EXPECT_EQ(standin->Requests("/method/wall.delete").size(), 1u);
+    ASSERT_EQ(standin->Postponed(123).size(), 1u);
+    EXPECT_EQ(standin->Requests("/method/wall.post").back().Param("from_group"), "1");
+    EXPECT_EQ(Post("2").State, TPostState::Postponed);
 }
 
 TEST_F(PublishingTest, AFailingPostWaitsItsPauseWithoutHoldingBackTheOthers) {

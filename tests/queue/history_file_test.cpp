@@ -324,6 +324,7 @@ TEST_F(HistoryFileTest, StatesAndWhatVKHoldsRoundTrip) {
     published.Guid = "0123456789abcdef0123456789abcdef";
     published.PhotoIds = {{0, "photo-123456_457239017"}, {3, "photo-123456_457239018"}};
     published.PublishedAt = 1797303840;  // went out late: the row says by how much
+    published.FromGroup = true;
     TMyVKItems publishing = FullPost();
     publishing.State = TPostState::Publishing;
     publishing.AttemptTime = 1797300000;
@@ -337,6 +338,7 @@ TEST_F(HistoryFileTest, StatesAndWhatVKHoldsRoundTrip) {
     postponed.VKPostId = "4522";
     postponed.HandOff = THandOff::Edited;
     postponed.VKPrint = "0a1b2c3d4e5f60718293";
+    postponed.FromGroup = false;
     postponed.UserAttach.append({"photo", "", "photo-123456_99", "фото во ВКонтакте"});
     publishing.HandOff = THandOff::Sent;
     for (const TMyVKItems& item : {published, publishing, failed, postponed})

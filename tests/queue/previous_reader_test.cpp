@@ -26,8 +26,8 @@ QList<PreviousRow> ReadWithPreviousVersion(const QString& file) {
         if (line.isEmpty()) continue;
         const QStringList cells = QString::fromUtf8(line).split(u'\t');
         EXPECT_EQ(cells.size(), 5) << line.toStdString();
-        rows.append({cells.value(0), cells.value(1), cells.value(2), cells.value(3),
-                     cells.value(4)});
+        rows.append(
+            {cells.value(0), cells.value(1), cells.value(2), cells.value(3), cells.value(4)});
     }
     return rows;
 }
@@ -57,7 +57,8 @@ TEST_F(PreviousReaderTest, ReadsEveryStateSoThatNothingVKHoldsGoesOutAgain) {
     };
     TOptions options;
     TMyPostHistory queue(options);
-    for (const Case& c : cases) {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         TMyVKItems item;
         item.ClubID = "123";
         item.UserDate = QDate(2030, 5, 1);
@@ -71,6 +72,9 @@ TEST_F(PreviousReaderTest, ReadsEveryStateSoThatNothingVKHoldsGoesOutAgain) {
             item.VKDate = 1904212800;
         }
         if (c.life == TLife::HandingOff || c.life == TLife::Sending) item.AttemptTime = 1904212000;
+        // The fields this version added: the sender and when it went out.
+        item.FromGroup = i % 2 == 0;
+        if (c.life == TLife::Published) item.PublishedAt = 1904212860;
         lifecycle::SetLife(item, c.life);
         if (!c.reason.isEmpty()) item.Failure = {TFailureKind::Permanent, 0, c.reason, {}};
         queue.AddHistoryItem(item);

@@ -1,5 +1,6 @@
 #include "support/temp_home.h"
 #include "common/community_names.h"
+#include "common/community_senders.h"
 
 #include "common/clock.h"
 #include "common/product_config.h"
@@ -27,6 +28,7 @@ TempHome::TempHome() {
     qputenv("XDG_DATA_HOME", (root + QStringLiteral("/.local/share")).toUtf8());
     qputenv("XDG_CACHE_HOME", (root + QStringLiteral("/.cache")).toUtf8());
     TCommunityNames::Instance().Reset();  // read again from this home
+    TCommunitySenders::Instance().Reset();
     qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/runtime")).toUtf8());
     // Every address the program could reach points at a closed loopback port: no test
     // talks to anything but this machine.

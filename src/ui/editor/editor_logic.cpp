@@ -70,7 +70,8 @@ TMyVKItems AssemblePost(const TEditorInput& input, const QString& clubId, bool c
     item.UserTime = QTime(input.time.hour(), input.time.minute(), input.time.second());
     item.UserMSG = input.message;
     item.UserLink = input.link;
-    item.UserSign = input.sign;
+    item.FromGroup = input.fromGroup;
+    item.UserSign = input.sign && input.fromGroup;
     item.Send = false;
     for (const TVKAttaches& attach : input.attaches) {
         if (IsPhotoOnlyOnVK(attach)) {

@@ -26,7 +26,8 @@ struct TEditorInput {
     QString message;
     TVKAttachesArr attaches;
     QString link;
-    bool sign = false;
+    bool sign = false;       // counted by VK only for a post in the community's name
+    bool fromGroup = false;  // in the community's name, or the user's
 
     friend bool operator==(const TEditorInput&, const TEditorInput&) = default;
 };

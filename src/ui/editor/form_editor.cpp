@@ -1,7 +1,9 @@
 #include "ui/editor/form_editor.h"
 
 #include "common/community_names.h"
+#include "common/community_senders.h"
 #include "common/options.h"
+#include "common/product_config.h"
 #include "common/regional_format.h"
 #include "common/settings_store.h"
 #include "publish/community_check.h"
@@ -9,6 +11,7 @@
 #include "ui/common/user_prompts.h"
 #include "ui/editor/editor_logic.h"
 #include "ui/editor/field_typing.h"
+#include "vkapi/community_ref.h"
 #include "vkapi/vk_client.h"
 
 #include <QCheckBox>
@@ -109,14 +112,16 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     CheckBoxUserSign = new QCheckBox(QStringLiteral("Добавить подпись"), this);
     CheckBoxUserSign->setObjectName(QStringLiteral("CheckBoxUserSign"));
     CheckBoxUserSign->setToolTip(QStringLiteral("Под записью будет указан автор — вы"));
-    // Whether posts go out as the community is one setting for all posts: shown here, changed
-    // in the settings.
+    // Who the post goes out as is the post's own, starting from what the community's last
+    // post chose. VK counts the signature only for a post in the community's name.
     CheckBoxAsCommunity = new QCheckBox(QStringLiteral("От имени сообщества"), this);
     CheckBoxAsCommunity->setObjectName(QStringLiteral("CheckBoxAsCommunity"));
-    CheckBoxAsCommunity->setChecked(options_.OPT_SendByGroup);
-    CheckBoxAsCommunity->setEnabled(false);
     CheckBoxAsCommunity->setToolTip(
-        QStringLiteral("Общая настройка для всех записей — меняется в окне «Настройки»"));
+        QStringLiteral("Запись выйдет от имени сообщества; без галочки — от вашего имени"));
+    connect(CheckBoxAsCommunity, &QCheckBox::toggled, CheckBoxUserSign, &QWidget::setEnabled);
+    SetFromGroup(TCommunitySenders::FirstDefault(options_));
+    connect(EditClubLink, &QLineEdit::editingFinished, this, &TFormEditor::ApplyCommunitySender);
+    connect(CheckBoxAsCommunity, &QCheckBox::clicked, this, [this] { senderChosen_ = true; });
     TextCounter = new QLabel(this);
     TextCounter->setObjectName(QStringLiteral("TextCounter"));
     TextCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -200,8 +205,8 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
                         btnDown,
                         btnAddAttach,
                         EditLink,
-                        CheckBoxUserSign,
                         CheckBoxAsCommunity,
+                        CheckBoxUserSign,
                         BtnOk,
                         BtnClose,
                         DateTimePicker_Date,
@@ -219,6 +224,7 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     // FormCreate: a new post starts with the community last confirmed, and the cursor where
     // the user types next.
     EditClubLink->setText(ReadRegString(QStringLiteral("ClubLink")));
+    ApplyCommunitySender();
     (EditClubLink->text().isEmpty() ? static_cast<QWidget*>(EditClubLink) : MemoText)->setFocus();
     MarkUnchanged();
 }
@@ -246,6 +252,7 @@ TEditorInput TFormEditor::CurrentInput() const {
     input.attaches = Attaches_;
     input.link = EditLink->text();
     input.sign = CheckBoxUserSign->isChecked();
+    input.fromGroup = CheckBoxAsCommunity->isChecked();
     return input;
 }
 
@@ -275,6 +282,8 @@ void TFormEditor::EditPost(const TMyVKItems& item) {
     EditClubLink->setText(item.ClubID);
     EditLink->setText(item.UserLink);
     CheckBoxUserSign->setChecked(item.UserSign);
+    SetFromGroup(item.FromGroup.value_or(
+        item.State == TPostState::Published ? false : options_.OPT_SendByGroup));
     DateTimePicker_Date->setDate(item.UserDate);
     DateTimePicker_Time->setTime(item.UserTime);
     givenTime_ = item.UserTime;
@@ -284,6 +293,20 @@ void TFormEditor::EditPost(const TMyVKItems& item) {
     for (const TVKAttaches& attach : item.UserAttach) AppendAttachLine(attach);
     MemoText->setFocus();
     MarkUnchanged();
+}
+
+void TFormEditor::ApplyCommunitySender() {
+    // A new post takes its community's default until the user sets it himself.
+    if (EditorMode || senderChosen_) return;
+    const TCommunityRef ref = ParseCommunityText(EditClubLink->text().trimmed(),
+                                                 ProductSetting(QStringLiteral("VKWebHost")));
+    if (ref.kind == TCommunityRef::Id)
+        SetFromGroup(TCommunitySenders::Instance().FromGroupFor(ref.value, options_));
+}
+
+void TFormEditor::SetFromGroup(bool fromGroup) {
+    CheckBoxAsCommunity->setChecked(fromGroup);
+    CheckBoxUserSign->setEnabled(fromGroup);
 }
 
 void TFormEditor::StartAsCopyOf(const TMyVKItems& item) {
@@ -456,6 +479,7 @@ void TFormEditor::FinishWithCommunity(const TEditorInput& input, const TCommunit
         return;
     }
     WriteRegString(QStringLiteral("ClubLink"), input.clubText);
+    TCommunitySenders::Instance().Remember(check.id, input.fromGroup);
     TMyVKItems post = AssemblePost(input, check.id, options_.OPT_SaveAppDataFiles);
     if (EditorMode && original_.State == TPostState::Published) {
         // An edit never publishes a post again by itself: that is "publish again".

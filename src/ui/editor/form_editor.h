@@ -36,6 +36,10 @@ public:
     void EditPost(const TMyVKItems& item);
     // Starts a new post with the contents of `item` (Ctrl+D): nothing is queued until OK.
     void StartAsCopyOf(const TMyVKItems& item);
+    // Ticks "От имени сообщества" (and lets the signature be chosen only with it).
+    void SetFromGroup(bool fromGroup);
+    // A new post's sender follows the default of the community typed, until set by hand.
+    void ApplyCommunitySender();
     // The key of the entry OK put into the queue; empty before.
     QString SavedKey() const { return savedKey_; }
     void SetDateTime(const QDateTime& when);
@@ -69,7 +73,7 @@ public:
     QListWidget* ListBoxFiles = nullptr;
     QLineEdit* EditLink = nullptr;
     QCheckBox* CheckBoxUserSign = nullptr;
-    QCheckBox* CheckBoxAsCommunity = nullptr;  // shows the global option; not per post
+    QCheckBox* CheckBoxAsCommunity = nullptr;  // the post's own sender
     QLabel* TextCounter = nullptr;
     QPushButton* BtnOk = nullptr;
     QPushButton* BtnClose = nullptr;
@@ -97,6 +101,7 @@ private:
     bool EditorMode = false;
     TMyVKItems original_;  // the post being edited, as it was
     QString savedKey_;
+    bool senderChosen_ = false;  // the user set the sender of this new post himself
     bool checking_ = false;
     QMenu* PopupMenu1 = nullptr;
     TFieldTyping* dateTyping_ = nullptr;

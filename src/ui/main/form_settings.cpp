@@ -55,7 +55,11 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
     resize(742, 353);
 
     CheckBox_SendByGroup =
-        Check(this, "CheckBox_SendByGroup", QStringLiteral("Публиковать записи от имени группы"));
+        Check(this, "CheckBox_SendByGroup", QStringLiteral("От имени сообщества по умолчанию"));
+    CheckBox_SendByGroup->setToolTip(
+        QStringLiteral("У каждой записи своя галочка «От имени сообщества» в редакторе; новая "
+                       "запись берёт её из прошлой записи того же сообщества. Эта настройка — "
+                       "для сообществ без таких записей и для записей, созданных раньше"));
     CheckBox_DelOnSend = Check(this, "CheckBox_DelOnSend",
                                QStringLiteral("Удалять отправленные записи сразу после отправки"));
     CheckBox_SaveDelPosted = Check(this, "CheckBox_SaveDelPosted",

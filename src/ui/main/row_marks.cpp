@@ -1,5 +1,8 @@
 #include "ui/main/row_marks.h"
 
+#include "common/options.h"
+#include "queue/post_records.h"
+
 #include <QPainterPath>
 
 int RowMarkWidth(RowMark mark) {
@@ -56,4 +59,9 @@ int DrawRowMark(QPainter& p, RowMark mark, int x, int middleY, const QColor& col
     }
     p.restore();
     return RowMarkWidth(mark);
+}
+
+bool ShownAsCommunity(const TMyVKItems& item, const TOptions& options) {
+    if (item.FromGroup) return *item.FromGroup;
+    return item.State != TPostState::Published && options.OPT_SendByGroup;
 }

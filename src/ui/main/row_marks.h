@@ -12,3 +12,10 @@ int RowMarkWidth(RowMark mark);
 
 // Draws the mark with its left edge at x, centred on the line's middle y; returns its width.
 int DrawRowMark(QPainter& painter, RowMark mark, int x, int middleY, const QColor& colour);
+
+struct TMyVKItems;
+struct TOptions;
+// Whether the row shows the post as going (or gone) out in the community's name: its own
+// sender; a waiting post queued before posts had one goes as the global option says; a post
+// published before that shows nothing.
+bool ShownAsCommunity(const TMyVKItems& item, const TOptions& options);

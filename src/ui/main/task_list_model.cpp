@@ -6,6 +6,7 @@
 #include "publish/publication_engine.h"
 #include "queue/post_history.h"
 #include "ui/main/post_status.h"
+#include "ui/main/row_marks.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
         case StatusPartsRole:
             return status().parts;
         case Qt::ToolTipRole:
-            return ToolTip(item, status(), options_.OPT_SendByGroup);
+            return ToolTip(item, status(), ShownAsCommunity(item, options_));
         case PublishableRole:
             return status().canPublishNow;
         case PublishedRole:
@@ -108,7 +109,7 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
         case SignedRole:
             return item.UserSign;
         case AsCommunityRole:
-            return options_.OPT_SendByGroup;
+            return ShownAsCommunity(item, options_);
         default:
             return {};
     }

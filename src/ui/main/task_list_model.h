@@ -37,7 +37,7 @@ public:
         PhotoCountRole,              // how many photos go with the post
         HasLinkRole,                 // the post carries a link
         SignedRole,                  // UserSign
-        AsCommunityRole,             // posts go out in the community's name (a global option)
+        AsCommunityRole,             // the post goes (or went) out in the community's name
         OnVKRole,                    // VK has the post, on the wall or postponed, by its id
     };
 
@@ -66,7 +66,7 @@ public:
 
 private:
     const TMyPostHistory& queue_;
-    const TOptions& options_;  // OPT_SendByGroup, shown in every row; OPT_VKPostponed
+    const TOptions& options_;  // OPT_SendByGroup for posts without a sender; OPT_VKPostponed
     const PublicationEngine* engine_;
     TTaskFilter filter_;
     std::vector<TTaskRow> rows_;
