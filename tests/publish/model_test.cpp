@@ -57,8 +57,7 @@ TRunOutcome RunSteps(const QString& folder, const std::vector<TModelStep>& steps
 }
 
 // Drops ever smaller runs of steps while the list still fails, within a budget of runs.
-std::vector<TModelStep> Shrink(const QString& folder, std::vector<TModelStep> steps,
-                               int failedAt) {
+std::vector<TModelStep> Shrink(const QString& folder, std::vector<TModelStep> steps, int failedAt) {
     if (failedAt + 1 < int(steps.size())) steps.resize(size_t(failedAt + 1));
     int runs = 0;
     const int budget = 80;
@@ -66,12 +65,14 @@ std::vector<TModelStep> Shrink(const QString& folder, std::vector<TModelStep> st
         bool dropped = false;
         for (size_t start = 0; start + chunk <= steps.size() && runs < budget;) {
             std::vector<TModelStep> candidate = steps;
-            candidate.erase(candidate.begin() + long(start), candidate.begin() + long(start + chunk));
+            candidate.erase(candidate.begin() + long(start),
+                            candidate.begin() + long(start + chunk));
             const TRunOutcome outcome =
                 RunSteps(folder + QString("/shrink%1").arg(++runs), candidate);
             if (outcome.failedAt >= 0) {
                 steps = candidate;
-                if (outcome.failedAt + 1 < int(steps.size())) steps.resize(size_t(outcome.failedAt + 1));
+                if (outcome.failedAt + 1 < int(steps.size()))
+                    steps.resize(size_t(outcome.failedAt + 1));
                 dropped = true;
             } else {
                 start += chunk;
@@ -191,6 +192,9 @@ const TTourStop kTour[] = {
     {"EditPending+EditRefused", "Tick(0,0) CommandMeetsFault(7,4) Tick(0,0)"},
     {"TakingBack+TakeBackAsked", "Tick(0,0) CommandMeetsFault(28,1) OptionOn(0,0) OptionOff(0,1)"},
     {"Published+PublishAgain", "Advance(4,0) Tick(0,0) PublishAgain(0,0)"},
+    // A published post deleted from the wall too; a missed post the user keeps.
+    {"Published+DeleteAsked", "Advance(4,0) Tick(0,0) DeleteFromWall(0,0) Tick(0,0)"},
+    {"Pending+MissedLeft", "LeaveMissed(0,0) Tick(0,0) Advance(4,0) Tick(0,0)"},
     // The file edited by hand with the program closed, a change still to send.
     {"Deleting+NotMadeHere", "Tick(0,0) FileEditedByHand(1,4)"},
     {"Postponed+BadCommunity", "Tick(0,0) FileEditedByHand(1,5)"},
@@ -273,7 +277,8 @@ void ReportCells() {
             line += " " + lifecycle::NameOf(event).toStdString() + " " +
                     std::to_string(lifecycle::TimesReached(from, event));
         }
-        if (!line.empty()) std::cout << "  " << lifecycle::NameOf(from).toStdString() << ":" << line << "\n";
+        if (!line.empty())
+            std::cout << "  " << lifecycle::NameOf(from).toStdString() << ":" << line << "\n";
     }
 }
 
@@ -306,8 +311,8 @@ TEST_F(ModelTest, RandomRunsKeepEveryPostInExactlyOnePlace) {
     if (const char* replay = std::getenv("MODEL_REPLAY")) {
         const std::vector<TModelStep> steps = Parse(QString::fromUtf8(replay));
         const TRunOutcome outcome = RunSteps(home.Path() + "/replay", steps);
-        EXPECT_LT(outcome.failedAt, 0) << "after step " << outcome.failedAt + 1 << ": "
-                                       << outcome.broken.toStdString();
+        EXPECT_LT(outcome.failedAt, 0)
+            << "after step " << outcome.failedAt + 1 << ": " << outcome.broken.toStdString();
         if (qEnvironmentVariableIsSet("MODEL_TRACE")) ReportReachedCells();
         return;
     }
@@ -337,7 +342,8 @@ TEST_F(ModelTest, RandomRunsKeepEveryPostInExactlyOnePlace) {
             stepsRun_ += long(steps.size());
             EXPECT_LT(outcome.failedAt, 0) << stop.cell << ": after step " << outcome.failedAt + 1
                                            << ": " << outcome.broken.toStdString();
-            EXPECT_GT(TimesReached(stop.cell), before) << stop.steps << " no longer reach " << stop.cell;
+            EXPECT_GT(TimesReached(stop.cell), before)
+                << stop.steps << " no longer reach " << stop.cell;
         }
     }
     const double seconds = double(timer.elapsed()) / 1000.0;

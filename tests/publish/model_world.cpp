@@ -2,13 +2,13 @@
 
 #include "common/clock.h"
 #include "common/errors.h"
+#include "common/product_config.h"
+#include "publish/post_facts.h"
+#include "publish/post_lifecycle.h"
 #include "support/temp_home.h"
 #include "vkapi/http_request.h"
 #include "vkapi/standin_fixture.h"
 #include "vkapi/vkid_sign_in.h"
-#include "common/product_config.h"
-#include "publish/post_facts.h"
-#include "publish/post_lifecycle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,8 +17,8 @@
 #include <QFutureWatcher>
 #include <QImage>
 #include <QProcess>
-#include <QThread>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <random>
 
@@ -27,16 +27,44 @@ using vkstandin::FailureKind;
 
 namespace {
 
-const char* const kKindNames[] = {
-    "Add",     "Edit",    "Move",  "Delete",        "DeleteFromVK", "PublishNow", "PublishAgain",
-    "OptionOn", "OptionOff", "DelOnSend", "Tick", "Advance", "Fault", "Restart", "KillDuringJob",
-    "VKDeletes", "VKEdits", "EditWhileVKActs", "SignIn", "FaultNow", "DiskFull", "DiskFreed",
-    "PostponedIdShown", "OthersPost", "VKDeletesPublished", "FileEditedByHand", "CommandMeetsFault",
-    "KillChild", "Hang", "VKActsMeanwhile", "StuckThenHandEdited", "LookupRefusedForGood",
-    "SignOutWhileRenewing"};
+const char* const kKindNames[] = {"Add",
+                                  "Edit",
+                                  "Move",
+                                  "Delete",
+                                  "DeleteFromVK",
+                                  "PublishNow",
+                                  "PublishAgain",
+                                  "OptionOn",
+                                  "OptionOff",
+                                  "DelOnSend",
+                                  "Tick",
+                                  "Advance",
+                                  "Fault",
+                                  "Restart",
+                                  "KillDuringJob",
+                                  "VKDeletes",
+                                  "VKEdits",
+                                  "EditWhileVKActs",
+                                  "SignIn",
+                                  "FaultNow",
+                                  "DiskFull",
+                                  "DiskFreed",
+                                  "PostponedIdShown",
+                                  "OthersPost",
+                                  "VKDeletesPublished",
+                                  "FileEditedByHand",
+                                  "CommandMeetsFault",
+                                  "KillChild",
+                                  "Hang",
+                                  "VKActsMeanwhile",
+                                  "StuckThenHandEdited",
+                                  "LookupRefusedForGood",
+                                  "SignOutWhileRenewing",
+                                  "LeaveMissed",
+                                  "DeleteFromWall"};
 static_assert(std::size(kKindNames) == TModelStep::kKindCount);
 
-const char* const kEndpoints[] = {"wall.post", "wall.edit",  "wall.delete",
+const char* const kEndpoints[] = {"wall.post", "wall.edit",    "wall.delete",
                                   "wall.get",  "wall.getById", "photos.getUploadServer",
                                   "upload",    "photos.save"};
 
@@ -75,22 +103,38 @@ std::string Describe(const TModelStep& step) {
 std::vector<TModelStep> GenerateSteps(uint64_t seed, int count) {
     // How often each step comes: mostly ticks and time, then the user's commands and faults.
     static const std::pair<TModelStep::Kind, int> weights[] = {
-        {TModelStep::Tick, 26},         {TModelStep::Advance, 10},
-        {TModelStep::Add, 14},          {TModelStep::Fault, 5},
-        {TModelStep::FaultNow, 8},      {TModelStep::Edit, 6},
-        {TModelStep::Move, 2},          {TModelStep::Delete, 2},
-        {TModelStep::DeleteFromVK, 3},  {TModelStep::PublishNow, 4},
-        {TModelStep::PublishAgain, 2},  {TModelStep::OptionOn, 3},
-        {TModelStep::OptionOff, 1},     {TModelStep::DelOnSend, 1},
-        {TModelStep::Restart, 4},       {TModelStep::KillDuringJob, 3},
-        {TModelStep::VKDeletes, 2},     {TModelStep::VKEdits, 2},
-        {TModelStep::EditWhileVKActs, 5}, {TModelStep::SignIn, 3},
-        {TModelStep::DiskFull, 1},      {TModelStep::DiskFreed, 2},
-        {TModelStep::PostponedIdShown, 2}, {TModelStep::OthersPost, 3},
-        {TModelStep::VKDeletesPublished, 1}, {TModelStep::FileEditedByHand, 2},
-        {TModelStep::CommandMeetsFault, 8}, {TModelStep::KillChild, 2},
-        {TModelStep::Hang, 1}, {TModelStep::VKActsMeanwhile, 3},
-        {TModelStep::StuckThenHandEdited, 1}, {TModelStep::LookupRefusedForGood, 1},
+        {TModelStep::Tick, 26},
+        {TModelStep::Advance, 10},
+        {TModelStep::Add, 14},
+        {TModelStep::Fault, 5},
+        {TModelStep::FaultNow, 8},
+        {TModelStep::Edit, 6},
+        {TModelStep::Move, 2},
+        {TModelStep::Delete, 2},
+        {TModelStep::DeleteFromVK, 3},
+        {TModelStep::PublishNow, 4},
+        {TModelStep::PublishAgain, 2},
+        {TModelStep::OptionOn, 3},
+        {TModelStep::OptionOff, 1},
+        {TModelStep::DelOnSend, 1},
+        {TModelStep::Restart, 4},
+        {TModelStep::KillDuringJob, 3},
+        {TModelStep::VKDeletes, 2},
+        {TModelStep::VKEdits, 2},
+        {TModelStep::EditWhileVKActs, 5},
+        {TModelStep::SignIn, 3},
+        {TModelStep::DiskFull, 1},
+        {TModelStep::DiskFreed, 2},
+        {TModelStep::PostponedIdShown, 2},
+        {TModelStep::OthersPost, 3},
+        {TModelStep::VKDeletesPublished, 1},
+        {TModelStep::FileEditedByHand, 2},
+        {TModelStep::CommandMeetsFault, 8},
+        {TModelStep::KillChild, 2},
+        {TModelStep::Hang, 1},
+        {TModelStep::VKActsMeanwhile, 3},
+        {TModelStep::StuckThenHandEdited, 1},
+        {TModelStep::LookupRefusedForGood, 1},
         {TModelStep::SignOutWhileRenewing, 1}};
     int total = 0;
     for (const auto& [kind, weight] : weights) total += weight;
@@ -219,8 +263,8 @@ void TModelWorld::KillChild(uint32_t afterMs) {
 void TModelWorld::Hang(const TModelStep& step) {
     // VK answers after the program stopped waiting and carries the call out all the same, as
     // a slow VK does: the next look comes after that, as it would minutes later.
-    static const char* const calls[] = {"wall.post", "wall.edit", "wall.delete", "wall.get",
-                                        "photos.save", "upload"};
+    static const char* const calls[] = {"wall.post", "wall.edit",   "wall.delete",
+                                        "wall.get",  "photos.save", "upload"};
     const int waitMs = 2000;  // the model's total wait for a call (ConfigureForModel)
     standin_->FailNext(calls[step.a % std::size(calls)],
                        {FailureKind::Timeout, 0, "", waitMs + 300});
@@ -303,8 +347,8 @@ QString TModelWorld::TokenOf(const QString& text) {
 
 bool TModelWorld::WindowRefuses(const QString& key) const {
     const TMyVKItems* item = queue_->Find(key);
-    return item == nullptr || engine_->IsBusyWith(key) ||
-           item->State == TPostState::Publishing || engine_->IsLeavingVK(key);
+    return item == nullptr || engine_->IsBusyWith(key) || item->State == TPostState::Publishing ||
+           engine_->IsLeavingVK(key);
 }
 
 TMyVKItems TModelWorld::EditorResult(const TMyVKItems& before, uint32_t variant, bool move) const {
@@ -312,8 +356,8 @@ TMyVKItems TModelWorld::EditorResult(const TMyVKItems& before, uint32_t variant,
     TMyVKItems post;
     post.ClubID = move ? (before.ClubID == u"123" ? QStringLiteral("456") : QStringLiteral("123"))
                        : before.ClubID;
-    post.UserMSG = TokenOf(before.UserMSG) + QStringLiteral(" правка ") +
-                   QString::number(variant % 1000);
+    post.UserMSG =
+        TokenOf(before.UserMSG) + QStringLiteral(" правка ") + QString::number(variant % 1000);
     const QDateTime when = PlannedTime(before).addSecs(int(variant % 3) * 300 - 300);
     post.UserDate = when.date();
     post.UserTime = when.time();
@@ -428,7 +472,8 @@ void TModelWorld::Do(const TModelStep& step) {
             // A post VK published earlier, found by the look-up "publish now" starts, was not
             // put out by this command: only a post new on a wall is held to the row's version.
             std::set<std::pair<int64_t, int64_t>> onWallsBefore;
-            for (const auto& post : AllWalls()) onWallsBefore.insert({post.communityId, post.postId});
+            for (const auto& post : AllWalls())
+                onWallsBefore.insert({post.communityId, post.postId});
             // The user was told that a post of unknown state may appear twice, and said yes.
             if (engine_->PublishNow(item.IDx) && (IsStateUnknown(item) || IsNotFoundInVK(item)))
                 asked_[TokenOf(item.UserMSG)] += 1;
@@ -444,11 +489,31 @@ void TModelWorld::Do(const TModelStep& step) {
                         QString::fromStdString(post.guid) != after->Guid)
                         continue;
                     if (QString::fromStdString(post.message) != Normalized(after->UserMSG))
-                        wrongVersion_ = QString("%1 went out as «%2» on «publish now»; the row shows «%3»")
-                                            .arg(TokenOf(item.UserMSG),
-                                                 QString::fromStdString(post.message), after->UserMSG);
+                        wrongVersion_ =
+                            QString("%1 went out as «%2» on «publish now»; the row shows «%3»")
+                                .arg(TokenOf(item.UserMSG), QString::fromStdString(post.message),
+                                     after->UserMSG);
                 }
             }
+            return;
+        }
+        case TModelStep::LeaveMissed: {
+            const int index = Pick(step.a);
+            if (index < 0) return;
+            const QString key = queue_->Item(index).IDx;
+            if (queue_->Item(index).State != TPostState::Pending || WindowRefuses(key)) return;
+            engine_->HoldMissed({key});
+            engine_->LeaveMissed({key});
+            WaitIdle();
+            return;
+        }
+        case TModelStep::DeleteFromWall: {
+            const int index = Pick(step.a);
+            if (index < 0) return;
+            const TMyVKItems item = queue_->Item(index);
+            if (!engine_->MayDeleteFromWall(item.IDx) || WindowRefuses(item.IDx)) return;
+            if (engine_->DeleteFromVK(item.IDx)) deleted_.insert(TokenOf(item.UserMSG));
+            WaitIdle();
             return;
         }
         case TModelStep::PublishAgain: {
@@ -663,9 +728,9 @@ void TModelWorld::VKActsMeanwhile(const TModelStep& step) {
             break;
         }
         case 1:
-            standin_->DeletePostponedInVK(item.VKClub.isEmpty() ? item.ClubID.toLongLong()
-                                                                : item.VKClub.toLongLong(),
-                                          item.VKPostId.toLongLong());
+            standin_->DeletePostponedInVK(
+                item.VKClub.isEmpty() ? item.ClubID.toLongLong() : item.VKClub.toLongLong(),
+                item.VKPostId.toLongLong());
             break;
         case 2:
             Do({TModelStep::OptionOff, 0, 1});
@@ -724,14 +789,16 @@ void TModelWorld::SignIn() {
 
 bool TModelWorld::SignInWithVKID() {
     const TVKIDRequest request = StartVKIDSignIn();
-    const THttpExchange page = PerformHttpRequest(
-        "GET", "https://" + QString::fromStdString(standin_->HttpsHost()) + "/authorize/allow?" +
-                   request.url.query(QUrl::FullyEncoded));
+    const THttpExchange page =
+        PerformHttpRequest("GET", "https://" + QString::fromStdString(standin_->HttpsHost()) +
+                                      "/authorize/allow?" + request.url.query(QUrl::FullyEncoded));
     QString address;
     for (const QByteArray& line : page.headerLines) {
-        if (line.toLower().startsWith("location:")) address = QString::fromUtf8(line.mid(9)).trimmed();
+        if (line.toLower().startsWith("location:"))
+            address = QString::fromUtf8(line.mid(9)).trimmed();
     }
-    const TVKIDTokens tokens = ExchangeVKIDCode(request, ParseVKIDRedirect(address, request), {5, 5});
+    const TVKIDTokens tokens =
+        ExchangeVKIDCode(request, ParseVKIDRedirect(address, request), {5, 5});
     if (!tokens.ok) return false;
     vkidSession_ = {tokens.refreshToken, tokens.deviceId, tokens.expiresAt};
     return true;
@@ -742,11 +809,11 @@ void TModelWorld::SignOutWhileRenewing(const TModelStep& step) {
     // out while a renewal waits for VK's answer: that answer belongs to a sign-in that is gone
     // and may not sign the user back in, nor let anything go to VK.
     if (!renewal_) {
-        renewal_ = std::make_unique<TokenRenewal>(nullptr, [this](const QString& token,
-                                                                  const QString& device) {
-            vkAnswers_.acquire();
-            return RefreshVKIDTokens(token, device, {5, 5});
-        });
+        renewal_ = std::make_unique<TokenRenewal>(
+            nullptr, [this](const QString& token, const QString& device) {
+                vkAnswers_.acquire();
+                return RefreshVKIDTokens(token, device, {5, 5});
+            });
         // As the window does with a renewed sign-in.
         QObject::connect(renewal_.get(), &TokenRenewal::renewed,
                          [this](const QString& token, const TVKIDSession& session) {
@@ -797,8 +864,7 @@ void TModelWorld::LookupRefusedForGood(const TModelStep& step) {
     standin_->FailNext("wall.get", FaultOf(4), forGood);
     auto publishing = [&] {
         for (const TMyVKItems& item : queue_->Items()) {
-            if (TokenOf(item.UserMSG) == token && item.State == TPostState::Publishing)
-                return true;
+            if (TokenOf(item.UserMSG) == token && item.State == TPostState::Publishing) return true;
         }
         return false;
     };

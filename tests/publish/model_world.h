@@ -43,22 +43,25 @@ struct TModelStep {
         VKEdits,
         EditWhileVKActs,
         SignIn,
-        FaultNow,   // a fault for the job the next tick starts
-        DiskFull,   // the queue file's writes fail from now on
+        FaultNow,  // a fault for the job the next tick starts
+        DiskFull,  // the queue file's writes fail from now on
         DiskFreed,
-        PostponedIdShown,     // whether VK names the postponed post a published one came from
-        OthersPost,           // someone else posts on a wall, at times a look-alike of ours
-        VKDeletesPublished,   // an administrator deletes a published post in VK
-        FileEditedByHand,     // with the program closed: a community or a VK id made up
-        CommandMeetsFault,    // a command on a post VK holds, whose first call meets a fault
-        KillChild,            // the engine runs in a process of its own, killed with SIGKILL
-        Hang,                 // a call VK carries out only after the program gave up waiting
-        VKActsMeanwhile,      // a change to a post VK holds waits; VK publishes or deletes it
-        StuckThenHandEdited,  // a post in mid-change when the program closes; its file edited
+        PostponedIdShown,      // whether VK names the postponed post a published one came from
+        OthersPost,            // someone else posts on a wall, at times a look-alike of ours
+        VKDeletesPublished,    // an administrator deletes a published post in VK
+        FileEditedByHand,      // with the program closed: a community or a VK id made up
+        CommandMeetsFault,     // a command on a post VK holds, whose first call meets a fault
+        KillChild,             // the engine runs in a process of its own, killed with SIGKILL
+        Hang,                  // a call VK carries out only after the program gave up waiting
+        VKActsMeanwhile,       // a change to a post VK holds waits; VK publishes or deletes it
+        StuckThenHandEdited,   // a post in mid-change when the program closes; its file edited
         LookupRefusedForGood,  // a lost answer, and VK refuses every look at the wall after it
         SignOutWhileRenewing,  // a VK ID sign-in's renewal waits for VK; the user signs out
+        // Only in the tour's fixed lists, so the seeds' lists stay as they were:
+        LeaveMissed,     // the user keeps a post missed while the program was off
+        DeleteFromWall,  // the user deletes a published post from the wall too
     };
-    static constexpr int kKindCount = SignOutWhileRenewing + 1;
+    static constexpr int kKindCount = DeleteFromWall + 1;
     Kind kind = Tick;
     uint32_t a = 0;
     uint32_t b = 0;
@@ -122,7 +125,7 @@ private:
     bool SignInWithVKID();  // as the browser and the sign-in window do; the session kept
     void SignIn();          // the user signs in (again): publishing may go on
     QString CurrentToken() const { return signedOut_ ? QString() : token_; }
-    int HeldIndex(uint32_t n) const;  // a post VK holds, or -1
+    int HeldIndex(uint32_t n) const;                       // a post VK holds, or -1
     void DeleteFromWall(const vkstandin::WallPost& post);  // an administrator's doing
     // With the program closed, a community (or else VK's id) made up; then the next start.
     void EditFileByHand(int index, bool community, uint32_t variant);
@@ -149,18 +152,19 @@ private:
     QHash<QString, QSet<QString>> texts_;
     QSet<QString> deleted_;
     QSet<QString> leftToVK_;
-    QSet<QString> takenBack_;  // entries VK held when the user took them back, until the option is on
+    QSet<QString>
+        takenBack_;  // entries VK held when the user took them back, until the option is on
     std::set<std::pair<int64_t, int64_t>> made_;  // (community, post id) the program made
-    QHash<QString, QSet<QString>> guidsOf_;  // each entry's publications (guids) over its life
+    QHash<QString, QSet<QString>> guidsOf_;       // each entry's publications (guids) over its life
     std::set<std::pair<int64_t, int64_t>> deletedInVK_;  // published posts an administrator deleted
     bool saveFailed_ = false;  // a save failed since the last one that worked: the user was told
-    QString stuck_;  // a post left "publishing" though nothing can move it on
-    QString wrongVersion_;  // what "publish now" put out, when it was not what the row showed
-    qint64 room_ = -1;  // what the queue file may take (a full disk); -1: no limit
+    QString stuck_;            // a post left "publishing" though nothing can move it on
+    QString wrongVersion_;     // what "publish now" put out, when it was not what the row showed
+    qint64 room_ = -1;         // what the queue file may take (a full disk); -1: no limit
     // A VK ID sign-in whose renewal answers only when the step lets it.
     std::unique_ptr<TokenRenewal> renewal_;
     TVKIDSession vkidSession_;
     QSemaphore vkAnswers_;
-    bool signedOut_ = false;  // the user signed out and has not signed in since
+    bool signedOut_ = false;         // the user signed out and has not signed in since
     size_t callsBeforeSignOut_ = 0;  // of the calls the stand-in recorded since the last check
 };
