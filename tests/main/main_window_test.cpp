@@ -3,6 +3,7 @@
 #include "common/delphi_datetime.h"
 #include "common/settings_store.h"
 #include "common/web_links.h"
+#include "queue/post_history.h"
 #include "support/recording_prompts.h"
 #include "support/secrets_wait.h"
 #include "support/temp_home.h"
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -291,6 +293,18 @@ TEST_F(MainWindowTest, AFailedSaveAtExitAsksBeforeLeaving) {
     prompts.yes = true;
     form.NI_CloseClick();
     EXPECT_EQ(closed.size(), 1);
+}
+
+// The status bar's word on a failed save goes once a save succeeds.
+TEST_F(MainWindowTest, ASaveFailureLeavesTheStatusBarOnceASaveSucceeds) {
+    TMainForm form(session);
+    skedlo::SetQueueFileRoomForTesting(0);
+    const QString error = form.SaveQueueNow();
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(form.statusBar()->currentMessage(), error);
+    skedlo::SetQueueFileRoomForTesting(-1);
+    EXPECT_TRUE(form.SaveQueueNow().isEmpty());
+    EXPECT_TRUE(form.statusBar()->currentMessage().isEmpty());
 }
 
 TEST_F(MainWindowTest, AutoSaveSavesOnlyWithItsOption) {

@@ -701,8 +701,13 @@ void TMainForm::BtnSaveClick() {
 QString TMainForm::SaveQueueNow() {
     try {
         BtnSaveClick();
+        // A save failure the status bar still shows no longer holds.
+        if (!lastSaveError_.isEmpty() && statusBar()->currentMessage() == lastSaveError_)
+            statusBar()->clearMessage();
+        lastSaveError_.clear();
         return {};
     } catch (const EAppError& error) {
+        lastSaveError_ = error.Text();
         ReportError(error.Text());
         return error.Text();
     }

@@ -226,5 +226,6 @@ private:
     QStringList missedWaiting_;    // held missed posts the question has not settled yet
     QSet<QString> missedSettled_;  // released by the user: not asked about again this run
     bool missedQuestionOpen_ = false;
-    QDateTime lastTick_;  // when the publishing timer last ticked, to see the clock jump
+    QDateTime lastTick_;
+    QString lastSaveError_;  // what the status bar says of the last failed save  // when the publishing timer last ticked, to see the clock jump
 };
