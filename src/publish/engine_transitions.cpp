@@ -180,7 +180,9 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
     }
     if (actions & NoteNotDeleted) {
         item.Failure = {TFailureKind::Permanent, failure.vkCode,
-                        QStringLiteral("не удалось удалить из отложенных ВКонтакте"),
+                        item.State == TPostState::Published
+                            ? QStringLiteral("не удалось удалить со стены ВКонтакте")
+                            : QStringLiteral("не удалось удалить из отложенных ВКонтакте"),
                         failure.reason};
     }
     if (actions & NoteDeletedInVK) {

@@ -234,6 +234,22 @@ TEST_F(PublishingTest, EachPostGoesOutAsItsOwnSender) {
     EXPECT_EQ(Post("2").State, TPostState::Postponed);
 }
 
+// VK refuses to delete a published post from the wall: it stays published, and its row says
+// the delete failed.
+TEST_F(PublishingTest, ARefusedDeleteFromTheWallIsShownInTheRow) {
+    Add("123", now.addSecs(-30), "stays on the wall");
+    Tick();
+    standin->FailNext("wall.delete", {FailureKind::VkError, 15, "Access denied", 0});
+    answers.choice = 1;
+    form->DeleteAfterQuestion("0");
+    WaitUntilIdle();
+    ASSERT_EQ(form->VKHistory->Count(), 1);
+    EXPECT_EQ(Post("0").State, TPostState::Published);
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_EQ(DescribePost(Post("0"), *form->Engine(), form->Options).Text(),
+              "Опубликована · не удалось удалить со стены ВКонтакте");
+}
+
 TEST_F(PublishingTest, AFailingPostWaitsItsPauseWithoutHoldingBackTheOthers) {
     Add("123", now.addSecs(-60), "refused first");
     Add("123", now.addSecs(-30), "behind it");

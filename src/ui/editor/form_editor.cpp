@@ -184,9 +184,9 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     layout->addLayout(attachments, 2);
     layout->addWidget(EditLink);
     auto* flags = new QHBoxLayout;
-    flags->addWidget(CheckBoxUserSign);
+    flags->addWidget(CheckBoxAsCommunity);  // first: the signature depends on it
     flags->addSpacing(16);
-    flags->addWidget(CheckBoxAsCommunity);
+    flags->addWidget(CheckBoxUserSign);
     flags->addStretch();
     layout->addLayout(flags);
     layout->addLayout(bottom);

@@ -57,6 +57,12 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
             }
             if (!item.VKPostId.isEmpty())
                 status.detail = QStringLiteral("Запись %1 на стене сообщества").arg(item.VKPostId);
+            // Asked to go from the wall too: on its way, or VK refused.
+            if (engine.IsLeavingVK(key)) status.parts << QStringLiteral(" · удаляем со стены");
+            if (!item.Failure.IsNone()) {
+                status.parts << QStringLiteral(" · ") + item.Failure.reason;
+                status.detail = Detail(item.Failure, {});
+            }
             return status;
         case TPostState::Postponed:
             status.look = TPostStatus::Postponed;
