@@ -200,6 +200,9 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
     if (actions & RetryLater) {
         backoff_.Failed(key, now);
         if (data.failure.holdAll) holdAllUntil_ = now.addSecs(backoff_.PauseSeconds(key));
+        // "Publish now" that met a passing fault stays asked for: the post goes after its
+        // pause, not at its planned time.
+        if (IsBusyWith(key) && busyForced_ && !forced_.contains(key)) forced_.prepend(key);
     }
     if (actions & AskSignIn) {
         // A post the user asked to publish now goes first once VK takes a token again.

@@ -98,17 +98,21 @@ void PublicationEngine::Tick() {
     if (IsBusy() || authPaused_ || token_.isEmpty() || !stopped_.isEmpty()) return;
     const QDateTime now = skedlo::Now();
     if (holdAllUntil_.isValid() && now < holdAllUntil_) return;
-    // "Publish now" first, in the order asked.
-    while (!forced_.isEmpty()) {
-        const TMyVKItems* item = queue_.Find(forced_.first());
+    // "Publish now" first, in the order asked; one waiting out a pause lets the next go.
+    for (qsizetype i = 0; i < forced_.size();) {
+        const TMyVKItems* item = queue_.Find(forced_[i]);
         const bool startable = item != nullptr && (item->State == TPostState::Pending ||
                                                    item->State == TPostState::Postponed);
         if (!startable) {
-            forced_.removeFirst();
+            forced_.removeAt(i);
             continue;
         }
         if (IsHeld(item->IDx)) break;
-        const QString key = forced_.takeFirst();
+        if (!backoff_.MayTry(item->IDx, now)) {
+            ++i;
+            continue;
+        }
+        const QString key = forced_.takeAt(i);
         Start(key, true);
         return;
     }

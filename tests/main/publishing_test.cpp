@@ -250,6 +250,23 @@ TEST_F(PublishingTest, ARefusedDeleteFromTheWallIsShownInTheRow) {
               "Опубликована · не удалось удалить со стены ВКонтакте");
 }
 
+// "Publish now" that meets a passing fault is still the user's word: the post goes after the
+// pause, not hours later at its planned time.
+TEST_F(PublishingTest, PublishNowSurvivesAPassingFault) {
+    Add("123", now.addSecs(6 * 3600), "asked for now");
+    standin->FailNext("wall.post", {FailureKind::VkError, 10, "Internal server error", 0});
+    answers.yes = true;
+    form->PublishNow("0");
+    WaitUntilIdle();
+    EXPECT_TRUE(standin->Wall(123).empty());
+    EXPECT_EQ(Post("0").State, TPostState::Pending);
+    Tick();  // still in its pause
+    EXPECT_TRUE(standin->Wall(123).empty());
+    now = now.addSecs(6);
+    Tick();
+    EXPECT_EQ(WallTexts(123), std::vector<std::string>{"asked for now"});
+}
+
 TEST_F(PublishingTest, AFailingPostWaitsItsPauseWithoutHoldingBackTheOthers) {
     Add("123", now.addSecs(-60), "refused first");
     Add("123", now.addSecs(-30), "behind it");
