@@ -122,10 +122,12 @@ void TMainForm::AskAboutMissedPosts() {
         SaveQueueNow();
         engine_->Tick();
         if (!times.isEmpty()) {
+            const QString first = skedlo::FormatDateTimeForPeople(times.first(), patterns);
             statusBar()->showMessage(
-                QStringLiteral("Пропущенные записи перенесены: с %1 по %2")
-                    .arg(skedlo::FormatDateTimeForPeople(times.first(), patterns),
-                         skedlo::FormatDateTimeForPeople(times.last(), patterns)),
+                times.size() == 1
+                    ? QStringLiteral("Пропущенная запись перенесена на %1").arg(first)
+                    : QStringLiteral("Пропущенные записи перенесены: с %1 по %2")
+                          .arg(first, skedlo::FormatDateTimeForPeople(times.last(), patterns)),
                 8000);
         }
     } else {

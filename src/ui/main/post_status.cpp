@@ -1,5 +1,6 @@
 #include "ui/main/post_status.h"
 
+#include "common/clock.h"
 #include "common/options.h"
 #include "publish/missed_posts.h"
 #include "publish/publication_engine.h"
@@ -39,8 +40,12 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
     }
     const int attempts = engine.Attempts(key);
     const QDateTime next = engine.NextAttempt(key);
+    // A time already past (the queue was busy, publishing waited for a sign-in) is no promise.
+    const QString when = !next.isValid()        ? QString()
+                         : next > skedlo::Now() ? QStringLiteral(" в ") + TimeOfDay(next)
+                                                : QStringLiteral(" скоро");
     const QString nextText =
-        next.isValid() ? QStringLiteral("Следующая попытка в %1").arg(TimeOfDay(next)) : QString();
+        next.isValid() ? QStringLiteral("Следующая попытка") + when : QString();
     switch (item.State) {
         case TPostState::Published:
             status.look = TPostStatus::Published;
@@ -100,9 +105,7 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
             } else {
                 status.parts << QStringLiteral("Неизвестно, дошла ли запись")
                              << QStringLiteral(": ") + item.Failure.reason
-                             << QStringLiteral(". Проверка стены") +
-                                    (next.isValid() ? QStringLiteral(" в ") + TimeOfDay(next)
-                                                    : QString());
+                             << QStringLiteral(". Проверка стены") + when;
             }
             status.detail = Detail(
                 item.Failure,
