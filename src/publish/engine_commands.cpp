@@ -48,6 +48,7 @@ void PublicationEngine::Forget(const QString& key) {
     backoff_.Reset(key);
     forced_.removeAll(key);
     missed_.remove(key);
+    if (!IsBusyWith(key)) deleteAsked_.remove(key);
 }
 
 void PublicationEngine::HoldMissed(const QStringList& keys) {

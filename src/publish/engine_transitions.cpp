@@ -104,7 +104,15 @@ void PublicationEngine::Apply(TMyVKItems& item, TLifeEvent event, const TEventDa
     const bool deletedFromVK = (cell->actions & lifecycle::RemoveEntry) != 0;
     const bool removed = deletedFromVK || ((cell->actions & lifecycle::MarkPublished) &&
                                            options_.OPT_DelOnSend && !data.keepEntry);
-    if (removed) queue_.DelHistoryItem(queue_.GetID(key), deletedFromVK, deletedFromVK);
+    if (removed) {
+        queue_.DelHistoryItem(queue_.GetID(key), deletedFromVK, deletedFromVK);
+        // Nothing of the gone entry is left to act on its key: Ctrl+Z may bring the entry back
+        // under it, as a post nobody asked to delete.
+        deleteAsked_.remove(key);
+        changedInVK_.remove(key);
+        deferred_.remove(key);
+        Forget(key);
+    }
     if (batch) return;
     if (!removed && cell->then != TThen::Nothing) {
         if (cell->then == TThen::PublishIfAsked) Save();
@@ -151,9 +159,11 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         backoff_.Reset(key);
         // VK's date where a look at the wall brought it; else the moment VK's answer came,
         // which is VK's date to within the answer's way back.
-        item.PublishedAt = data.vk != nullptr && data.vk->date != 0
-                               ? data.vk->date
-                               : skedlo::Now().toSecsSinceEpoch();
+        // A post VK held went out at the time VK last showed for it, unless a look at the wall
+        // said otherwise.
+        item.PublishedAt = data.vk != nullptr && data.vk->date != 0 ? data.vk->date
+                           : item.VKDate != 0                       ? item.VKDate
+                                              : skedlo::Now().toSecsSinceEpoch();
     }
     if (actions & ClearCopy) {
         item.VKPostId.clear();

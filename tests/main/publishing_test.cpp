@@ -180,12 +180,19 @@ TEST_F(PublishingTest, APublishedPostLeavesTheWallOnlyWhenAskedAndComesBackWithU
     EXPECT_TRUE(form->statusBar()->currentMessage().contains("во ВКонтакте её больше нет"));
     Tick();
     EXPECT_TRUE(standin->Wall(123).empty());
+    // Nothing of the delete is left on it: published again, it stays on the wall.
+    answers.yes = true;
+    form->PublishNow(Post("0").IDx);
+    WaitUntilIdle();
+    Tick();
+    Tick();
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_EQ(standin->Requests("/method/wall.delete").size(), 1u);
 
     // A published post the program did not make (a file edited by hand): only the list.
     Add("123", now.addSecs(-60), "someone else's", true);
     TMyVKItems& foreign = form->VKHistory->ItemAt(1);
     foreign.VKPostId = "777";
-    answers.yes = true;
     form->DeleteAfterQuestion(foreign.IDx);
     EXPECT_TRUE(answers.questions.last().startsWith("Удалить запись из списка? На стене"));
     EXPECT_EQ(standin->Requests("/method/wall.delete").size(), 1u);

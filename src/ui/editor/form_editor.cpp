@@ -14,6 +14,7 @@
 #include "vkapi/community_ref.h"
 #include "vkapi/vk_client.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDragEnterEvent>
@@ -268,7 +269,9 @@ void TFormEditor::reject() {
     // What is being typed into the date or time counts as a change too.
     dateTyping_->Finish();
     timeTyping_->Finish();
-    if (HasChanges() &&
+    // The program is ending (a signal, the session's end): nothing may wait for an answer.
+    const bool terminating = qApp->property("skedloTerminating").toBool();
+    if (!terminating && HasChanges() &&
         !skedlo::AskYesNo(this, QStringLiteral("Закрыть редактор без сохранения изменений?"))) {
         return;
     }
@@ -282,8 +285,7 @@ void TFormEditor::EditPost(const TMyVKItems& item) {
     EditClubLink->setText(item.ClubID);
     EditLink->setText(item.UserLink);
     CheckBoxUserSign->setChecked(item.UserSign);
-    SetFromGroup(item.FromGroup.value_or(
-        item.State == TPostState::Published ? false : options_.OPT_SendByGroup));
+    SetFromGroup(item.FromGroup.value_or(options_.OPT_SendByGroup));
     DateTimePicker_Date->setDate(item.UserDate);
     DateTimePicker_Time->setTime(item.UserTime);
     givenTime_ = item.UserTime;

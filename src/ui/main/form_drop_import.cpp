@@ -1,5 +1,6 @@
 #include "ui/main/form_drop_import.h"
 
+#include "common/local_time.h"
 #include "publish/community_check.h"
 #include "ui/common/user_prompts.h"
 
@@ -101,7 +102,7 @@ QString TFormDropImport::ClubText() const {
 
 QDateTime TFormDropImport::FirstTime() const {
     const QTime t = FirstTimeOfDay->time();
-    return QDateTime(FirstDate->date(), QTime(t.hour(), t.minute()));
+    return LocalMoment(FirstDate->date(), QTime(t.hour(), t.minute()));
 }
 
 int TFormDropImport::SpacingMinutes() const {
@@ -114,6 +115,16 @@ void TFormDropImport::OkClick() {
         skedlo::ShowMessage(this, QStringLiteral("Укажите сообщество, в которое добавить записи"),
                             skedlo::PromptIcon::Information, windowTitle());
         EditClub->setFocus();
+        return;
+    }
+    const QTime time = FirstTimeOfDay->time();
+    if (!LocalClockShows(FirstDate->date(), QTime(time.hour(), time.minute()))) {
+        skedlo::ShowMessage(this,
+                            QStringLiteral("Времени %1 в этот день нет: часы переводятся вперёд. "
+                                           "Выберите другое время.")
+                                .arg(time.toString(QStringLiteral("HH:mm"))),
+                            skedlo::PromptIcon::Information, windowTitle());
+        FirstTimeOfDay->setFocus();
         return;
     }
     checking_ = true;

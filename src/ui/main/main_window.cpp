@@ -275,6 +275,7 @@ void TMainForm::OfferLeftoverQueue(TLeftoverQueue leftover) {
         }
         for (const TMyVKItems& item : posts->Items()) VKHistory->AddHistoryItem(item);
         ReloadList();
+        LookForMissedPosts();  // what the copy holds from long ago waits for the user
         if (!SaveQueueNow().isEmpty()) return;  // the copy stays until the queue is saved
         QFile::remove(file);
         statusBar()->showMessage(QStringLiteral("Записи возвращены в очередь: %1").arg(count),
@@ -563,9 +564,11 @@ void TMainForm::UndoDelete() {
             "Запись возвращена в список; во ВКонтакте её больше нет — она "
             "снова ждёт публикации");
     }
+    engine_->Forget(key);
     SaveQueueNow();
     ShowPost(key);
     statusBar()->showMessage(said, 8000);
+    LookForMissedPosts();  // one deleted long ago does not go out by itself
 }
 
 void TMainForm::OpenInVK(const QString& key) {
@@ -670,6 +673,8 @@ void TMainForm::NI_CloseClick() {
 
 void TMainForm::CloseForTermination() {
     terminating_ = true;
+    // Dialogs close without their questions (the editor's "close without saving?").
+    qApp->setProperty("skedloTerminating", true);
     // A modal dialog or message box would hold the close back: close them first.
     while (QWidget* modal = QApplication::activeModalWidget()) {
         if (modal == this || !modal->close()) break;

@@ -316,6 +316,7 @@ void TMainForm::MI_LoadClick() {
     }
     SaveQueueNow();
     ReloadList();
+    LookForMissedPosts();  // posts of the file whose time passed long ago wait for the user
 }
 
 bool TMainForm::ReportFileError(const std::function<void()>& command) {

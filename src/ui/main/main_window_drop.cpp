@@ -2,6 +2,7 @@
 // photo posts. One dialog asks for the community, the first time and the spacing.
 
 #include "common/clock.h"
+#include "common/community_senders.h"
 #include "common/errors.h"
 #include "common/regional_format.h"
 #include "common/settings_store.h"
@@ -109,6 +110,7 @@ void TMainForm::ImportFiles(const QStringList& files) {
         item.UserDate = times[i].date();
         item.UserTime = times[i].time();
         item.UserMSG = posts[i].text;
+        item.FromGroup = TCommunitySenders::Instance().FromGroupFor(dialog.ClubId(), Options);
         // Photos are copied into the data folder only now that the posts are queued.
         for (const TVKAttaches& attach : posts[i].attaches)
             item.UserAttach.append(

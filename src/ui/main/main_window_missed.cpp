@@ -12,6 +12,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString kMissedCaption = QStringLiteral("Пропущенные записи");
@@ -111,7 +113,9 @@ void TMainForm::AskAboutMissedPosts() {
         statusBar()->showMessage(
             QStringLiteral("Пропущенные записи публикуются по одной: %1").arg(still.size()), 8000);
     } else if (choice == 1 && spacingMinutes > 0) {
-        const QList<QDateTime> times = SpreadTimes(from, spacingMinutes, int(still.size()));
+        // The questions may have stayed open a while: never from a time already near or past.
+        const QDateTime start = std::max(from, EditorStartTime(GetDTForSend(), skedlo::Now()));
+        const QList<QDateTime> times = SpreadTimes(start, spacingMinutes, int(still.size()));
         for (int i = 0; i < still.size(); ++i) {
             TMyVKItems& item = VKHistory->ItemAt(VKHistory->GetID(still[i]));
             item.UserDate = times[i].date();
