@@ -20,6 +20,17 @@
 
 namespace {
 
+// A post due a few minutes ago: late enough to go out at once, well within the time after
+// which a missed post waits for the user's word.
+QDateTime MinutesAgo(int minutes) {
+    return QDateTime::currentDateTime().addSecs(-60 * minutes);
+}
+QString DueAt(const QDateTime& when) {
+    return "UserDate_S:" + when.toString("dd.MM.yyyy") + ":UserDate_E\r\nUserTime_S:" +
+           when.toString("HH:mm:ss") + ":UserTime_E\r\n";
+}
+
+
 const QString kKey = QStringLiteral("ZYXWVUTSRQPONMLKJIHGFEDCBAzyxwvutsrqponmlk");
 const QString kReplacements = QStringLiteral("!;,");
 
@@ -219,10 +230,10 @@ TEST_F(ProgramTest, PublishesDuePostsOnePerTickAndSavesThemAsSent) {
         photos << home.Path() + "/" + name;
         ASSERT_TRUE(image.save(photos.last()));
     }
-    auto entry = [](const QString& club, const QString& date, const QString& msg,
+    auto entry = [](const QString& club, const QDateTime& when, const QString& msg,
                     const QString& attach, const QString& link, int sign) {
-        return "---item_start---\r\nClubID_S:" + club + ":ClubID_E\r\nUserDate_S:" + date +
-               ":UserDate_E\r\nUserTime_S:10:00:00:UserTime_E\r\nUserMSG_S:" + msg +
+        return "---item_start---\r\nClubID_S:" + club + ":ClubID_E\r\n" + DueAt(when) +
+               "UserMSG_S:" + msg +
                ":UserMSG_E\r\n" + attach + "UserLink_S:" + link +
                ":UserLink_E\r\nUserSign_S:" + QString::number(sign) +
                ":UserSign_E\r\nSend_S:0:Send_E\r\n---item_end---\r\n";
@@ -233,10 +244,10 @@ TEST_F(ProgramTest, PublishesDuePostsOnePerTickAndSavesThemAsSent) {
     };
     WriteFileBytes(
         home.DataDir() + "history.dat",
-        (entry("123", "01.12.2026", "Первый: два фото и ссылка",
+        (entry("123", MinutesAgo(5), "Первый: два фото и ссылка",
                photo(photos[0]) + photo(photos[1]), "https://example.org/page?utm=1", 1) +
-         entry("123", "31.12.2099", "Будущий", "", "", 0) +
-         entry("456", "02.12.2026", "Второй: только текст", "", "", 0))
+         entry("123", QDateTime(QDate(2099, 12, 31), QTime(10, 0)), "Будущий", "", "", 0) +
+         entry("456", MinutesAgo(4), "Второй: только текст", "", "", 0))
             .toUtf8());
 
     QProcess program;
@@ -286,10 +297,11 @@ TEST_F(ProgramTest, AKillDuringAPublicationNeverPublishesTwice) {
     const QString history = home.DataDir() + "history.dat";
     WriteFileBytes(
         history,
-        "---item_start---\r\nClubID_S:123:ClubID_E\r\nUserDate_S:01.12.2026:UserDate_E\r\n"
-        "UserTime_S:10:00:00:UserTime_E\r\nUserMSG_S:Один раз\r\nи только один:UserMSG_E\r\n"
-        "UserLink_S::UserLink_E\r\nUserSign_S:0:UserSign_E\r\nSend_S:0:Send_E\r\n"
-        "---item_end---\r\n");
+        ("---item_start---\r\nClubID_S:123:ClubID_E\r\n" + DueAt(MinutesAgo(5)) +
+         "UserMSG_S:Один раз\r\nи только один:UserMSG_E\r\n"
+         "UserLink_S::UserLink_E\r\nUserSign_S:0:UserSign_E\r\nSend_S:0:Send_E\r\n"
+         "---item_end---\r\n")
+            .toUtf8());
     // VK takes its time: the answer comes four seconds after the request.
     standin.FailNext("wall.post", {vkstandin::FailureKind::Timeout, 0, "", 4000});
 
@@ -336,10 +348,8 @@ protected:
         ProgramTest::SetUp();
     }
     QString DuePost(const QString& club, const QString& text) const {
-        return "---item_start---\r\nClubID_S:" + club +
-               ":ClubID_E\r\nUserDate_S:01.12.2026:UserDate_E\r\nUserTime_S:10:00:00:"
-               "UserTime_E\r\nUserMSG_S:" +
-               text +
+        return "---item_start---\r\nClubID_S:" + club + ":ClubID_E\r\n" +
+               DueAt(MinutesAgo(5)) + "UserMSG_S:" + text +
                ":UserMSG_E\r\nUserLink_S::UserLink_E\r\nUserSign_S:0:UserSign_E\r\nSend_S:0:"
                "Send_E\r\n---item_end---\r\n";
     }
