@@ -230,6 +230,12 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     MarkUnchanged();
 }
 
+TFormEditor::~TFormEditor() {
+    // The community field loses the focus while QDialog's part is torn down: its signal must
+    // not reach this part, already gone.
+    EditClubLink->disconnect(this);
+}
+
 void TFormEditor::SetDateTime(const QDateTime& when) {
     DateTimePicker_Date->setDate(when.date());
     DateTimePicker_Time->setTime(when.time());

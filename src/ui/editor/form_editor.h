@@ -31,6 +31,7 @@ class TFormEditor : public QDialog {
 public:
     TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClient& client,
                 QWidget* parent = nullptr);
+    ~TFormEditor() override;
 
     // Shows a queued post for editing.
     void EditPost(const TMyVKItems& item);
