@@ -54,7 +54,6 @@ int main(int argc, char** argv) {
     options.OPT_VKPostponed = true;
     TMyPostHistory queue(options);
     PublicationEngine engine(queue, options, [] { return QString(); });
-    engine.photoPauseMs = 0;
     engine.SetToken(QStringLiteral("vk1.a.standin-token"));
     auto runTicks = [&](int ticks) {
         for (int i = 0; i < ticks; ++i) {

@@ -22,6 +22,7 @@ QString BuiltInDefault(const QString& name) {
         {QStringLiteral("VKOAuthHost"), QStringLiteral("oauth.vk.com")},
         {QStringLiteral("VKWebHost"), QStringLiteral("vk.com")},
         {QStringLiteral("VKApiVersion"), QStringLiteral("5.199")},
+        {QStringLiteral("VKApiCallsPerSecond"), QStringLiteral("3")},
         {QStringLiteral("VKSignInFlow"), QStringLiteral("vkid")},
         {QStringLiteral("VKIDHost"), QStringLiteral("id.vk.com")},
         {QStringLiteral("VKIDRedirectUri"), QStringLiteral("http://localhost/skedlo")},

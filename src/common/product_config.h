@@ -3,7 +3,8 @@
 #include <QString>
 
 // Settings of the product rather than of the user: hosts (VKApiHost, VKOAuthHost,
-// VKWebHost, VKIDHost, MakerMainHost, MakerFreeHost), VKApiVersion, VKSignInFlow,
+// VKWebHost, VKIDHost, MakerMainHost, MakerFreeHost), VKApiVersion, VKApiCallsPerSecond,
+// VKSignInFlow,
 // VKIDRedirectUri, VKIDScope, VKAppId, VKAppSecret,
 // CommunityScreenName, AuthorLine, AuthorCaption, CrypterKey, CrypterReplacements and
 // TrustedCertFile. Their defaults come from the product configuration file

@@ -4,6 +4,7 @@
 #include "publish/post_facts.h"
 #include "publish/publication_worker.h"
 #include "publish/vk_copy.h"
+#include "vkapi/photo_check.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -180,6 +181,27 @@ void PublicationEngine::Tick() {
     }
 }
 
+bool PublicationEngine::FailIfUnacceptable(TMyVKItems& item, bool batch) {
+    if (MediaCount(item.UserAttach) <= kMaxMediaPerPost) return false;
+    TEventData data;
+    data.failure = PermanentFailure(QString::fromUtf8(kTooManyMediaText));
+    Apply(item, TLifeEvent::PhotosPermanent, data, batch);
+    return true;
+}
+
+void PublicationEngine::FailUnacceptable() {
+    QStringList failed;
+    for (int i = 0; i < queue_.Count(); ++i) {
+        TMyVKItems& item = queue_.ItemAt(i);
+        if (Life(item) != TLife::Pending || IsBusyWith(item.IDx) || IsHeld(item.IDx)) continue;
+        if (!FailIfUnacceptable(item, true)) continue;
+        failed << item.IDx;
+    }
+    if (failed.isEmpty()) return;
+    Save();
+    for (const QString& key : std::as_const(failed)) emit postChanged(key);
+}
+
 void PublicationEngine::StartReconcile(const QString& club) {
     reconcileClub_ = club;
     lastReconcile_[club] = skedlo::Now();
@@ -231,6 +253,7 @@ void PublicationEngine::Start(const QString& key, bool now) {
     const TLife life = Life(*item);
     const TJobToStart job = lifecycle::JobToStart(life, HasPhotosToUpload(*item), now);
     if (job == TJobToStart::None) return;
+    if (life == TLife::Pending && FailIfUnacceptable(*item, false)) return;
     // Whatever VK holds is changed where VK holds it, never where the row now points.
     const bool held = life != TLife::Pending && life != TLife::Sending && life != TLife::HandingOff;
     const QString club = held ? HeldIn(*item) : item->ClubID;
@@ -336,8 +359,8 @@ void PublicationEngine::Dispatch(TPublicationJob job) {
         worker_ = new PublicationWorker(log_);  // lives on the thread, deleted when it ends
         worker_->moveToThread(thread_);
         connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
-        connect(worker_, &PublicationWorker::photoUploaded, this,
-                &PublicationEngine::OnPhotoUploaded);
+        connect(worker_, &PublicationWorker::photosUploaded, this,
+                &PublicationEngine::OnPhotosUploaded);
         connect(worker_, &PublicationWorker::finished, this, &PublicationEngine::OnFinished);
         thread_->start();
     }
@@ -345,7 +368,6 @@ void PublicationEngine::Dispatch(TPublicationJob job) {
     currentJob_ = job.id;
     currentKind_ = job.kind;
     job.token = token_;
-    job.photoPauseMs = photoPauseMs;
     job.apiTimeouts = apiTimeouts;
     job.uploadTimeouts = uploadTimeouts;
     PublicationWorker* worker = worker_;
@@ -381,13 +403,13 @@ void PublicationEngine::BeginWallPost(TMyVKItems& item) {
     Dispatch(JobFor(item, busyHandOff_ ? TPublicationJob::HandOff : TPublicationJob::WallPost));
 }
 
-void PublicationEngine::OnPhotoUploaded(quint64 jobId, const QString&, int position,
-                                        const QString& photoId) {
+void PublicationEngine::OnPhotosUploaded(quint64 jobId, const QString&,
+                                         const QMap<int, QString>& photoIds) {
     if (jobId != currentJob_) return;
     TMyVKItems* item = Current();
     if (item == nullptr) return;
-    // The photo belongs to the post: a retry, even after a restart, uses it again.
-    item->PhotoIds.insert(position, photoId);
+    // The photos belong to the post: a retry, even after a restart, uses them again.
+    item->PhotoIds.insert(photoIds);
     Save();
 }
 

@@ -51,7 +51,6 @@ public:
                       QObject* parent = nullptr);
     ~PublicationEngine() override;
 
-    int photoPauseMs = 1000;  // after each photo, as VK asks of clients
     THttpTimeouts apiTimeouts{15, 60};
     THttpTimeouts uploadTimeouts{15, 300};
 
@@ -99,6 +98,10 @@ public:
     void TakeBackAll();
     // The option went on: posts VK refused are offered again.
     void OfferRefusedAgain();
+    // Local posts VK would refuse as they stand (more photos and videos than a post may
+    // have) fail before anything of them is uploaded; the window calls it when posts come in
+    // (start, a loaded file, a drop), and each post is checked again when its turn comes.
+    void FailUnacceptable();
     // Posts only the program would publish: waiting, not handed to VK, not failed.
     int LocalOnlyPending() const;
     // Posts at least this far ahead are handed to VK when OPT_VKPostponed is on.
@@ -154,6 +157,8 @@ private:
     void ApplyFinding(TMyVKItems& item, const TDeferredFinding& finding, bool batch,
                       bool keepEntry = false);
     lifecycle::TLife Life(const TMyVKItems& item) const;
+    // Fails a local post VK would refuse (batch: the caller saves); true when it did.
+    bool FailIfUnacceptable(TMyVKItems& item, bool batch);
     // Moves the post as the table says and does the cell's actions; `batch` leaves the save
     // and the job's end to the caller, which applies one event to many posts.
     void Apply(TMyVKItems& item, lifecycle::TLifeEvent event, const TEventData& data = {},
@@ -165,7 +170,7 @@ private:
     void GoNext(const QString& key);
     void Dispatch(TPublicationJob job);
     void BeginWallPost(TMyVKItems& item);
-    void OnPhotoUploaded(quint64 jobId, const QString& key, int position, const QString& photoId);
+    void OnPhotosUploaded(quint64 jobId, const QString& key, const QMap<int, QString>& photoIds);
     void OnFinished(const TPublicationResult& result);
     void EndJob();
     void Save();

@@ -16,7 +16,7 @@
 // One piece of work for the publication worker, on a copy of the post taken when it starts.
 struct TPublicationJob {
     enum Kind {
-        Photos,            // upload the photos that are not on VK yet, a pause after each
+        Photos,            // upload the photos that are not on VK yet, a few per request
         WallPost,          // send the post with the photos already on VK
         Lookup,            // look on the wall for a post whose wall.post may have gone through
         HandOff,           // hand the post to VK's postponed posts (wall.post with publish_date)
@@ -47,7 +47,6 @@ struct TPublicationJob {
     QStringList own;      // look-ups: its own posts there by the list of the program's posts
     QStringList claimed;  // look-ups, reconcile: the program's own posts there, by id
     QString token;
-    int photoPauseMs = 1000;
     THttpTimeouts apiTimeouts{15, 60};
     THttpTimeouts uploadTimeouts{15, 300};
 };
@@ -58,7 +57,7 @@ struct TPublicationResult {
     QString key;
     TPublicationJob::Kind kind = TPublicationJob::Photos;
     bool ok = false;
-    QString postId;  // WallPost: VK's id; Lookup: the post found, empty when none was
+    QString postId;       // WallPost: VK's id; Lookup: the post found, empty when none was
     bool onWall = false;  // HandOffLookup: VK published the post already; postId is the wall's
     TStepFailure failure;
     // Reconcile: VK's version of each watched post still postponed, and what became of the

@@ -58,7 +58,8 @@ void PublicationWorker::Run(const TPublicationJob& job) {
                     result.ok = true;
                     // Its time had passed: VK may have published it in a form nobody can
                     // recognise (edited in VK), so it is not simply taken back.
-                    if (gone == TGone::MissingAfterItsTime) result.findings.notFound << job.vkPostId;
+                    if (gone == TGone::MissingAfterItsTime)
+                        result.findings.notFound << job.vkPostId;
                     return Finish(result);
                 }
             }
@@ -112,32 +113,36 @@ void PublicationWorker::TakeStep(const TVKStep& step, TPublicationResult& result
 }
 
 void PublicationWorker::NextPhoto() {
-    while (nextPosition_ < job_.attachments.size()) {
+    // The next photos not on VK yet, up to one upload's worth, in the post's order.
+    QList<int> positions;
+    QStringList files;
+    while (nextPosition_ < job_.attachments.size() &&
+           positions.size() < TVKClient::kPhotosPerUpload) {
         const int position = nextPosition_++;
         const TVKAttaches& attach = job_.attachments[position];
         if (!NeedsUpload(attach, job_.photoIds, position)) continue;
-        const TVKStep step = client_.UploadPhoto(job_.clubId, attach.FileName);
-        if (!step.ok) {
-            TPublicationResult result;
-            result.jobId = job_.id;
-            result.key = job_.key;
-            result.kind = TPublicationJob::Photos;
-            result.failure = step.failure;
-            Finish(result);
-            return;
-        }
-        job_.photoIds.insert(position, step.value);
-        emit photoUploaded(job_.id, job_.key, position, step.value);
-        // VK limits how fast photos may come: the next one after a pause.
-        pause_->start(job_.photoPauseMs);
-        return;
+        positions << position;
+        files << attach.FileName;
     }
     TPublicationResult result;
     result.jobId = job_.id;
     result.key = job_.key;
     result.kind = TPublicationJob::Photos;
-    result.ok = true;
-    Finish(result);
+    if (positions.isEmpty()) {
+        result.ok = true;
+        return Finish(result);
+    }
+    const TVKPhotoBatch batch = client_.UploadPhotos(job_.clubId, files);
+    if (!batch.ok) {
+        result.failure = batch.failure;
+        return Finish(result);
+    }
+    QMap<int, QString> uploaded;
+    for (qsizetype i = 0; i < positions.size(); ++i) uploaded.insert(positions[i], batch.ids[i]);
+    job_.photoIds.insert(uploaded);
+    emit photosUploaded(job_.id, job_.key, uploaded);
+    // The next batch from this thread's event loop, so that a stop between batches is seen.
+    pause_->start(0);
 }
 
 void PublicationWorker::Finish(TPublicationResult result) {

@@ -10,9 +10,9 @@
 class QTimer;
 class TWorkLog;
 
-// Runs publication jobs on a thread of its own with its own VK client, one at a time. The
-// pause after each photo is a timer of this thread: nothing here sleeps or spins an event
-// loop. Results go back as signals.
+// Runs publication jobs on a thread of its own with its own VK client, one at a time. Photos
+// go up a batch at a time, each batch started from this thread's event loop: nothing here
+// sleeps or spins an event loop. Results go back as signals.
 class PublicationWorker : public QObject {
     Q_OBJECT
 public:
@@ -25,8 +25,9 @@ public:
     void Run(const TPublicationJob& job);
 
 signals:
-    // A photo is on VK: it belongs to the post from now on, whatever happens next.
-    void photoUploaded(quint64 jobId, const QString& key, int position, const QString& photoId);
+    // Photos are on VK (position -> photo id): they belong to the post from now on, whatever
+    // happens next.
+    void photosUploaded(quint64 jobId, const QString& key, const QMap<int, QString>& photoIds);
     void finished(const TPublicationResult& result);
 
 private:

@@ -123,7 +123,6 @@ THttpExchange PerformCall(const THttpCall& call) {
     // Kept alive until the exchange is done.
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(nullptr, curl_slist_free_all);
     std::unique_ptr<curl_mime, void (*)(curl_mime*)> mime(nullptr, curl_mime_free);
-    QByteArray content;
     switch (call.kind) {
         case THttpCall::Plain:
             if (call.method != "GET")
@@ -138,17 +137,20 @@ THttpExchange PerformCall(const THttpCall& call) {
             curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
             break;
         case THttpCall::File: {
-            QFile file(call.filePath);
-            if (!file.open(QIODevice::ReadOnly)) {
-                return {false, 0, {}, {}, QStringLiteral("cannot read %1").arg(call.filePath)};
-            }
-            content = file.readAll();
             mime.reset(curl_mime_init(curl.get()));
-            curl_mimepart* part = curl_mime_addpart(mime.get());
-            curl_mime_name(part, "file1");
-            curl_mime_data(part, content.constData(), size_t(content.size()));
-            curl_mime_filename(part, QFileInfo(call.filePath).fileName().toUtf8().constData());
-            curl_mime_type(part, call.fileType.constData());
+            for (qsizetype i = 0; i < call.filePaths.size(); ++i) {
+                const QString& path = call.filePaths[i];
+                curl_mimepart* part = curl_mime_addpart(mime.get());
+                const QByteArray field = "file" + QByteArray::number(i + 1);
+                curl_mime_name(part, field.constData());
+                // Read from the disk as it goes out: five photos of 50 MB are never held in
+                // memory at once.
+                if (curl_mime_filedata(part, QFile::encodeName(path).constData()) != CURLE_OK) {
+                    return {false, 0, {}, {}, QStringLiteral("cannot read %1").arg(path)};
+                }
+                curl_mime_filename(part, QFileInfo(path).fileName().toUtf8().constData());
+                curl_mime_type(part, call.fileTypes.value(i).constData());
+            }
             curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, mime.get());
             curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
             curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 5L);

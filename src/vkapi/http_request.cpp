@@ -87,11 +87,18 @@ THttpExchange PostFormHttp(const QString& url, const QByteArray& form,
 
 THttpExchange PostFileHttp(const QString& url, const QString& filePath,
                            const THttpTimeouts& timeouts) {
+    return PostFilesHttp(url, {filePath}, timeouts);
+}
+
+THttpExchange PostFilesHttp(const QString& url, const QStringList& filePaths,
+                            const THttpTimeouts& timeouts) {
     THttpCall call;
     call.kind = THttpCall::File;
     call.url = url;
-    call.filePath = filePath;
-    call.fileType = QMimeDatabase().mimeTypeForFile(filePath).name().toLatin1();
+    call.filePaths = filePaths;
+    const QMimeDatabase types;
+    for (const QString& path : filePaths)
+        call.fileTypes << types.mimeTypeForFile(path).name().toLatin1();
     call.timeouts = timeouts;
     return Exchange(std::move(call));
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -36,6 +37,9 @@ THttpExchange PostFormHttp(const QString& url, const QByteArray& form,
 // A multipart/form-data POST with one file part named "file1"; redirects are followed.
 THttpExchange PostFileHttp(const QString& url, const QString& filePath,
                            const THttpTimeouts& timeouts);
+// The same with several files, as the parts "file1" ... "fileN" in this order.
+THttpExchange PostFilesHttp(const QString& url, const QStringList& filePaths,
+                            const THttpTimeouts& timeouts);
 
 // The whole outcome of a GET folded into one text: the body (decoded, every line ended by
 // CR LF); for a redirect its "Location" header line (or the status line); "500" followed by

@@ -3,7 +3,9 @@
 #include "vkapi/http_request.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // The HTTP client (libcurl, with TLS and everything it brings) lives in a module of its own,
 // loaded with the first exchange: a start that publishes nothing yet never loads it. An
@@ -13,9 +15,9 @@ struct THttpCall {
     enum Kind { Plain, Form, File } kind = Plain;
     QByteArray method = "GET";  // Plain
     QString url;
-    QByteArray form;      // Form: application/x-www-form-urlencoded
-    QString filePath;     // File: sent as the multipart part "file1"
-    QByteArray fileType;  // File: its MIME type
+    QByteArray form;              // Form: application/x-www-form-urlencoded
+    QStringList filePaths;        // File: sent as the multipart parts "file1", "file2", ...
+    QList<QByteArray> fileTypes;  // File: their MIME types
     THttpTimeouts timeouts;
     QString trustedCertFile;  // added to the system's certificates when set
 };

@@ -7,6 +7,14 @@ namespace {
 
 constexpr qint64 kMaxPhotoBytes = 50LL * 1024 * 1024;
 constexpr int kMaxWidthPlusHeight = 14000;
+constexpr int kMaxSideRatio = 20;  // the long side at most 20 times the short one
+
+bool TooElongated(QSize size) {
+    if (!size.isValid()) return false;
+    const qint64 shorter = qMin(size.width(), size.height());
+    const qint64 longer = qMax(size.width(), size.height());
+    return shorter == 0 || longer > shorter * kMaxSideRatio;
+}
 
 int BigEndian16(const uchar* p) {
     return (p[0] << 8) | p[1];
@@ -82,6 +90,8 @@ TPhotoFileInfo InspectPhotoFile(const QString& path) {
     } else if (info.size.isValid() &&
                qint64(info.size.width()) + info.size.height() > kMaxWidthPlusHeight) {
         info.problem = TPhotoFileInfo::TooLarge;
+    } else if (TooElongated(info.size)) {
+        info.problem = TPhotoFileInfo::TooElongated;
     }
     return info;
 }
@@ -106,6 +116,20 @@ QString PhotoProblemText(const TPhotoFileInfo& info, const QString& path) {
                 .arg(name)
                 .arg(info.size.width())
                 .arg(info.size.height());
+        case TPhotoFileInfo::TooElongated:
+            return QStringLiteral(
+                       "Фото «%1» слишком вытянуто: %2×%3 точек (длинная сторона — не больше "
+                       "20 коротких)")
+                .arg(name)
+                .arg(info.size.width())
+                .arg(info.size.height());
     }
     return {};
+}
+
+int MediaCount(const TVKAttachesArr& attaches) {
+    int count = 0;
+    for (const TVKAttaches& attach : attaches)
+        if (attach.AttachType == u"photo" || attach.AttachType == u"video") ++count;
+    return count;
 }

@@ -2,6 +2,7 @@
 
 #include "common/product_config.h"
 #include "common/work_log.h"
+#include "vkapi/api_pace.h"
 #include "vkapi/photo_check.h"
 
 #include <QFileInfo>
@@ -53,7 +54,11 @@ TVKAnswer TVKClient::CallApi(const QString& method,
             Encode(ApiVersion());
     const QString url = QStringLiteral("https://") + ProductSetting(QStringLiteral("VKApiHost")) +
                         QStringLiteral("/method/") + method;
+    // Every thread's calls keep to one pace, so that VK never sees more than it takes.
+    ApplyConfiguredApiPace();
+    TApiPace::Instance().WaitForTurn(apiTimeouts.cancel);
     const TVKAnswer answer = AnswerOf(PostFormHttp(url, form.toLatin1(), apiTimeouts));
+    if (answer.vkErrorCode == 6) TApiPace::Instance().TooManyRequests();
     if (answer.vkErrorCode != 0) {
         Log(QStringLiteral("%1: VK error %2: %3")
                 .arg(method)
@@ -157,16 +162,19 @@ bool TVKClient::AlbumFor(const QString& ClubID, QString& album, TStepFailure& fa
     return true;
 }
 
-TVKStep TVKClient::UploadPhoto(const QString& ClubID, const QString& FileName) {
-    const TPhotoFileInfo info = InspectPhotoFile(FileName);
-    if (info.problem != TPhotoFileInfo::None) {
-        Log(QStringLiteral("VK_LoadPhoto: %1").arg(PhotoProblemText(info, FileName)), LogError);
-        return Failed(PermanentFailure(PhotoProblemText(info, FileName)));
+TVKClient::TBatchOutcome TVKClient::SendPhotoBatch(const QString& ClubID, const QStringList& files,
+                                                   QStringList& ids, TStepFailure& failure) {
+    const bool several = files.size() > 1;
+    for (const QString& file : files) {
+        const TPhotoFileInfo info = InspectPhotoFile(file);
+        if (info.problem != TPhotoFileInfo::None) {
+            Log(QStringLiteral("VK_LoadPhoto: %1").arg(PhotoProblemText(info, file)), LogError);
+            failure = PermanentFailure(PhotoProblemText(info, file));
+            return TBatchOutcome::Failed;
+        }
     }
-    const QString name = QFileInfo(FileName).fileName();
     QString album;
-    TStepFailure albumFailure;
-    if (!AlbumFor(ClubID, album, albumFailure)) return Failed(albumFailure);
+    if (!AlbumFor(ClubID, album, failure)) return TBatchOutcome::Failed;
     const TVKAnswer server =
         CallApi(QStringLiteral("photos.getUploadServer"),
                 {{QStringLiteral("album_id"), album}, {QStringLiteral("group_id"), ClubID}});
@@ -176,31 +184,45 @@ TVKStep TVKClient::UploadPhoto(const QString& ClubID, const QString& FileName) {
         Log(QStringLiteral("VK_LoadPhoto"), LogError);
         // A stale album id is asked for again next time.
         PhotoAlbumID.remove(ClubID);
-        return Failed(
-            ClassifyAnswer(server, QStringLiteral("ВКонтакте не дал адрес для загрузки фото")));
+        failure =
+            ClassifyAnswer(server, QStringLiteral("ВКонтакте не дал адрес для загрузки фото"));
+        return TBatchOutcome::Failed;
     }
 
-    const THttpExchange upload = PostFileHttp(uploadUrl, FileName, uploadTimeouts);
-    TVKAnswer uploaded = AnswerOf(upload);
+    const THttpExchange upload = PostFilesHttp(uploadUrl, files, uploadTimeouts);
+    const TVKAnswer uploaded = AnswerOf(upload);
     if (upload.responded && upload.status == 413) {
         Log(QStringLiteral("Не удалось загрузить фото - Объект отправки слишком большой"),
             LogWarning);
-        return Failed(
-            PermanentFailure(QStringLiteral("Фото «%1» слишком большое для ВКонтакте").arg(name)));
+        // Several files together may be too much where each alone is not.
+        if (several) return TBatchOutcome::Short;
+        failure = PermanentFailure(QStringLiteral("Фото «%1» слишком большое для ВКонтакте")
+                                       .arg(QFileInfo(files.first()).fileName()));
+        return TBatchOutcome::Failed;
     }
     if (!uploaded.Ok()) {
         Log(QStringLiteral("VK_LoadPhoto: upload failed"), LogError);
-        return Failed(
-            ClassifyAnswer(uploaded, QStringLiteral("Непонятный ответ сервера загрузки")));
+        failure = ClassifyAnswer(uploaded, QStringLiteral("Непонятный ответ сервера загрузки"));
+        return TBatchOutcome::Failed;
     }
     const QJsonObject body = uploaded.json.object();
     const QString serverId = MemberText(body.value(QStringLiteral("server")));
     const QString photosList = body.value(QStringLiteral("photos_list")).toString();
     const QString hash = MemberText(body.value(QStringLiteral("hash")));
-    // An empty list is the upload server's way of refusing the file.
-    if (serverId.isEmpty() || photosList.isEmpty() || photosList == u"[]" || hash.isEmpty()) {
+    const qsizetype listed = QJsonDocument::fromJson(photosList.toUtf8()).array().size();
+    // An empty list is the upload server's way of refusing a file; with several, each goes
+    // again on its own, so that the one refused is named.
+    if (serverId.isEmpty() || listed == 0 || hash.isEmpty()) {
         Log(QStringLiteral("VK_LoadPhoto: the upload server refused the file"), LogError);
-        return Failed(PermanentFailure(QStringLiteral("ВКонтакте не принял фото «%1»").arg(name)));
+        if (several) return TBatchOutcome::Short;
+        failure = PermanentFailure(QStringLiteral("ВКонтакте не принял фото «%1»")
+                                       .arg(QFileInfo(files.first()).fileName()));
+        return TBatchOutcome::Failed;
+    }
+    if (listed < files.size()) {
+        Log(QStringLiteral("VK_LoadPhoto: %1 of %2 photos taken").arg(listed).arg(files.size()),
+            LogWarning);
+        return TBatchOutcome::Short;
     }
 
     const TVKAnswer saved =
@@ -209,12 +231,67 @@ TVKStep TVKClient::UploadPhoto(const QString& ClubID, const QString& FileName) {
                                                 {QStringLiteral("server"), serverId},
                                                 {QStringLiteral("photos_list"), photosList},
                                                 {QStringLiteral("hash"), hash}});
-    const QString photoId =
-        MemberText(saved.Response().toArray().first().toObject().value(QStringLiteral("id")));
-    if (!saved.Ok() || photoId.isEmpty()) {
-        return Failed(ClassifyAnswer(saved, QStringLiteral("ВКонтакте не сохранил фото")));
+    if (!saved.Ok()) {
+        failure = ClassifyAnswer(saved, QStringLiteral("ВКонтакте не сохранил фото"));
+        return TBatchOutcome::Failed;
     }
-    return Succeeded(QStringLiteral("photo-") + ClubID + u'_' + photoId);
+    ids.clear();
+    for (const QJsonValue& photo : saved.Response().toArray()) {
+        const QString id = MemberText(photo.toObject().value(QStringLiteral("id")));
+        if (!id.isEmpty()) ids << QStringLiteral("photo-") + ClubID + u'_' + id;
+    }
+    if (ids.size() == files.size()) return TBatchOutcome::Done;
+    if (several && ids.size() < files.size()) {
+        Log(QStringLiteral("photos.save: %1 of %2 photos saved").arg(ids.size()).arg(files.size()),
+            LogWarning);
+        return TBatchOutcome::Short;
+    }
+    failure = ClassifyAnswer(saved, QStringLiteral("ВКонтакте не сохранил фото"));
+    return TBatchOutcome::Failed;
+}
+
+TVKPhotoBatch TVKClient::UploadPhotos(const QString& ClubID, const QStringList& files) {
+    TVKPhotoBatch batch;
+    if (files.isEmpty()) {
+        batch.ok = true;
+        return batch;
+    }
+    switch (SendPhotoBatch(ClubID, files, batch.ids, batch.failure)) {
+        case TBatchOutcome::Done:
+            batch.ok = batch.ids.size() == files.size();
+            return batch;
+        case TBatchOutcome::Failed:
+            return batch;
+        case TBatchOutcome::Short:
+            break;
+    }
+    // VK took fewer photos than it was sent: each file once more, on its own.
+    batch.ids.clear();
+    for (const QString& file : files) {
+        const TVKStep step = UploadPhoto(ClubID, file);
+        if (!step.ok) {
+            batch.ids.clear();
+            batch.failure = step.failure;
+            return batch;
+        }
+        batch.ids << step.value;
+    }
+    batch.ok = batch.ids.size() == files.size();
+    return batch;
+}
+
+TVKStep TVKClient::UploadPhoto(const QString& ClubID, const QString& FileName) {
+    QStringList ids;
+    TStepFailure failure;
+    switch (SendPhotoBatch(ClubID, {FileName}, ids, failure)) {
+        case TBatchOutcome::Done:
+            return Succeeded(ids.first());
+        case TBatchOutcome::Failed:
+            return Failed(failure);
+        case TBatchOutcome::Short:
+            break;
+    }
+    return Failed(PermanentFailure(QStringLiteral("ВКонтакте не сохранил фото")));
 }
 
 void TVKClient::VK_LoadPhoto(const QString& ClubID, const QString& FileName, QString& AttachID) {
@@ -263,7 +340,10 @@ TVKWallPost WallPostOf(const QJsonObject& post) {
     for (const QJsonValue& a : post.value(QStringLiteral("attachments")).toArray()) {
         const QJsonObject attach = a.toObject();
         if (attach.value(QStringLiteral("type")).toString() == u"link" && p.link.isEmpty())
-            p.link = attach.value(QStringLiteral("link")).toObject().value(QStringLiteral("url")).toString();
+            p.link = attach.value(QStringLiteral("link"))
+                         .toObject()
+                         .value(QStringLiteral("url"))
+                         .toString();
         if (attach.value(QStringLiteral("type")).toString() != u"photo") continue;
         const QJsonObject photo = attach.value(QStringLiteral("photo")).toObject();
         p.photos << QStringLiteral("photo") + MemberText(photo.value(QStringLiteral("owner_id"))) +
@@ -331,15 +411,16 @@ bool TVKClient::WallSince(const QString& ClubID, qint64 since, QList<TVKWallPost
                                QStringLiteral("просмотрено %1 записей").arg(posts.size())};
             return false;
         }
-        const TVKAnswer answer =
-            CallApi(QStringLiteral("wall.get"), {{QStringLiteral("owner_id"), u'-' + ClubID},
-                                                 {QStringLiteral("filter"), QStringLiteral("all")},
-                                                 {QStringLiteral("count"), QString::number(kPage)},
-                                                 {QStringLiteral("offset"), QString::number(offset)}});
+        const TVKAnswer answer = CallApi(QStringLiteral("wall.get"),
+                                         {{QStringLiteral("owner_id"), u'-' + ClubID},
+                                          {QStringLiteral("filter"), QStringLiteral("all")},
+                                          {QStringLiteral("count"), QString::number(kPage)},
+                                          {QStringLiteral("offset"), QString::number(offset)}});
         QList<TVKWallPost> items;
         qint64 total = 0;
         if (!ItemsOf(answer, items, &total)) {
-            failure = ClassifyAnswer(answer, QStringLiteral("ВКонтакте не показал стену сообщества"));
+            failure =
+                ClassifyAnswer(answer, QStringLiteral("ВКонтакте не показал стену сообщества"));
             return false;
         }
         if (pages != nullptr) *pages = page + 1;
@@ -408,19 +489,28 @@ bool TVKClient::VK_AddPost(const QString& ClubID, const QString& UserMSG,
     // A retry after a failure sends the whole post again; photos that the failed attempt
     // already uploaded for this post are reused, not uploaded twice.
     QHash<int, QString>& uploaded = uploadedFor_[Guid];
-    QStringList ids;
+    QHash<int, QString> fresh;  // without a Guid nothing is kept for a retry
+    QHash<int, QString>& photoIds = Guid.isEmpty() ? fresh : uploaded;
     if (Attaches.isEmpty()) Log(QStringLiteral("LastAttach load ok"), LogInfo);
+    // Photos go up in batches, in their order; a failed batch fails the post, so it never
+    // goes without its photos.
+    QList<int> missing;
+    for (int i = 0; i < Attaches.size(); ++i)
+        if (Attaches[i].AttachType == u"photo" && !photoIds.contains(i)) missing << i;
+    for (qsizetype from = 0; from < missing.size(); from += kPhotosPerUpload) {
+        const QList<int> positions = missing.mid(from, kPhotosPerUpload);
+        QStringList files;
+        for (int i : positions) files << Attaches[i].FileName;
+        const TVKPhotoBatch batch = UploadPhotos(ClubID, files);
+        if (!batch.ok) return fail(batch.failure);
+        for (qsizetype k = 0; k < positions.size(); ++k)
+            photoIds.insert(positions[k], batch.ids[k]);
+    }
+    QStringList ids;
     for (int i = 0; i < Attaches.size(); ++i) {
         const TVKAttaches& attach = Attaches[i];
         if (attach.AttachType == u"photo") {
-            if (!Guid.isEmpty() && uploaded.contains(i)) {
-                ids << uploaded.value(i);
-                continue;
-            }
-            const TVKStep step = UploadPhoto(ClubID, attach.FileName);
-            if (!step.ok) return fail(step.failure);  // never a post without its photos
-            if (!Guid.isEmpty()) uploaded.insert(i, step.value);
-            ids << step.value;
+            ids << photoIds.value(i);
         } else if (attach.AttachType == u"audio" && !attach.VKId.isEmpty()) {
             ids << attach.VKId;
         } else {

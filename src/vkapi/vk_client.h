@@ -21,6 +21,13 @@ struct TVKStep {
     TStepFailure failure;
 };
 
+// Photos uploaded together: their ids ("photo-<club>_<id>") in the order of the files.
+struct TVKPhotoBatch {
+    bool ok = false;
+    QStringList ids;
+    TStepFailure failure;
+};
+
 // What one wall.post sends.
 struct TWallPostRequest {
     QString clubId;
@@ -91,6 +98,11 @@ public:
     // The steps of a publication.
     // A photo into the community's album, checked first: value "photo-<club>_<id>".
     TVKStep UploadPhoto(const QString& ClubID, const QString& FileName);
+    // VK's album upload takes this many files in one request.
+    static constexpr int kPhotosPerUpload = 5;
+    // Up to kPhotosPerUpload photos, each checked first, in one upload and one photos.save.
+    // When VK answers fewer photos than it was sent, each file goes again on its own.
+    TVKPhotoBatch UploadPhotos(const QString& ClubID, const QStringList& files);
     // The post itself: value is VK's post id.
     TVKStep PostToWall(const TWallPostRequest& post);
     // VK's postponed posts.
@@ -117,6 +129,9 @@ public:
     TVKAnswer CallApi(const QString& method, const QList<std::pair<QString, QString>>& params);
 
 private:
+    enum class TBatchOutcome { Done, Short, Failed };  // Short: VK took fewer than it was sent
+    TBatchOutcome SendPhotoBatch(const QString& ClubID, const QStringList& files, QStringList& ids,
+                                 TStepFailure& failure);
     void Log(const QString& text, int level);
     // The community's album, asked for once per run; a failed answer fails the step.
     bool AlbumFor(const QString& ClubID, QString& album, TStepFailure& failure);

@@ -99,6 +99,38 @@ TEST_F(FormEditorTest, SeveralPhotosAtOnceWithTheirThumbnails) {
     EXPECT_EQ(editor.Attaches().size(), 3);
 }
 
+TEST_F(FormEditorTest, AnEleventhPhotoIsRefusedWithItsName) {
+    TFormEditor editor(queue, options, client);
+    editor.MemoText->setPlainText("текст");
+    QStringList photos;
+    for (int i = 1; i <= 12; ++i) {
+        photos << home.Path() + QString("/p%1.png").arg(i);
+        QImage(20, 10, QImage::Format_RGB32).save(photos.last());
+    }
+    answers.openFiles = photos.mid(0, 9);
+    editor.PI_AddImageClick();
+    EXPECT_TRUE(answers.messages.isEmpty());
+    answers.openFiles = photos.mid(9);
+    editor.PI_AddImageClick();
+    ASSERT_EQ(editor.Attaches().size(), 10);
+    EXPECT_EQ(editor.Attaches().last().FileName, photos[9]);
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(answers.messages[0].contains("не больше 10 фото и видео"));
+    EXPECT_TRUE(answers.messages[0].contains("p11.png\np12.png"))
+        << answers.messages[0].toStdString();
+
+    // A post that came with more (a loaded file) is not saved so.
+    TEditorInput input;
+    input.clubText = "123";
+    input.message = "текст";
+    input.attaches = TVKAttachesArr(11, {"photo", photos[0], "", ""});
+    EXPECT_EQ(
+        CheckEditorInput(input),
+        "ВКонтакте принимает в записи не больше 10 фото и видео: уберите лишние (сейчас их 11)");
+    input.attaches.removeLast();
+    EXPECT_EQ(CheckEditorInput(input), "");
+}
+
 // Photos dropped from a file manager onto the text become attachments (never paths in the
 // text); what is not a photo is named and left out.
 TEST_F(FormEditorTest, PhotosDroppedOntoTheTextBecomeAttachments) {

@@ -19,7 +19,6 @@ protected:
         form = std::make_unique<TMainForm>(client);
         client.SetOptions(&form->Options);
         form->TimerSend->stop();
-        form->Engine()->photoPauseMs = 0;
         form->Engine()->apiTimeouts = {5, 3};
         form->Engine()->uploadTimeouts = {5, 3};
     }

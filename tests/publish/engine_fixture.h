@@ -32,7 +32,6 @@ protected:
     void StartEngine() {
         engine.reset();
         engine = std::make_unique<PublicationEngine>(*queue, options, [this] { return Save(); });
-        engine->photoPauseMs = 0;
         engine->apiTimeouts = {5, 2};
         engine->uploadTimeouts = {5, 2};
         engine->SetToken(client.AccessToken);

@@ -212,7 +212,6 @@ QStringList TModelChildSetup::Environment() const {
 }
 
 void ConfigureForModel(PublicationEngine& engine, const QString& token, const QString& folder) {
-    engine.photoPauseMs = 0;
     engine.apiTimeouts = {5, 2};
     engine.uploadTimeouts = {5, 2};
     engine.SetToken(token);

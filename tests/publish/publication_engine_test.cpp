@@ -77,43 +77,52 @@ TEST_F(RestartTest, UntilVKHasAnsweredThePostIsNeverSent) {
 }
 
 TEST_F(RestartTest, PhotosAlreadyUploadedAreUsedAgainAfterARestart) {
-    const QString key = AddPost("123", "Три фото", 3);
-    // The second photo's upload server fails: the first photo is on VK already.
+    const QString key = AddPost("123", "Семь фото", 7);
+    // The second batch's upload server fails: the first five photos are on VK already.
     standin->FailNext("photos.getUploadServer", {FailureKind::None, 0, "", 0});
     standin->FailNext("photos.getUploadServer", {FailureKind::HttpStatus, 503, "", 0});
     RunTick();
-    EXPECT_EQ(Post(key).PhotoIds.size(), 1);
-    EXPECT_EQ(standin->UploadCount(), 1);
+    EXPECT_EQ(Post(key).PhotoIds.size(), 5);
+    EXPECT_EQ(standin->UploadCount(), 5);
     Restart();
-    ASSERT_EQ(queue->Item(0).PhotoIds.size(), 1);  // kept in the file
+    ASSERT_EQ(queue->Item(0).PhotoIds.size(), 5);  // kept in the file
     RunTick();
-    EXPECT_EQ(standin->UploadCount(), 3);  // nothing uploaded twice
+    EXPECT_EQ(standin->UploadCount(), 7);  // nothing uploaded twice
     ASSERT_EQ(standin->Wall(123).size(), 1u);
-    EXPECT_EQ(QString::fromStdString(standin->Wall(123)[0].attachments).count("photo-123_"), 3);
+    EXPECT_EQ(QString::fromStdString(standin->Wall(123)[0].attachments).count("photo-123_"), 7);
 }
 
 class EngineRulesTest : public EngineTest {};
 
 TEST_F(EngineRulesTest, WhatVKWouldRefuseFailsThePostBeforeAnyUpload) {
     QImage(4, 4, QImage::Format_RGB32).save(home.Path() + "/p.bmp", "BMP");
-    // A PNG whose header says 10,000 × 5,000 pixels.
-    static const char header[] =
+    // PNGs whose headers say 10,000 × 5,000 pixels and 4,200 × 200.
+    static const char huge[] =
         "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x27\x10\0\0\x13\x88\x08\x02\0\0\0";
-    const QByteArray huge(header, sizeof header - 1);
-    WriteFileBytes(home.Path() + "/huge.png", huge);
+    static const char strip[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x10\x68\0\0\0\xc8\x08\x02\0\0\0";
+    WriteFileBytes(home.Path() + "/huge.png", QByteArray(huge, sizeof huge - 1));
+    WriteFileBytes(home.Path() + "/strip.png", QByteArray(strip, sizeof strip - 1));
+    QStringList eleven;
+    for (int i = 0; i < 11; ++i) eleven << Photo(QString("e%1.png").arg(i));
     struct Case {
         QString club;
-        QString file;
+        QStringList files;
         QString reason;
     };
     const Case cases[] = {
-        {"123", home.Path() + "/gone.jpg", "Нет файла фото «gone.jpg»"},
-        {"123", home.Path() + "/p.bmp", "Фото «p.bmp» не в формате JPG, PNG или GIF"},
-        {"123", home.Path() + "/huge.png",
+        {"123", {home.Path() + "/gone.jpg"}, "Нет файла фото «gone.jpg»"},
+        {"123", {home.Path() + "/p.bmp"}, "Фото «p.bmp» не в формате JPG, PNG или GIF"},
+        {"123",
+         {home.Path() + "/huge.png"},
          "Фото «huge.png» слишком велико: 10000×5000 точек (ширина и высота вместе — не больше "
          "14 000)"},
-        {"", "", "Не указано сообщество"},
-        {"club_name", "", "Сообщество указано неверно"},
+        {"123",
+         {home.Path() + "/strip.png"},
+         "Фото «strip.png» слишком вытянуто: 4200×200 точек (длинная сторона — не больше 20 "
+         "коротких)"},
+        {"123", eleven, "больше 10 фото и видео — ВКонтакте не примет"},
+        {"", {}, "Не указано сообщество"},
+        {"club_name", {}, "Сообщество указано неверно"},
     };
     QSignalSpy failed(engine.get(), &PublicationEngine::postFailed);
     for (const Case& c : cases) {
@@ -121,15 +130,34 @@ TEST_F(EngineRulesTest, WhatVKWouldRefuseFailsThePostBeforeAnyUpload) {
         item.ClubID = c.club;
         item.UserDate = now.date().addDays(-1);
         item.UserMSG = "text";
-        if (!c.file.isEmpty()) item.UserAttach = {{"photo", c.file, "", ""}};
+        for (const QString& file : c.files) item.UserAttach << TVKAttaches{"photo", file, "", ""};
         const QString key = queue->AddHistoryItem(item);
         RunTick();
         EXPECT_EQ(Post(key).State, TPostState::Failed) << c.reason.toStdString();
         EXPECT_EQ(Post(key).Failure.reason, c.reason);
     }
-    EXPECT_EQ(failed.size(), 5);  // one notice each
+    EXPECT_EQ(failed.size(), int(std::size(cases)));  // one notice each
     EXPECT_TRUE(standin->Requests("/upload.php").empty());
     EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
+}
+
+TEST_F(EngineRulesTest, PostsWithMorePhotosThanVKTakesFailAsTheyComeIn) {
+    // A loaded file or a drop: the post fails at once, not when its time comes; one still
+    // ahead, with its audio, is left alone at ten photos.
+    const QString over = AddPost("123", "eleven", 11, 3600);
+    const QString ten = AddPost("123", "ten", 10, 3600);
+    TMyVKItems& item = queue->ItemAt(queue->GetID(ten));
+    item.UserAttach << TVKAttaches{"audio", "", "audio-1_2", "song"};
+    Save();
+    Restart();
+    engine->FailUnacceptable();
+    EXPECT_EQ(Post(over).State, TPostState::Failed);
+    EXPECT_EQ(Post(over).Failure.reason, "больше 10 фото и видео — ВКонтакте не примет");
+    EXPECT_EQ(Post(ten).State, TPostState::Pending);
+    Advance(3700);
+    RunTick();
+    EXPECT_EQ(Post(ten).State, TPostState::Published);
+    EXPECT_EQ(standin->Requests("/upload.php").size(), 2u);  // ten photos, two requests
 }
 
 TEST_F(EngineRulesTest, APhotoWithoutFileOrVKIdFailsThePost) {

@@ -9,17 +9,21 @@
 #include <memory>
 
 // Points the product configuration at the stand-in (API, sign-in and web hosts, its
-// certificate trusted), through a file written in `folder`.
-inline void UseStandinProductConfig(const vkstandin::Standin& standin, const QString& folder) {
+// certificate trusted), through a file written in `folder`. The stand-in takes calls as fast
+// as they come unless told otherwise, so the program's pace is loosened to match; the tests
+// of the pace set VK's own.
+inline void UseStandinProductConfig(const vkstandin::Standin& standin, const QString& folder,
+                                    int apiCallsPerSecond = 1000) {
     const QString host = QString::fromStdString(standin.HttpsHost());
     const QString productFile = folder + "/standin-product.conf";
-    WriteFileBytes(productFile,
-                   ("VKApiHost=" + host + "\nVKOAuthHost=" + host + "\nVKWebHost=" + host +
-                    "\nVKIDHost=" + host +
-                    "\nVKApiVersion=5.199\nVKAppId=1234567\nVKAppSecret=AbCdEfGhIjKlMnOpQrSt\n"
-                    "TrustedCertFile=" +
-                    QString::fromStdString(standin.CertFile()) + "\n")
-                       .toUtf8());
+    WriteFileBytes(
+        productFile,
+        ("VKApiHost=" + host + "\nVKOAuthHost=" + host + "\nVKWebHost=" + host + "\nVKIDHost=" +
+         host + "\nVKApiVersion=5.199\nVKApiCallsPerSecond=" + QString::number(apiCallsPerSecond) +
+         "\nVKAppId=1234567\nVKAppSecret=AbCdEfGhIjKlMnOpQrSt\n"
+         "TrustedCertFile=" +
+         QString::fromStdString(standin.CertFile()) + "\n")
+            .toUtf8());
     SetProductConfigFile(productFile);
 }
 

@@ -1,7 +1,10 @@
 #include "queue/post_history.h"
+#include "vkapi/photo_check.h"
 #include "vkapi/standin_fixture.h"
 
 #include <QImage>
+
+#include <algorithm>
 
 namespace {
 
@@ -10,9 +13,9 @@ using vkstandin::FailureKind;
 
 class VkClientTest : public StandinTest {
 protected:
-    QString Photo(const QString& name) {
+    QString Photo(const QString& name, QSize size = {8, 8}) {
         const QString path = home.Path() + "/" + name;
-        QImage image(8, 8, QImage::Format_RGB32);
+        QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::blue);
         image.save(path, "JPG");
         return path;
@@ -94,9 +97,10 @@ TEST_F(VkClientTest, TwoPhotosAndALink) {
     EXPECT_TRUE(QString::fromStdString(list).endsWith(",https://example.org"));
     EXPECT_EQ(standin->UploadCount(), 2);
     const auto uploads = standin->Requests("/upload.php");
-    ASSERT_EQ(uploads.size(), 2u);
+    ASSERT_EQ(uploads.size(), 1u);  // both in one request
     EXPECT_EQ(uploads[0].fileField, "file1");
     EXPECT_EQ(uploads[0].fileName, "one.jpg");
+    EXPECT_EQ(uploads[0].fileNames, (std::vector<std::string>{"one.jpg", "two.jpg"}));
     EXPECT_EQ(standin->Requests("/method/photos.getAlbums").size(), 1u);  // once per community
     EXPECT_TRUE(Logged(" - LastAttach save ok"));
     EXPECT_TRUE(client.LastAttach.isEmpty());  // cleared by the success
@@ -111,13 +115,17 @@ TEST_F(VkClientTest, APostIsNeverPublishedWithoutItsPhotos) {
         TVKAttachesArr attaches;
         QString reason;
     };
-    standin->FailNext("upload", {FailureKind::EmptyPhotosList, 0, "", 0});
+    // Refused as a pair, then "a.jpg" on its own.
+    standin->FailNext("upload", {FailureKind::EmptyPhotosList, 0, "", 0}, 2);
     const Case cases[] = {
         {{PhotoAttach(home.Path() + "/deleted.jpg"), {"audio", "", "audio-1_2", "song"}},
          "Нет файла фото «deleted.jpg»"},
         {{PhotoAttach(Photo("a.jpg")), PhotoAttach(Photo("b.jpg"))},
          "ВКонтакте не принял фото «a.jpg»"},
         {{PhotoAttach(text)}, "Фото «notes.jpg» не в формате JPG, PNG или GIF"},
+        {{PhotoAttach(Photo("ok.jpg")), PhotoAttach(Photo("strip.jpg", {420, 20}))},
+         "Фото «strip.jpg» слишком вытянуто: 420×20 точек (длинная сторона — не больше 20 "
+         "коротких)"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(client.VK_AddPost("123", "x", c.attaches, "", false));
@@ -126,6 +134,74 @@ TEST_F(VkClientTest, APostIsNeverPublishedWithoutItsPhotos) {
     }
     EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
     EXPECT_TRUE(standin->Requests("/method/photos.save").empty());  // refused uploads are not saved
+}
+
+TEST_F(VkClientTest, PhotosGoUpFiveToARequestInTheirOrder) {
+    TVKAttachesArr attaches;
+    std::vector<std::string> names;
+    for (int i = 1; i <= 7; ++i) {
+        names.push_back(QString("p%1.jpg").arg(i).toStdString());
+        attaches << PhotoAttach(Photo(QString::fromStdString(names.back())));
+    }
+    attaches.insert(3, {"audio", "", "audio-1_2", "song"});
+    ASSERT_TRUE(client.VK_AddPost("123", "seven", attaches, "", false, "g7"));
+    const auto uploads = standin->Requests("/upload.php");
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(uploads[0].fileNames, std::vector<std::string>(names.begin(), names.begin() + 5));
+    EXPECT_EQ(uploads[1].fileNames, std::vector<std::string>(names.begin() + 5, names.end()));
+    EXPECT_EQ(standin->Requests("/method/photos.getUploadServer").size(), 2u);
+    EXPECT_EQ(standin->Requests("/method/photos.save").size(), 2u);
+    // VK numbers the saved photos in the order of the files: the post lists them so, with
+    // the audio where the user put it.
+    const QStringList list = QString::fromStdString(LastWallPost().Param("attachments")).split(',');
+    ASSERT_EQ(list.size(), 8);
+    EXPECT_EQ(list[3], "audio-1_2");
+    QList<int> ids;
+    for (const QString& item : list)
+        if (item.startsWith("photo-123_")) ids << item.mid(10).toInt();
+    ASSERT_EQ(ids.size(), 7);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << list.join(',').toStdString();
+}
+
+TEST_F(VkClientTest, WhenVKTakesFewerPhotosThanItWasSentEachGoesAlone) {
+    struct Case {
+        const char* what;
+        Failure failure;
+    };
+    const Case cases[] = {
+        {"one file short in the upload's answer", {FailureKind::FewerPhotos, 0, "", 0}},
+        {"the files together too large", {FailureKind::TooLarge, 0, "", 0}},
+        {"an empty list for the batch", {FailureKind::EmptyPhotosList, 0, "", 0}},
+    };
+    int post = 0;
+    for (const Case& c : cases) {
+        standin->ClearRequests();
+        standin->FailNext("upload", c.failure);
+        const TVKAttachesArr attaches = {PhotoAttach(Photo("a.jpg")), PhotoAttach(Photo("b.jpg")),
+                                         PhotoAttach(Photo("c.jpg"))};
+        ASSERT_TRUE(
+            client.VK_AddPost("123", "three", attaches, "", false, QString("short-%1").arg(++post)))
+            << c.what;
+        const auto uploads = standin->Requests("/upload.php");
+        ASSERT_EQ(uploads.size(), 4u) << c.what;  // the batch, then one file each
+        for (size_t i = 1; i < uploads.size(); ++i) EXPECT_EQ(uploads[i].fileNames.size(), 1u);
+        // Only whole answers are saved: the short batch never reaches photos.save.
+        EXPECT_EQ(standin->Requests("/method/photos.save").size(), 3u) << c.what;
+        const std::string list = LastWallPost().Param("attachments");
+        EXPECT_EQ(std::count(list.begin(), list.end(), ','), 2) << list;
+    }
+}
+
+TEST(MediaCountTest, PhotosAndVideosCountAudioDoesNot) {
+    const TVKAttaches photo{"photo", "/p.jpg", "", ""};
+    const TVKAttaches video{"video", "", "video-1_2", ""};
+    const TVKAttaches audio{"audio", "", "audio-1_2", "song"};
+    EXPECT_EQ(MediaCount({}), 0);
+    EXPECT_EQ(MediaCount({photo, audio, video, audio, photo}), 3);
+    TVKAttachesArr ten(10, photo);
+    EXPECT_EQ(MediaCount(ten), kMaxMediaPerPost);
+    ten << audio;
+    EXPECT_EQ(MediaCount(ten), kMaxMediaPerPost);
 }
 
 TEST_F(VkClientTest, ARetryReusesTheUploadedPhotosAndSendsTheWholePost) {

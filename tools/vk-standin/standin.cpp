@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -161,6 +162,9 @@ struct Standin::State {
     std::map<int64_t, std::vector<WallPost>> postponed;  // not published yet, by their time
     std::map<int64_t, int64_t> nextPostId;
     int postponedLimit = 150;
+    int callsPerSecond = 0;  // VK's pace for the user's API calls; 0: any
+    std::deque<std::chrono::steady_clock::time_point> recentCalls;
+    int tooManyAnswered = 0;
     bool showPostponedId = true;  // VK's schema does not promise postponed_id
     std::map<std::string, std::pair<int64_t, int64_t>> uploads;  // photo token -> (group, album)
     std::set<std::string> savedPhotos;                           // "-group_id"
@@ -258,7 +262,25 @@ struct Standin::State {
         }
     }
 
+    // Whether this call is one too many in the last second (VK answers error 6 then).
+    bool OverPace() {
+        std::lock_guard lock(mutex);
+        if (callsPerSecond <= 0) return false;
+        const auto now = std::chrono::steady_clock::now();
+        while (!recentCalls.empty() && now - recentCalls.front() >= std::chrono::seconds(1))
+            recentCalls.pop_front();
+        recentCalls.push_back(now);
+        if (int(recentCalls.size()) <= callsPerSecond) return false;
+        ++tooManyAnswered;
+        return true;
+    }
+
     void Api(const std::string& name, const httplib::Request& req, httplib::Response& res) {
+        if (OverPace()) {
+            res.set_content(ErrorObject(6, "Too many requests per second", name),
+                            "application/json; charset=utf-8");
+            return;
+        }
         DelayAnswer();
         Failure failure;
         const bool failing = TakeFailureLocked(name, failure);
@@ -387,10 +409,14 @@ struct Standin::State {
             if (it->path != req.path) continue;
             for (const auto& [field, file] : req.files) {
                 if (file.filename.empty()) continue;
-                it->fileField = field;
-                it->fileName = file.filename;
-                it->fileContentType = file.content_type;
+                if (it->fileField.empty()) {
+                    it->fileField = field;
+                    it->fileName = file.filename;
+                    it->fileContentType = file.content_type;
+                }
             }
+            for (int n = 1; req.has_file("file" + std::to_string(n)); ++n)
+                it->fileNames.push_back(req.get_file_value("file" + std::to_string(n)).filename);
             it->bodySize = req.body.size();
             break;
         }
@@ -401,13 +427,29 @@ struct Standin::State {
         std::string photosList;
         if (failing && failure.kind == FailureKind::EmptyPhotosList) {
             photosList = failure.code == 1 ? "[]" : "";
-        } else if (req.has_file("file1") && !req.get_file_value("file1").content.empty()) {
-            ++uploadCount;
-            const std::string token = "e9f2eba7" + std::to_string(uploadCount);
-            uploads[token] = {group, album};
-            photosList = "[{\"photo\":\"" + token +
-                         ":y\",\"sizes\":[[\"s\",\"123456852\",\"e65f\",\"Br4ir9YAvO8\",75,41]],"
-                         "\"kid\":\"569c\"}]";
+        } else {
+            // Up to five files, "file1" ... "file5", one entry each in the list; the first
+            // empty or missing part ends them. FewerPhotos leaves the last file out.
+            std::vector<std::string> entries;
+            for (int n = 1; n <= 5; ++n) {
+                const std::string field = "file" + std::to_string(n);
+                if (!req.has_file(field) || req.get_file_value(field).content.empty()) break;
+                ++uploadCount;
+                const std::string token = "e9f2eba7" + std::to_string(uploadCount);
+                uploads[token] = {group, album};
+                entries.push_back(
+                    "{\"photo\":\"" + token +
+                    ":y\",\"sizes\":[[\"s\",\"123456852\",\"e65f\",\"Br4ir9YAvO8\",75,"
+                    "41]],\"kid\":\"569c\"}");
+            }
+            if (failing && failure.kind == FailureKind::FewerPhotos && !entries.empty())
+                entries.pop_back();
+            if (!entries.empty()) {
+                photosList = "[";
+                for (size_t i = 0; i < entries.size(); ++i)
+                    photosList += (i == 0 ? "" : ",") + entries[i];
+                photosList += "]";
+            }
         }
         res.set_content("{\"server\":123456,\"photos_list\":" + JsonString(photosList) +
                             ",\"aid\":" + std::to_string(album) + ",\"hash\":" + JsonString(hash) +
@@ -426,20 +468,34 @@ struct Standin::State {
             return;
         }
         const std::string list = req.get_param_value("photos_list");
-        const size_t at = list.find("\"photo\":\"");
-        const std::string token =
-            at == std::string::npos ? "" : list.substr(at + 9, list.find(':', at + 9) - at - 9);
-        const auto upload = uploads.find(token);
-        if (upload == uploads.end() || upload->second != std::make_pair(group, album)) {
+        // One photo per entry of the list, in its order.
+        std::vector<std::string> tokens;
+        for (size_t at = list.find("\"photo\":\""); at != std::string::npos;
+             at = list.find("\"photo\":\"", at + 9)) {
+            tokens.push_back(list.substr(at + 9, list.find(':', at + 9) - at - 9));
+        }
+        for (const std::string& token : tokens) {
+            const auto upload = uploads.find(token);
+            if (upload == uploads.end() || upload->second != std::make_pair(group, album)) {
+                send(ErrorObject(129, "Invalid photo", "photos.save"));
+                return;
+            }
+        }
+        if (tokens.empty()) {
             send(ErrorObject(129, "Invalid photo", "photos.save"));
             return;
         }
-        uploads.erase(upload);
-        const int64_t id = nextPhotoId++;
-        savedPhotos.insert("-" + std::to_string(group) + "_" + std::to_string(id));
-        send("{\"response\":[{\"album_id\":" + std::to_string(album) +
-             ",\"date\":1700000000,\"id\":" + std::to_string(id) + ",\"owner_id\":-" +
-             std::to_string(group) + ",\"sizes\":[],\"text\":\"\",\"has_tags\":false}]}");
+        std::string photos;
+        for (const std::string& token : tokens) {
+            uploads.erase(token);
+            const int64_t id = nextPhotoId++;
+            savedPhotos.insert("-" + std::to_string(group) + "_" + std::to_string(id));
+            photos += std::string(photos.empty() ? "" : ",") +
+                      "{\"album_id\":" + std::to_string(album) +
+                      ",\"date\":1700000000,\"id\":" + std::to_string(id) + ",\"owner_id\":-" +
+                      std::to_string(group) + ",\"sizes\":[],\"text\":\"\",\"has_tags\":false}";
+        }
+        send("{\"response\":[" + photos + "]}");
     }
 
     void ExpireAccessTokensLocked() {
@@ -485,21 +541,24 @@ struct Standin::State {
         published.postId = NextPostId(community);
         published.date = date;
         auto& wall = walls[community];
-        const auto at = std::upper_bound(
-            wall.begin(), wall.end(), date,
-            [](int64_t when, const WallPost& other) { return when < other.date; });
+        const auto at =
+            std::upper_bound(wall.begin(), wall.end(), date,
+                             [](int64_t when, const WallPost& other) { return when < other.date; });
         wall.insert(at, published);
         return published.postId;
     }
 
-    // The attachment list is checked as VK does: photos must have been saved.
+    // The attachment list is checked as VK does: photos must have been saved, and a post
+    // carries at most ten photos and videos.
     bool AttachmentsValid(const std::string& attachments) const {
         std::stringstream list(attachments);
         std::string item;
+        int media = 0;
         while (std::getline(list, item, ',')) {
             if (item.rfind("photo", 0) == 0 && !savedPhotos.count(item.substr(5))) return false;
+            if (item.rfind("photo", 0) == 0 || item.rfind("video", 0) == 0) ++media;
         }
-        return true;
+        return media <= 10;
     }
 
     template <typename Send>
@@ -1124,6 +1183,17 @@ std::vector<WallPost> Standin::Postponed(int64_t communityId) {
     std::lock_guard lock(state_->mutex);
     state_->PublishDuePostponed();
     return state_->postponed[communityId];
+}
+
+void Standin::SetCallsPerSecond(int calls) {
+    std::lock_guard lock(state_->mutex);
+    state_->callsPerSecond = calls;
+    state_->recentCalls.clear();
+}
+
+int Standin::TooManyRequestsAnswered() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->tooManyAnswered;
 }
 
 void Standin::SetPostponedLimit(int limit) {

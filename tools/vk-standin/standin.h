@@ -27,6 +27,7 @@ struct RecordedRequest {
     std::chrono::steady_clock::time_point at;  // when it arrived
     std::string fileField;                     // multipart file part name, when one came
     std::string fileName;
+    std::vector<std::string> fileNames;  // every file part's file name, in the body's order
     std::string fileContentType;
     bool formBody = false;  // the parameters came as a form body (POST)
 
@@ -45,6 +46,7 @@ enum class FailureKind {
     DropAfterHandling,   // the request is carried out, then the answer is lost on the way
     EmptyPhotosList,     // upload: "photos_list":"" (or "[]" with code 1)
     TooLarge,            // upload: 413 Request Entity Too Large
+    FewerPhotos,         // upload: one file fewer in photos_list than the request carried
     NeedCaptcha,         // token endpoint
     NeedValidation,      // token endpoint
 };
@@ -65,7 +67,7 @@ struct WallPost {
     std::string message;
     std::string attachments;
     std::string guid;
-    int64_t sent = 0;  // when its wall.post came: VK keeps a guid for an hour from then
+    int64_t sent = 0;         // when its wall.post came: VK keeps a guid for an hour from then
     bool postponed = false;   // waits for its time (date) in the postponed posts
     int64_t postponedId = 0;  // published from a postponed post: that post's id
 };
@@ -121,6 +123,10 @@ public:
     std::vector<WallPost> Wall(int64_t communityId) const;
     // The community's postponed posts, as VK keeps them until their time.
     std::vector<WallPost> Postponed(int64_t communityId);
+    // VK's pace: more API calls than this in any second (arrival times) answer error 6, as
+    // VK does for one user; 0 (the default) takes any number.
+    void SetCallsPerSecond(int calls);
+    int TooManyRequestsAnswered() const;
     // How many postponed posts a community may have (VK: about 150).
     void SetPostponedLimit(int limit);
     // Whether a post VK published from a postponed one names it (postponed_id); VK's schema

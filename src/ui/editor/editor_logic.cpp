@@ -4,6 +4,7 @@
 #include "common/local_time.h"
 #include "common/product_config.h"
 #include "vkapi/community_ref.h"
+#include "vkapi/photo_check.h"
 #include "vkapi/vk_client.h"
 
 #include <QDir>
@@ -37,6 +38,13 @@ QString CheckEditorInput(const TEditorInput& input) {
     while (!text.isEmpty() && text.back().unicode() <= 32) text.chop(1);
     if (text.isEmpty() && input.attaches.isEmpty()) {
         return QStringLiteral("Не указан контент для добавления (текст или изображения)");
+    }
+    if (MediaCount(input.attaches) > kMaxMediaPerPost) {
+        return QStringLiteral(
+                   "ВКонтакте принимает в записи не больше %1 фото и видео: уберите "
+                   "лишние (сейчас их %2)")
+            .arg(kMaxMediaPerPost)
+            .arg(MediaCount(input.attaches));
     }
     if (input.date.isValid() && input.time.isValid() && !LocalClockShows(input.date, input.time)) {
         return QStringLiteral(

@@ -12,6 +12,7 @@
 #include "ui/editor/editor_logic.h"
 #include "ui/editor/field_typing.h"
 #include "vkapi/community_ref.h"
+#include "vkapi/photo_check.h"
 #include "vkapi/vk_client.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QDateEdit>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -350,7 +352,25 @@ void TFormEditor::PI_AddImageClick() {
         this,
         QStringLiteral(
             "Изображения (*.jpg *.jpeg *.png *.gif);;*.jpg (*.jpg);;*.png (*.png);;*.gif (*.gif)"));
-    for (const QString& file : files) AppendAttachLine({QStringLiteral("photo"), file, {}, {}});
+    AttachPhotos(files);
+}
+
+void TFormEditor::AttachPhotos(const QStringList& files) {
+    QStringList left;
+    for (const QString& file : files) {
+        if (MediaCount(Attaches_) >= kMaxMediaPerPost) {
+            left << QFileInfo(file).fileName();
+            continue;
+        }
+        AppendAttachLine({QStringLiteral("photo"), file, {}, {}});
+    }
+    if (left.isEmpty()) return;
+    skedlo::ShowMessage(this,
+                        QStringLiteral("ВКонтакте принимает в записи не больше %1 фото и видео. "
+                                       "Не добавлено:\n%2")
+                            .arg(kMaxMediaPerPost)
+                            .arg(left.join(u'\n')),
+                        skedlo::PromptIcon::Information);
 }
 
 void TFormEditor::UpdateTextCounter() {
@@ -381,7 +401,7 @@ bool TFormEditor::DropFiles(const QMimeData* mime) {
     if (files.isEmpty()) return false;
     QStringList refused;
     const QStringList photos = PhotosAmongDropped(files, &refused);
-    for (const QString& file : photos) AppendAttachLine({QStringLiteral("photo"), file, {}, {}});
+    AttachPhotos(photos);
     if (!refused.isEmpty()) {
         skedlo::ShowMessage(
             this,

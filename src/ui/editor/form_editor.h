@@ -90,6 +90,8 @@ private:
     void MarkUnchanged();
     void UpdateTextCounter();
     void AppendAttachLine(const TVKAttaches& attach);
+    // Attaches the photos that still fit in a post; the others are named in a message.
+    void AttachPhotos(const QStringList& files);
     // Queues the post once VK has answered about its community.
     void FinishWithCommunity(const TEditorInput& input, const TCommunityCheck& check);
     void SwapAttaches(int a, int b);

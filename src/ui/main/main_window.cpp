@@ -196,6 +196,7 @@ void TMainForm::LoadQueueAndOptions() {
     }
     ReloadList();
     lastTick_ = skedlo::Now();
+    engine_->FailUnacceptable();  // VK would refuse them: they fail before any upload
     LookForMissedPosts();
     TimerUpdate->setInterval(50000);
     TimerUpdate->start();
@@ -275,7 +276,8 @@ void TMainForm::OfferLeftoverQueue(TLeftoverQueue leftover) {
         }
         for (const TMyVKItems& item : posts->Items()) VKHistory->AddHistoryItem(item);
         ReloadList();
-        LookForMissedPosts();  // what the copy holds from long ago waits for the user
+        engine_->FailUnacceptable();  // VK would refuse them: they fail before any upload
+        LookForMissedPosts();         // what the copy holds from long ago waits for the user
         if (!SaveQueueNow().isEmpty()) return;  // the copy stays until the queue is saved
         QFile::remove(file);
         statusBar()->showMessage(QStringLiteral("Записи возвращены в очередь: %1").arg(count),
@@ -568,7 +570,8 @@ void TMainForm::UndoDelete() {
     SaveQueueNow();
     ShowPost(key);
     statusBar()->showMessage(said, 8000);
-    LookForMissedPosts();  // one deleted long ago does not go out by itself
+    engine_->FailUnacceptable();  // VK would refuse them: they fail before any upload
+    LookForMissedPosts();         // one deleted long ago does not go out by itself
 }
 
 void TMainForm::OpenInVK(const QString& key) {

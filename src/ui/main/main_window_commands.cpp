@@ -316,7 +316,8 @@ void TMainForm::MI_LoadClick() {
     }
     SaveQueueNow();
     ReloadList();
-    LookForMissedPosts();  // posts of the file whose time passed long ago wait for the user
+    engine_->FailUnacceptable();  // VK would refuse them: they fail before any upload
+    LookForMissedPosts();         // posts of the file whose time passed long ago wait for the user
 }
 
 bool TMainForm::ReportFileError(const std::function<void()>& command) {

@@ -8,6 +8,7 @@
 #include "common/settings_store.h"
 #include "common/text_codec.h"
 #include "publish/missed_posts.h"
+#include "publish/publication_engine.h"
 #include "ui/common/user_prompts.h"
 #include "ui/editor/editor_logic.h"
 #include "ui/main/drop_import.h"
@@ -122,6 +123,7 @@ void TMainForm::ImportFiles(const QStringList& files) {
     }
     if (Options.OPT_SaveDT) LastPostDT = times.last();
     SaveQueueNow();
+    engine_->FailUnacceptable();  // VK would refuse them: they fail before any upload
     ShowPost(lastKey);
     const auto& patterns = skedlo::SystemPatterns();
     lastImportSummary_ = posts.size() == 1
