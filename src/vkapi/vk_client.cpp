@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+#include <QUrl>
 
 namespace {
 
@@ -42,7 +43,25 @@ QString WallText(const QString& text) {
 }
 
 void TVKClient::Log(const QString& text, int level) {
-    if (log_ != nullptr) log_->WriteLog(text, level);
+    // A client made for one errand (a community check, a report) logs into the program's log.
+    if (log_ != nullptr) {
+        log_->WriteLog(text, level);
+    } else {
+        WriteLog(text, level);
+    }
+}
+
+void TVKClient::LogUpload(const QString& url, const TVKAnswer& answer) {
+    // The address's query is VK's key to the upload: only where it went is logged.
+    const QUrl address(url);
+    const QString where = address.host() + address.path();
+    if (!answer.answered) {
+        Log(QStringLiteral("upload %1: no answer: %2").arg(where, answer.transportError), LogError);
+    } else if (answer.httpStatus != 200) {
+        Log(QStringLiteral("upload %1: HTTP %2").arg(where).arg(answer.httpStatus), LogError);
+    } else {
+        Log(QStringLiteral("upload %1: ok").arg(where), LogInfo);
+    }
 }
 
 TVKAnswer TVKClient::CallApi(const QString& method,
@@ -64,6 +83,15 @@ TVKAnswer TVKClient::CallApi(const QString& method,
         Log(QStringLiteral("%1: no answer: %2").arg(method, answer.transportError), LogError);
     } else if (answer.httpStatus != 200) {
         Log(QStringLiteral("%1: HTTP %2").arg(method).arg(answer.httpStatus), LogError);
+    } else if (answer.json.isNull()) {
+        Log(QStringLiteral("%1: the answer is not JSON").arg(method), LogError);
+    } else {
+        QString line = method + QStringLiteral(": ok");
+        if (method == u"wall.post" || method == u"wall.edit") {
+            line += QStringLiteral(", post_id ") +
+                    MemberText(answer.Response().toObject().value(QStringLiteral("post_id")));
+        }
+        Log(line, LogInfo);
     }
     return answer;
 }
@@ -182,6 +210,7 @@ TVKStep TVKClient::UploadPhoto(const QString& ClubID, const QString& FileName) {
 
     const THttpExchange upload = PostFileHttp(uploadUrl, FileName, uploadTimeouts);
     TVKAnswer uploaded = AnswerOf(upload);
+    LogUpload(uploadUrl, uploaded);
     if (upload.responded && upload.status == 413) {
         Log(QStringLiteral("Не удалось загрузить фото - Объект отправки слишком большой"),
             LogWarning);
@@ -237,10 +266,7 @@ TVKStep TVKClient::PostToWall(const TWallPostRequest& post) {
     const TVKAnswer answer = CallApi(QStringLiteral("wall.post"), params);
     const QString postId =
         MemberText(answer.Response().toObject().value(QStringLiteral("post_id")));
-    if (answer.Ok() && !postId.isEmpty()) {
-        Log(QStringLiteral("wall.post: post_id %1").arg(postId), LogInfo);
-        return Succeeded(postId);
-    }
+    if (answer.Ok() && !postId.isEmpty()) return Succeeded(postId);
     TStepFailure failure =
         ClassifyAnswer(answer, QStringLiteral("Непонятный ответ ВКонтакте на публикацию"));
     // Without an answer, a server error or an answer that says nothing, the post may be on
@@ -263,7 +289,10 @@ TVKWallPost WallPostOf(const QJsonObject& post) {
     for (const QJsonValue& a : post.value(QStringLiteral("attachments")).toArray()) {
         const QJsonObject attach = a.toObject();
         if (attach.value(QStringLiteral("type")).toString() == u"link" && p.link.isEmpty())
-            p.link = attach.value(QStringLiteral("link")).toObject().value(QStringLiteral("url")).toString();
+            p.link = attach.value(QStringLiteral("link"))
+                         .toObject()
+                         .value(QStringLiteral("url"))
+                         .toString();
         if (attach.value(QStringLiteral("type")).toString() != u"photo") continue;
         const QJsonObject photo = attach.value(QStringLiteral("photo")).toObject();
         p.photos << QStringLiteral("photo") + MemberText(photo.value(QStringLiteral("owner_id"))) +
@@ -331,15 +360,16 @@ bool TVKClient::WallSince(const QString& ClubID, qint64 since, QList<TVKWallPost
                                QStringLiteral("просмотрено %1 записей").arg(posts.size())};
             return false;
         }
-        const TVKAnswer answer =
-            CallApi(QStringLiteral("wall.get"), {{QStringLiteral("owner_id"), u'-' + ClubID},
-                                                 {QStringLiteral("filter"), QStringLiteral("all")},
-                                                 {QStringLiteral("count"), QString::number(kPage)},
-                                                 {QStringLiteral("offset"), QString::number(offset)}});
+        const TVKAnswer answer = CallApi(QStringLiteral("wall.get"),
+                                         {{QStringLiteral("owner_id"), u'-' + ClubID},
+                                          {QStringLiteral("filter"), QStringLiteral("all")},
+                                          {QStringLiteral("count"), QString::number(kPage)},
+                                          {QStringLiteral("offset"), QString::number(offset)}});
         QList<TVKWallPost> items;
         qint64 total = 0;
         if (!ItemsOf(answer, items, &total)) {
-            failure = ClassifyAnswer(answer, QStringLiteral("ВКонтакте не показал стену сообщества"));
+            failure =
+                ClassifyAnswer(answer, QStringLiteral("ВКонтакте не показал стену сообщества"));
             return false;
         }
         if (pages != nullptr) *pages = page + 1;

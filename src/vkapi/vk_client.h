@@ -118,6 +118,8 @@ public:
 
 private:
     void Log(const QString& text, int level);
+    // How an upload went, without the address's query.
+    void LogUpload(const QString& url, const TVKAnswer& answer);
     // The community's album, asked for once per run; a failed answer fails the step.
     bool AlbumFor(const QString& ClubID, QString& album, TStepFailure& failure);
 
