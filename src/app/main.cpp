@@ -144,7 +144,6 @@ int main(int argc, char* argv[]) {
     // arenas (the reading threads' among them): handed back once the window has shown.
     QTimer::singleShot(0, [] { malloc_trim(0); });
     const int result = QApplication::exec();
-    log.WriteAtExit();
     SetProgramLog(nullptr);
     return result;
 }

@@ -18,7 +18,7 @@ struct TOptions {
     QTime OPT_DayStart{0, 0, 0};          // start of the publishing day
     bool OPT_UseDays = false;             // proposed times stay within the publishing day
     bool OPT_Msg_DragDropFinish = false;  // a message follows a drag-and-drop import
-    bool OPT_SaveLog = false;             // the work log is kept and written at exit
+    bool OPT_SaveLog = false;             // the work log also goes to a file, line by line
     bool OPT_VKPostponed = false;         // posts are handed to VK's own postponed posts
     // Minutes a post may be late (the program was off or asleep at its time) and still go out
     // by itself; one later waits for the user's word.

@@ -7,77 +7,142 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+
+#include <algorithm>
+#include <atomic>
+#include <iterator>
 
 namespace {
-TWorkLog* programLog = nullptr;
+
+std::atomic<TWorkLog*> programLog = nullptr;
+
+// What never goes into the log: the value of a JSON member or a parameter of these names.
+constexpr const char* kSecretNames[] = {
+    "access_token",  "refresh_token", "id_token",      "code",
+    "code_verifier", "password",      "client_secret",
+};
+
+QString SecretNamesPattern() {
+    QStringList names;
+    for (const char* name : kSecretNames) names << QString::fromLatin1(name);
+    return QStringLiteral("(?:") + names.join(u'|') + u')';
 }
+
+}  // namespace
 
 namespace skedlo {
 
 QString MaskSecrets(const QString& text) {
-    if (!text.contains(QStringLiteral("access_token"), Qt::CaseInsensitive)) return text;
+    const bool mayHoldOne =
+        std::any_of(std::begin(kSecretNames), std::end(kSecretNames), [&text](const char* name) {
+            return text.contains(QLatin1String(name), Qt::CaseInsensitive);
+        });
+    if (!mayHoldOne) return text;
+    // "name": "value" or "name": 123, and name=value in a query, a fragment or a form; a name
+    // that only ends like one ("error_code") is left alone.
     static const QRegularExpression jsonMember(
-        QStringLiteral(R"(("access_token"\s*:\s*")((?:[^"\\]|\\.)*)("))"),
+        QStringLiteral(R"(("%1"\s*:\s*)("(?:[^"\\]|\\.)*"|[^\s,}\]]+))").arg(SecretNamesPattern()),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression queryParameter(QStringLiteral(R"((access_token=)([^&#\s"']*))"),
-                                                   QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression parameter(
+        QStringLiteral(R"(((?<![A-Za-z0-9_])%1=)([^&#\s"']*))").arg(SecretNamesPattern()),
+        QRegularExpression::CaseInsensitiveOption);
     QString masked = text;
-    masked.replace(jsonMember, QStringLiteral("\\1***\\3"));
-    masked.replace(queryParameter, QStringLiteral("\\1***"));
+    masked.replace(jsonMember, QStringLiteral("\\1\"***\""));
+    masked.replace(parameter, QStringLiteral("\\1***"));
     return masked;
 }
 
 }  // namespace skedlo
 
+TWorkLog::TWorkLog(QObject* parent) : QObject(parent) {}
+
+TWorkLog::~TWorkLog() {
+    TWorkLog* self = this;
+    programLog.compare_exchange_strong(self, nullptr);
+}
+
+void TWorkLog::SetOptions(const TOptions* options) {
+    std::lock_guard lock(mutex_);
+    const bool known = options_ != nullptr;
+    options_ = options;
+    // The lines of the start (the sign-in) came before anyone knew whether to keep them.
+    if (!known && Enabled() && !file_.isOpen()) {
+        for (const QString& line : lines_) AppendToFile(line);
+    }
+}
+
 QStringList TWorkLog::LogLines() const {
     std::lock_guard lock(mutex_);
-    return LogLines_;
+    return QStringList(lines_.begin(), lines_.end());
+}
+
+QStringList TWorkLog::LinesAfter(qint64 seen, qint64* total) const {
+    std::lock_guard lock(mutex_);
+    if (total != nullptr) *total = total_;
+    const qint64 first = total_ - qint64(lines_.size());  // the run's number of lines_[0], less one
+    const qint64 from = std::clamp(seen - first, qint64(0), qint64(lines_.size()));
+    return QStringList(lines_.begin() + from, lines_.end());
 }
 
 QString TWorkLog::LogFileName() const {
     std::lock_guard lock(mutex_);
-    return LogFileName_;
+    return file_.isOpen() ? file_.fileName() : QString();
+}
+
+TWorkLog::TFileState TWorkLog::FileState() const {
+    std::lock_guard lock(mutex_);
+    return {Enabled(), file_.fileName(), fileFailed_};
 }
 
 void TWorkLog::WriteLog(const QString& Text, int Level) {
-    if (!Enabled()) return;
-    std::lock_guard lock(mutex_);
-    const QString dir = GetAppDataDir();
-    for (int n = 0;; ++n) {
-        const QString candidate = dir + QString::number(n) + QStringLiteral(".infolog");
-        if (!QFileInfo::exists(candidate)) {
-            LogFileName_ = candidate;
-            break;
-        }
-    }
     QString line = skedlo::FormatDateTimeForPeople(skedlo::Now(), skedlo::SystemPatterns());
     line += QStringLiteral(" - ");
     if (Level == LogWarning) line += QStringLiteral("WARNING!!! ");
     if (Level == LogError) line += QStringLiteral("ERR ");
     line += skedlo::MaskSecrets(Text);
-    LogLines_.append(line);
+    {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(line);
+        ++total_;
+        if (lines_.size() > size_t(kKeptLines)) lines_.pop_front();
+        if (Enabled()) AppendToFile(line);
+    }
+    emit lineAdded();
 }
 
-bool TWorkLog::WriteAtExit() {
-    std::lock_guard lock(mutex_);
-    if (!Enabled() || LogFileName_.isEmpty()) return true;
-    QString text;
-    for (const QString& line : LogLines_) {
-        text += line;
-        text += QStringLiteral("\r\n");
+void TWorkLog::AppendToFile(const QString& line) {
+    if (fileFailed_) return;
+    if (!file_.isOpen()) {
+        // The next free number: a file another run holds (or a second copy of the program
+        // made a moment ago) is never written into.
+        const QString dir = GetAppDataDir();
+        QDir().mkpath(dir);
+        for (int n = 0; !file_.isOpen(); ++n) {
+            const QString candidate = dir + QString::number(n) + QStringLiteral(".infolog");
+            if (QFileInfo::exists(candidate)) continue;
+            file_.setFileName(candidate);
+            if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::NewOnly,
+                            QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                !QFileInfo::exists(candidate)) {
+                fileFailed_ = true;  // the folder takes no files: memory only, for the run
+                return;
+            }
+        }
     }
-    QDir().mkpath(QFileInfo(LogFileName_).absolutePath());
-    QSaveFile file(LogFileName_);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    // Handed to the system line by line (a write, no wait for the disk): what was logged
+    // survives the program's end, however it comes.
+    const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
+    if (file_.write(bytes) != bytes.size() || !file_.flush()) fileFailed_ = true;
 }
 
 void SetProgramLog(TWorkLog* log) {
     programLog = log;
 }
 
+TWorkLog* ProgramLog() {
+    return programLog;
+}
+
 void WriteLog(const QString& Text, int Level) {
-    if (programLog != nullptr) programLog->WriteLog(Text, Level);
+    if (TWorkLog* log = programLog.load()) log->WriteLog(Text, Level);
 }

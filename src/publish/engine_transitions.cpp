@@ -1,6 +1,8 @@
 #include "publish/publication_engine.h"
 
 #include "common/clock.h"
+#include "common/work_log.h"
+#include "publish/job_log.h"
 #include "publish/post_facts.h"
 #include "publish/vk_copy.h"
 
@@ -63,6 +65,7 @@ TLifeEvent EventOf(const TPublicationResult& r) {
 
 void PublicationEngine::OnFinished(const TPublicationResult& result) {
     if (result.jobId != currentJob_) return;
+    if (log_ != nullptr) log_->WriteLog(JobEndLine(result), result.ok ? LogInfo : LogWarning);
     if (result.kind == TPublicationJob::Reconcile) return ApplyReconcile(result);
     TMyVKItems* item = Current();
     if (item == nullptr) {  // gone meanwhile: nothing to apply the result to

@@ -1,6 +1,8 @@
 #include "publish/publication_engine.h"
 
 #include "common/clock.h"
+#include "common/work_log.h"
+#include "publish/job_log.h"
 #include "publish/post_facts.h"
 #include "publish/publication_worker.h"
 #include "publish/vk_copy.h"
@@ -370,6 +372,7 @@ void PublicationEngine::Dispatch(TPublicationJob job) {
     job.token = token_;
     job.apiTimeouts = apiTimeouts;
     job.uploadTimeouts = uploadTimeouts;
+    if (log_ != nullptr) log_->WriteLog(JobStartLine(job), LogInfo);
     PublicationWorker* worker = worker_;
     QMetaObject::invokeMethod(
         worker, [worker, job] { worker->Run(job); }, Qt::QueuedConnection);

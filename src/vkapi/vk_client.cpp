@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+#include <QUrl>
 
 namespace {
 
@@ -43,7 +44,25 @@ QString WallText(const QString& text) {
 }
 
 void TVKClient::Log(const QString& text, int level) {
-    if (log_ != nullptr) log_->WriteLog(text, level);
+    // A client made for one errand (a community check, a report) logs into the program's log.
+    if (log_ != nullptr) {
+        log_->WriteLog(text, level);
+    } else {
+        WriteLog(text, level);
+    }
+}
+
+void TVKClient::LogUpload(const QString& url, const TVKAnswer& answer, qsizetype files) {
+    // The address's query is VK's key to the upload: only where it went is logged.
+    const QUrl address(url);
+    const QString where = address.host() + address.path();
+    if (!answer.answered) {
+        Log(QStringLiteral("upload %1: no answer: %2").arg(where, answer.transportError), LogError);
+    } else if (answer.httpStatus != 200) {
+        Log(QStringLiteral("upload %1: HTTP %2").arg(where).arg(answer.httpStatus), LogError);
+    } else {
+        Log(QStringLiteral("upload %1: ok, файлов: %2").arg(where).arg(files), LogInfo);
+    }
 }
 
 TVKAnswer TVKClient::CallApi(const QString& method,
@@ -69,6 +88,15 @@ TVKAnswer TVKClient::CallApi(const QString& method,
         Log(QStringLiteral("%1: no answer: %2").arg(method, answer.transportError), LogError);
     } else if (answer.httpStatus != 200) {
         Log(QStringLiteral("%1: HTTP %2").arg(method).arg(answer.httpStatus), LogError);
+    } else if (answer.json.isNull()) {
+        Log(QStringLiteral("%1: the answer is not JSON").arg(method), LogError);
+    } else {
+        QString line = method + QStringLiteral(": ok");
+        if (method == u"wall.post" || method == u"wall.edit") {
+            line += QStringLiteral(", post_id ") +
+                    MemberText(answer.Response().toObject().value(QStringLiteral("post_id")));
+        }
+        Log(line, LogInfo);
     }
     return answer;
 }
@@ -191,6 +219,7 @@ TVKClient::TBatchOutcome TVKClient::SendPhotoBatch(const QString& ClubID, const 
 
     const THttpExchange upload = PostFilesHttp(uploadUrl, files, uploadTimeouts);
     const TVKAnswer uploaded = AnswerOf(upload);
+    LogUpload(uploadUrl, uploaded, files.size());
     if (upload.responded && upload.status == 413) {
         Log(QStringLiteral("Не удалось загрузить фото - Объект отправки слишком большой"),
             LogWarning);
@@ -314,10 +343,7 @@ TVKStep TVKClient::PostToWall(const TWallPostRequest& post) {
     const TVKAnswer answer = CallApi(QStringLiteral("wall.post"), params);
     const QString postId =
         MemberText(answer.Response().toObject().value(QStringLiteral("post_id")));
-    if (answer.Ok() && !postId.isEmpty()) {
-        Log(QStringLiteral("wall.post: post_id %1").arg(postId), LogInfo);
-        return Succeeded(postId);
-    }
+    if (answer.Ok() && !postId.isEmpty()) return Succeeded(postId);
     TStepFailure failure =
         ClassifyAnswer(answer, QStringLiteral("Непонятный ответ ВКонтакте на публикацию"));
     // Without an answer, a server error or an answer that says nothing, the post may be on

@@ -133,6 +133,8 @@ private:
     TBatchOutcome SendPhotoBatch(const QString& ClubID, const QStringList& files, QStringList& ids,
                                  TStepFailure& failure);
     void Log(const QString& text, int level);
+    // How an upload went, without the address's query.
+    void LogUpload(const QString& url, const TVKAnswer& answer, qsizetype files);
     // The community's album, asked for once per run; a failed answer fails the step.
     bool AlbumFor(const QString& ClubID, QString& album, TStepFailure& failure);
 

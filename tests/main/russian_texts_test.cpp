@@ -5,6 +5,7 @@
 #include "support/recording_prompts.h"
 #include "support/temp_home.h"
 #include "ui/main/form_settings.h"
+#include "ui/main/form_work_log.h"
 #include "ui/main/key_names.h"
 #include "ui/main/main_window.h"
 #include "ui/main/task_list_model.h"
@@ -108,15 +109,16 @@ TEST_F(RussianTextsTest, TheWindowItsMenusToolTipsAndDialogsSpeakRussian) {
     TFormSettings settings(form.Options, form.LastPostDT, &form);
     TFormAbout about(&form);
     TFormUpdates updates(&form);
-    for (QWidget* dialog : std::initializer_list<QWidget*>{&settings, &about, &updates})
+    TFormWorkLog workLog(form.WorkLog(), &form);
+    for (QWidget* dialog : std::initializer_list<QWidget*>{&settings, &about, &updates, &workLog})
         texts += latin_words::Collect(dialog);
 
     // The walk reached the menus, the tool tips and each dialog.
     QStringList all;
     for (const latin_words::Text& t : texts) all << t.text;
-    for (const char* seen :
-         {"Загрузить файл истории", "Опубликовать сейчас\tCtrl+Enter", "Редактировать задание (F2)",
-          "перетаскивания файлов", "Доступна новая версия", "Техническая поддержка"}) {
+    for (const char* seen : {"Загрузить файл истории", "Опубликовать сейчас\tCtrl+Enter",
+                             "Редактировать задание (F2)", "перетаскивания файлов",
+                             "Доступна новая версия", "Техническая поддержка", "Копировать"}) {
         EXPECT_FALSE(all.filter(QString::fromUtf8(seen)).isEmpty()) << seen;
     }
     const QStringList offending = latin_words::Offending(texts);

@@ -36,6 +36,7 @@ protected:
         engine->uploadTimeouts = {5, 2};
         engine->SetToken(client.AccessToken);
         engine->SetLedgerFile(home.DataDir() + "vk-posts.dat");
+        engine->SetLog(&log);
     }
     // The program stops and starts again: the queue is what its file says.
     void Restart() {

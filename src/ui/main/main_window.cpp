@@ -115,8 +115,10 @@ void TMainForm::FormCreate() {
     AppHidden = false;
     VKHistory = std::make_unique<TMyPostHistory>(Options);
 
+    log_ = ProgramLog() != nullptr ? ProgramLog() : new TWorkLog(this);
     engine_ = new PublicationEngine(
         *VKHistory, Options, [this] { return SaveQueueNow(); }, this);
+    engine_->SetLog(log_);
     engine_->SetToken(client_.AccessToken);
     connect(engine_, &PublicationEngine::postChanged, this, [this] { ReloadList(); });
     connect(engine_, &PublicationEngine::busyChanged, this, [this](bool busy) {

@@ -23,6 +23,8 @@ class TaskFilterBar;
 class QTimer;
 class TaskListModel;
 class TFormUpdates;
+class TFormWorkLog;
+class TWorkLog;
 class TrayIcon;
 class TVKClient;
 
@@ -89,6 +91,11 @@ public:
     void StopPublishing(const QString& reason);
     SignInSecrets& Secrets() const { return *secrets_; }
     void BtnAboutClick();
+    // "Журнал работы": the window with this run's work log, opened once and brought forward
+    // after that.
+    void ShowWorkLog();
+    // The program's work log; one of the window's own when the program has none (tests).
+    TWorkLog& WorkLog() const { return *log_; }
     // The update check: a download on its own thread, then UpdateCheckDone here. A silent
     // check shows nothing unless a newer build is offered.
     void MI_CheckUpdatesClick() { StartUpdateCheck(false); }
@@ -212,7 +219,9 @@ private:
     bool closeAfterPublication_ = false;  // a close came while a post was being published
     bool UpdateSilent = true;             // of the most recent update check
     PublicationEngine* engine_ = nullptr;
-    TokenRenewal* renewal_ = nullptr;  // keeps a VK ID sign-in alive
+    TWorkLog* log_ = nullptr;
+    TFormWorkLog* workLogWindow_ = nullptr;  // a child of the window, once opened
+    TokenRenewal* renewal_ = nullptr;        // keeps a VK ID sign-in alive
     bool queueFileBlocked_ = false;
     static constexpr int kVisitorReportDelayMs = 20000;
     std::unique_ptr<QueuePreload> queuePreload_;  // until the list is filled
@@ -226,6 +235,6 @@ private:
     QStringList missedWaiting_;    // held missed posts the question has not settled yet
     QSet<QString> missedSettled_;  // released by the user: not asked about again this run
     bool missedQuestionOpen_ = false;
-    QDateTime lastTick_;
-    QString lastSaveError_;  // what the status bar says of the last failed save  // when the publishing timer last ticked, to see the clock jump
+    QDateTime lastTick_;     // when the publishing timer last ticked, to see the clock jump
+    QString lastSaveError_;  // what the status bar says of the last failed save
 };

@@ -10,6 +10,7 @@
 #include "ui/common/user_prompts.h"
 #include "ui/editor/form_editor.h"
 #include "ui/main/form_settings.h"
+#include "ui/main/form_work_log.h"
 #include "ui/main/key_names.h"
 #include "ui/main/main_window.h"
 #include "ui/main/task_filter_bar.h"
@@ -122,7 +123,7 @@ void TMainForm::BuildCommands() {
            community);
 
     // Main menu.
-    QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
     file->addAction(newPost);
     file->addSeparator();
     file->addAction(
@@ -140,7 +141,7 @@ void TMainForm::BuildCommands() {
     file->addSeparator();
     file->addAction(action("NI_Close", QStringLiteral("Выход"), &TMainForm::NI_CloseClick));
     menuBar()->addAction(settings);
-    QMenu* editor = menuBar()->addMenu(QStringLiteral("Редактор"));
+    QMenu* editor = menuBar()->addMenu(QStringLiteral("&Редактор"));
     editor->addAction(
         action("MI_AddNew", QStringLiteral("Добавить новую запись"), &TMainForm::BtnAddClick));
     editor->addAction(edit);
@@ -150,7 +151,7 @@ void TMainForm::BuildCommands() {
     editor->addAction(undo);
     editor->addSeparator();
     editor->addAction(find);
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Справка"));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
     help->addAction(community);
     help->addSeparator();
     help->addAction(
@@ -160,6 +161,8 @@ void TMainForm::BuildCommands() {
     help->addAction(
         action("MI_Support", QStringLiteral("Техническая поддержка"), &TMainForm::BtnSupportClick));
     help->addSeparator();
+    help->addAction(
+        action("MI_WorkLog", QStringLiteral("&Журнал работы"), &TMainForm::ShowWorkLog));
     help->addAction(action("MI_CheckUpdates", QStringLiteral("Проверить обновления"),
                            &TMainForm::MI_CheckUpdatesClick));
     help->addSeparator();
@@ -328,6 +331,13 @@ bool TMainForm::ReportFileError(const std::function<void()>& command) {
         skedlo::ShowMessage(this, error.Text(), skedlo::PromptIcon::Critical);
         return false;
     }
+}
+
+void TMainForm::ShowWorkLog() {
+    if (workLogWindow_ == nullptr) workLogWindow_ = new TFormWorkLog(*log_, this);
+    workLogWindow_->show();
+    workLogWindow_->raise();
+    workLogWindow_->activateWindow();
 }
 
 void TMainForm::BtnAboutClick() {

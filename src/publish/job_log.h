@@ -1,0 +1,10 @@
+#pragma once
+
+#include "publish/publication_job.h"
+
+#include <QString>
+
+// The work log's lines of the publication engine's jobs: what started, for which post and
+// community, and how it ended. Never the token the job carries.
+QString JobStartLine(const TPublicationJob& job);
+QString JobEndLine(const TPublicationResult& result);
