@@ -128,7 +128,12 @@ int main(int argc, char* argv[]) {
                      &TMainForm::CloseForTermination);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainForm,
                      [&mainForm](QSessionManager&) { mainForm.CloseForTermination(); });
-    if (signInKept) mainForm.LoadKeptSignIn();
+    // What VK lets the sign-in do is asked once it is there: now, or once the kept one is read.
+    if (signInKept) {
+        mainForm.LoadKeptSignIn();
+    } else {
+        mainForm.StartRightsCheck();
+    }
     if (!instance.Unguarded().isEmpty()) {
         std::fprintf(stderr, "Skedlo: %s\n", qPrintable(instance.Unguarded()));
         mainForm.StopPublishing(instance.Unguarded());

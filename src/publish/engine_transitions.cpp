@@ -5,6 +5,7 @@
 #include "publish/job_log.h"
 #include "publish/post_facts.h"
 #include "publish/vk_copy.h"
+#include "vkapi/app_rights.h"
 
 // How the engine moves a post: a job's result, a finding or a command becomes an event, the
 // table gives the cell, and the cell's actions and the job that follows are done here.
@@ -81,6 +82,9 @@ void PublicationEngine::OnFinished(const TPublicationResult& result) {
     TEventData data;
     data.failure = result.failure;
     data.postId = result.postId;
+    // The token lacks `wall`: VK's refusal says nothing about the community.
+    if (rightsHold_.noWall && data.failure.failure.vkCode == 15)
+        data.failure.failure.reason = NoWallRightReason();
     Apply(*item, EventOf(result), data);
 }
 

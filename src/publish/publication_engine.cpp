@@ -94,11 +94,13 @@ TMyVKItems* PublicationEngine::Current() {
 }
 
 bool PublicationEngine::MayStart(const TMyVKItems& item, const QDateTime& now) const {
-    return !IsHeld(item.IDx) && !missed_.contains(item.IDx) && backoff_.MayTry(item.IDx, now);
+    return !IsHeld(item.IDx) && !missed_.contains(item.IDx) && backoff_.MayTry(item.IDx, now) &&
+           !(rightsHold_.photos && HasPhotosToUpload(item));
 }
 
 void PublicationEngine::Tick() {
-    if (IsBusy() || authPaused_ || token_.isEmpty() || !stopped_.isEmpty()) return;
+    if (IsBusy() || authPaused_ || token_.isEmpty() || !stopped_.isEmpty() || rightsHold_.all)
+        return;
     const QDateTime now = skedlo::Now();
     if (holdAllUntil_.isValid() && now < holdAllUntil_) return;
     // "Publish now" first, in the order asked; one waiting out a pause lets the next go.
@@ -111,7 +113,7 @@ void PublicationEngine::Tick() {
             continue;
         }
         if (IsHeld(item->IDx)) break;
-        if (!backoff_.MayTry(item->IDx, now)) {
+        if (!backoff_.MayTry(item->IDx, now) || (rightsHold_.photos && HasPhotosToUpload(*item))) {
             ++i;
             continue;
         }

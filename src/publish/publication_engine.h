@@ -70,6 +70,16 @@ public:
     // same queue. `reason` is what the window shows.
     void StopAllJobs(const QString& reason) { stopped_ = reason; }
     QString StoppedReason() const { return stopped_; }
+    // Publishing waits for rights VK did not give the token (account.getAppPermissions):
+    // `all` holds every job, `photos` every post that still has a photo to upload. With
+    // `noWall`, VK's error 15 is told as the token's missing right, not as the community's.
+    struct TRightsHold {
+        bool all = false;
+        bool photos = false;
+        bool noWall = false;
+    };
+    void HoldForRights(const TRightsHold& hold) { rightsHold_ = hold; }
+    const TRightsHold& RightsHold() const { return rightsHold_; }
 
     bool IsBusy() const { return !busyKey_.isEmpty() || !reconcileClub_.isEmpty(); }
     bool IsBusyWith(const QString& key) const { return !key.isEmpty() && busyKey_ == key; }
@@ -204,6 +214,7 @@ private:
     bool authPaused_ = false;
     QString stopped_;
     bool signInAsked_ = false;
+    TRightsHold rightsHold_;
     QDateTime holdAllUntil_;
     bool busyHandOff_ = false;                 // the running post goes to VK's postponed posts
     QString busyClub_;                         // the community the running job goes to

@@ -6,6 +6,8 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 TokenRenewal::TokenRenewal(QObject* parent, RefreshFn refresh)
     : QObject(parent), refresh_(std::move(refresh)) {
     if (!refresh_) {
@@ -22,6 +24,7 @@ void TokenRenewal::SetSession(const TVKIDSession& session) {
     refused_ = false;
     urgent_ = false;
     retryAfter_ = 0;
+    busyPause_ = 0;
 }
 
 bool TokenRenewal::IsDue() const {
@@ -54,6 +57,7 @@ void TokenRenewal::Finish(const TVKIDTokens& tokens) {
     renewing_ = false;
     if (tokens.ok) {
         urgent_ = false;
+        busyPause_ = 0;
         session_.refreshToken =
             tokens.refreshToken.isEmpty() ? session_.refreshToken : tokens.refreshToken;
         session_.expiresAt = tokens.expiresAt;
@@ -67,5 +71,11 @@ void TokenRenewal::Finish(const TVKIDTokens& tokens) {
         emit refused(tokens.error);
         return;
     }
-    retryAfter_ = skedlo::Now().toSecsSinceEpoch() + kRetrySeconds;
+    int pause = kRetrySeconds;
+    if (tokens.busy) {
+        busyPause_ =
+            busyPause_ == 0 ? kBusyFirstSeconds : std::min(busyPause_ * 2, kBusyLongestSeconds);
+        pause = busyPause_;
+    }
+    retryAfter_ = skedlo::Now().toSecsSinceEpoch() + pause;
 }

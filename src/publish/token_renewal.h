@@ -10,7 +10,9 @@
 // (or at once, when VK already refused it) the refresh token buys a new pair. The exchange
 // runs off the window's thread; the caller starts it only between publications and holds
 // publishing back while it runs (IsRenewing), so no job ever switches tokens half-way. A
-// refusal is final (the user signs in again); no answer is tried again a minute later. A new
+// refusal is final (the user signs in again, asked once); no answer is tried again a minute
+// later; VK ID asking to come back later (server_error, temporarily_unavailable, slow_down)
+// is tried again after a pause growing from kBusyFirstSeconds to kBusyLongestSeconds. A new
 // session (a sign-out, another account) drops the answer of a renewal still in flight: it
 // belongs to a sign-in that is gone.
 class TokenRenewal : public QObject {
@@ -22,6 +24,8 @@ public:
     // How long before the access token runs out it is renewed.
     static constexpr int kAheadSeconds = 300;
     static constexpr int kRetrySeconds = 60;
+    static constexpr int kBusyFirstSeconds = 60;
+    static constexpr int kBusyLongestSeconds = 1800;
 
     explicit TokenRenewal(QObject* parent = nullptr, RefreshFn refresh = {});
 
@@ -54,5 +58,6 @@ private:
     bool refused_ = false;
     bool urgent_ = false;        // VK refused the current token
     qint64 retryAfter_ = 0;      // Unix time before which no renewal is tried again
+    int busyPause_ = 0;          // the last pause VK ID asked for; doubles up to the longest
     quint64 sessionNumber_ = 0;  // counts the sessions set; an answer for an earlier one is dropped
 };

@@ -2,11 +2,13 @@
 
 #include "common/clock.h"
 #include "common/product_config.h"
+#include "common/settings_store.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QUrlQuery>
 
 namespace {
@@ -19,8 +21,18 @@ QByteArray Field(const QString& name, const QString& value) {
     return name.toUtf8() + '=' + EncodeURLParam(value.toUtf8()).toUtf8();
 }
 
+// VK ID's `error` values that ask to come back later. Every other one (invalid_request,
+// invalid_grant, invalid_client, access_denied, invalid_token, and any VK ID may add) ends the
+// sign-in: trying again with the same grant changes nothing.
+bool AsksToWait(const QString& error) {
+    static const QStringList errors = {QStringLiteral("server_error"),
+                                       QStringLiteral("temporarily_unavailable"),
+                                       QStringLiteral("slow_down")};
+    return errors.contains(error);
+}
+
 TVKIDTokens PostToTokenEndpoint(const QList<std::pair<QString, QString>>& fields,
-                                const THttpTimeouts& timeouts) {
+                                const QString& state, const THttpTimeouts& timeouts) {
     QByteArray form;
     for (const auto& [name, value] : fields) {
         if (!form.isEmpty()) form += '&';
@@ -34,25 +46,41 @@ TVKIDTokens PostToTokenEndpoint(const QList<std::pair<QString, QString>>& fields
         return tokens;
     }
     const QJsonObject answer = QJsonDocument::fromJson(exchange.body).object();
-    tokens.accessToken = answer.value(QStringLiteral("access_token")).toString().trimmed();
-    tokens.refreshToken = answer.value(QStringLiteral("refresh_token")).toString().trimmed();
-    if (exchange.status == 200 && !tokens.accessToken.isEmpty()) {
+    // An `error` member is a refusal whatever the status says (200 among them).
+    const QJsonValue errorMember = answer.value(QStringLiteral("error"));
+    if (!errorMember.isUndefined() && !errorMember.isNull()) {
+        const QString error =
+            errorMember.isString() ? errorMember.toString() : QStringLiteral("error");
+        const QString description = answer.value(QStringLiteral("error_description")).toString();
+        tokens.error = description.isEmpty() ? error : error + QStringLiteral(": ") + description;
+        tokens.busy = AsksToWait(error);
+        tokens.refused = !tokens.busy;
+        return tokens;
+    }
+    const QString accessToken = answer.value(QStringLiteral("access_token")).toString().trimmed();
+    if (exchange.status == 200 && !accessToken.isEmpty()) {
+        // An answer to another request than this one (as every SDK of VK ID checks): its
+        // tokens are not taken, and the sign-in is over.
+        if (answer.value(QStringLiteral("state")).toString() != state) {
+            tokens.error =
+                QStringLiteral("ответ VK ID не относится к этому запросу (state другой)");
+            tokens.refused = true;
+            return tokens;
+        }
         tokens.ok = true;
+        tokens.accessToken = accessToken;
+        tokens.refreshToken = answer.value(QStringLiteral("refresh_token")).toString().trimmed();
         const qint64 lifetime = answer.value(QStringLiteral("expires_in")).toInteger(3600);
         // A lifetime out of any sense counts as an hour.
         const qint64 seconds = lifetime > 0 && lifetime <= 366 * 86400 ? lifetime : 3600;
         tokens.expiresAt = skedlo::Now().toSecsSinceEpoch() + seconds;
         return tokens;
     }
-    const QString error = answer.value(QStringLiteral("error")).toString();
-    tokens.error = error.isEmpty()
-                       ? QStringLiteral("VK ID ответил кодом %1").arg(exchange.status)
-                       : error + QStringLiteral(": ") +
-                             answer.value(QStringLiteral("error_description")).toString();
-    // VK answered and refused: only a new sign-in helps. A server error may pass.
+    tokens.error = QStringLiteral("VK ID ответил кодом %1").arg(exchange.status);
+    // Without an error member: a 4xx is a refusal; a server's error or an answer without
+    // tokens may pass, and VK ID is given time.
     tokens.refused = exchange.status >= 400 && exchange.status < 500;
-    tokens.accessToken.clear();
-    tokens.refreshToken.clear();
+    tokens.busy = !tokens.refused;
     return tokens;
 }
 
@@ -62,6 +90,12 @@ TSignInFlow ConfiguredSignInFlow() {
     return ProductSetting(QStringLiteral("VKSignInFlow")).trimmed().toLower() == u"implicit"
                ? TSignInFlow::Implicit
                : TSignInFlow::VKID;
+}
+
+bool KeepSignInFlow(TSignInFlow flow) {
+    return WriteRegString(QStringLiteral("VKSignInFlow"), flow == TSignInFlow::Implicit
+                                                              ? QStringLiteral("implicit")
+                                                              : QStringLiteral("vkid"));
 }
 
 QString ConfiguredAppId() {
@@ -152,20 +186,21 @@ TVKIDTokens ExchangeVKIDCode(const TVKIDRequest& request, const TVKIDRedirect& r
                              {QStringLiteral("device_id"), redirect.deviceId},
                              {QStringLiteral("redirect_uri"), request.redirectUri},
                              {QStringLiteral("state"), request.state}},
-                            timeouts);
+                            request.state, timeouts);
     tokens.deviceId = redirect.deviceId;
     return tokens;
 }
 
 TVKIDTokens RefreshVKIDTokens(const QString& refreshToken, const QString& deviceId,
                               const THttpTimeouts& timeouts) {
+    const QString state = RandomUrlSafeText(32);
     TVKIDTokens tokens =
         PostToTokenEndpoint({{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                              {QStringLiteral("refresh_token"), refreshToken},
                              {QStringLiteral("client_id"), ConfiguredAppId()},
                              {QStringLiteral("device_id"), deviceId},
-                             {QStringLiteral("state"), RandomUrlSafeText(32)}},
-                            timeouts);
+                             {QStringLiteral("state"), state}},
+                            state, timeouts);
     tokens.deviceId = deviceId;
     return tokens;
 }

@@ -11,10 +11,13 @@
 // access token that lives an hour and a new refresh token. docs/vk-sign-in.md lists the
 // parameters.
 
-// Which sign-in the product uses ("VKSignInFlow"): VK ID unless it says "implicit" (the older
-// oauth.vk.com flow, for applications that still have it).
+// Which sign-in is used ("VKSignInFlow"): VK ID unless it says "implicit" (the older
+// oauth.vk.com flow, for a Standalone application). The user's choice in the application-id
+// dialog is kept in the user's settings file; the product setting is its default.
 enum class TSignInFlow { VKID, Implicit };
 TSignInFlow ConfiguredSignInFlow();
+// Keeps the user's choice in the user's settings file; false when it cannot be written.
+bool KeepSignInFlow(TSignInFlow flow);
 
 // The application id of the product or of the user's own application; empty while the
 // product configuration holds only its placeholder (0).
@@ -48,7 +51,11 @@ struct TVKIDRedirect {
 };
 TVKIDRedirect ParseVKIDRedirect(const QString& address, const TVKIDRequest& request);
 
-// Tokens of a VK ID sign-in.
+// Tokens of a VK ID sign-in. VK ID's answer is judged as its SDKs judge it: a JSON `error`
+// member is a refusal whatever the HTTP status; invalid_request, invalid_grant,
+// invalid_client, access_denied and invalid_token (and any other error but the three below)
+// end the sign-in; server_error, temporarily_unavailable and slow_down (and a 5xx without
+// one) ask to come back later. Tokens whose `state` is not the request's are refused.
 struct TVKIDTokens {
     bool ok = false;
     bool refused = false;  // VK answered and will not give tokens (sign in again)
@@ -57,6 +64,7 @@ struct TVKIDTokens {
     QString deviceId;
     qint64 expiresAt = 0;  // Unix time the access token runs out
     QString error;         // for the work log and the user
+    bool busy = false;     // VK ID asked to come back later: a growing pause before the next try
 };
 
 // What renews a VK ID sign-in: empty after a sign-in of the older flow.

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -362,6 +363,73 @@ TEST_F(VKIDSignInTest, WithoutAnApplicationIdTheUsersOwnIsAskedForAndKept) {
     ASSERT_EQ(authorize.size(), 1u);
     EXPECT_EQ(authorize[0].Param("client_id"), "51234567");
     EXPECT_EQ(login.result(), TFormLogin::SignedIn);
+}
+
+// The application dialog says what VK asks today for each route and lets the user choose:
+// the choice goes into the user's settings (VKSignInFlow) and decides the sign-in; the
+// sign-in window offers the dialog again once the user has an application of their own.
+TEST_F(VKIDSignInTest, TheApplicationDialogOffersBothRoutesAndKeepsTheChoice) {
+    WriteRegString("VKAppId", "0");
+    TFormLogin login(client, secrets, AllowingBrowser());
+    EXPECT_TRUE(login.LabelOwnApp->isHidden());  // nothing of the user's own yet
+    QString vkidSteps, standaloneSteps;
+    QTimer::singleShot(0, &login, [&] {
+        auto* dialog = qobject_cast<TFormAppId*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->RadioVKID->isChecked());  // the product's default route
+        vkidSteps = dialog->LabelHowTo->text();
+        dialog->RadioStandalone->click();
+        standaloneSteps = dialog->LabelHowTo->text();
+        QTest::keyClicks(dialog->EditAppId, "7654321");
+        QTest::keyClick(dialog->EditAppId, Qt::Key_Return);
+    });
+    login.BtnAuthVKClick();
+    WaitForExchange(login);
+    // VK ID: a business profile, extended access to wall and photos, the redirect address.
+    for (const char* said : {"бизнес-профиль", "расширенный доступ", "wall", "photos",
+                             "http://localhost/skedlo", "id.vk.com"})
+        EXPECT_TRUE(vkidSteps.contains(QString::fromUtf8(said))) << said;
+    EXPECT_FALSE(vkidSteps.contains("бесплатно"));
+    // Standalone: the older sign-in, VK's own blank page, the rights allowed at sign-in.
+    for (const char* said : {"Standalone", "dev.vk.com", "/blank.html", "разрешите"})
+        EXPECT_TRUE(standaloneSteps.contains(QString::fromUtf8(said))) << said;
+
+    EXPECT_EQ(ReadRegString("VKAppId"), "7654321");
+    EXPECT_EQ(ReadRegString("VKSignInFlow"), "implicit");
+    EXPECT_EQ(ConfiguredSignInFlow(), TSignInFlow::Implicit);
+    // The older flow signed in: its authorization page, its token in the address.
+    ASSERT_EQ(redirects.size(), 1);
+    EXPECT_TRUE(redirects[0].endsWith("/blank.html")) << redirects[0].toStdString();
+    const auto allowed = standin->Requests("/authorize/allow");
+    ASSERT_EQ(allowed.size(), 1u);
+    EXPECT_FALSE(allowed[0].HasParam("code_challenge"));
+    EXPECT_TRUE(standin->Requests("/oauth2/auth").empty());
+    EXPECT_EQ(login.result(), TFormLogin::SignedIn);
+    EXPECT_EQ(client.AccessToken, "vk1.a.standin-token");
+    EXPECT_FALSE(client.VKID.IsSet());
+
+    // The sign-in window offers the dialog again, filled in as kept; VK ID chosen this time.
+    TFormLogin again(client, secrets, AllowingBrowser());
+    ASSERT_FALSE(again.LabelOwnApp->isHidden());
+    bool shown = false;
+    QTimer::singleShot(0, &again, [&] {
+        auto* dialog = qobject_cast<TFormAppId*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        EXPECT_EQ(dialog->EditAppId->text(), "7654321");
+        EXPECT_TRUE(dialog->RadioStandalone->isChecked());
+        dialog->RadioVKID->click();
+        dialog->BtnOk->click();
+    });
+    emit again.LabelOwnApp->linkActivated("#");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ReadRegString("VKSignInFlow"), "vkid");
+    EXPECT_EQ(ConfiguredSignInFlow(), TSignInFlow::VKID);
+    again.BtnAuthVKClick();  // no question now: the id is there
+    WaitForExchange(again);
+    EXPECT_EQ(again.result(), TFormLogin::SignedIn);
+    EXPECT_TRUE(client.VKID.IsSet());
+    EXPECT_EQ(standin->Requests("/oauth2/auth").size(), 1u);
 }
 
 }  // namespace

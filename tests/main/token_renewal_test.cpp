@@ -64,6 +64,45 @@ TEST(TokenRenewalTimingTest, DueAheadRetriedAfterNoAnswerStoppedByARefusal) {
     skedlo::SetClockForTesting(nullptr);
 }
 
+// VK ID asked to come back later (server_error, temporarily_unavailable, slow_down): the
+// pause grows from a minute to thirty, and a renewal that went through starts it over.
+TEST(TokenRenewalTimingTest, VKIDAskingToWaitIsGivenAGrowingPause) {
+    QDateTime now(QDate(2026, 12, 14), QTime(12, 0));
+    skedlo::SetClockForTesting([&now] { return now; });
+    QList<TVKIDTokens> answers;
+    TokenRenewal renewal(nullptr,
+                         [&](const QString&, const QString&) { return answers.takeFirst(); });
+    auto finish = [&] {
+        while (renewal.IsRenewing()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    bool refused = false;
+    QObject::connect(&renewal, &TokenRenewal::refused, [&] { refused = true; });
+    TVKIDTokens busy;
+    busy.error = "temporarily_unavailable";
+    busy.busy = true;
+    renewal.SetSession({"r1", "d1", now.toSecsSinceEpoch() + 60});  // due now
+    for (int pause : {60, 120, 240, 480, 960, 1800, 1800}) {
+        SCOPED_TRACE(pause);
+        answers = {busy};
+        ASSERT_TRUE(renewal.Start());
+        finish();
+        now = now.addSecs(pause - 1);
+        EXPECT_FALSE(renewal.IsDue());
+        now = now.addSecs(1);
+        EXPECT_TRUE(renewal.IsDue());
+    }
+    answers = {TVKIDTokens{true, false, "a2", "r2", "d1", now.toSecsSinceEpoch() + 60, {}}};
+    ASSERT_TRUE(renewal.Start());
+    finish();
+    answers = {busy};
+    ASSERT_TRUE(renewal.Start());
+    finish();
+    now = now.addSecs(TokenRenewal::kBusyFirstSeconds);
+    EXPECT_TRUE(renewal.IsDue());  // a minute again
+    EXPECT_FALSE(refused);
+    skedlo::SetClockForTesting(nullptr);
+}
+
 // VK answers a renewal after the user signed out, or signed in with another account: the
 // answer belongs to a sign-in that is gone, and nothing comes of it.
 TEST(TokenRenewalTimingTest, AnAnswerAfterASignOutOrAnAccountChangeIsDropped) {
@@ -195,6 +234,70 @@ TEST_F(TokenRenewalTest, PublishNowWithATokenVKRefusedGoesOnceRenewed) {
         << form->VKHistory->Item(0).Failure.reason.toStdString();
     EXPECT_EQ(standin->Wall(123).size(), 1u);
     EXPECT_FALSE(form->Engine()->IsWaitingForSignIn());
+}
+
+// A renewal VK ID refused with HTTP 200 and an `error` member, or answered with another
+// request's `state`: the user is asked once to sign in, and nothing renews or asks again.
+class RenewalRefusedTest : public TokenRenewalTest,
+                           public ::testing::WithParamInterface<vkstandin::Failure> {};
+
+TEST_P(RenewalRefusedTest, TheUserIsAskedOnceAndNothingMoreHappens) {
+    Add("123", now.addSecs(-5), "due");
+    answers.yes = false;            // not now
+    standin->ExpireAccessTokens();  // early: VK answers 5, and the renewal is asked for
+    standin->FailNext("oauth2", GetParam());
+    for (int i = 0; i < 4; ++i) WindowTick();
+    EXPECT_EQ(standin->Requests("/oauth2/auth").size(), 1u);
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_TRUE(answers.questions[0].contains("Войти снова"));
+    // An hour on: no renewal, no second question, nothing published.
+    now = now.addSecs(3600);
+    for (int i = 0; i < 4; ++i) WindowTick();
+    EXPECT_EQ(standin->Requests("/oauth2/auth").size(), 1u);
+    EXPECT_EQ(answers.questions.size(), 1);
+    EXPECT_TRUE(standin->Wall(123).empty());
+    EXPECT_TRUE(form->Engine()->IsWaitingForSignIn());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VKIDAnswers, RenewalRefusedTest,
+    ::testing::Values(
+        vkstandin::Failure{vkstandin::FailureKind::VKIDError, 200, "invalid_grant", 0},
+        vkstandin::Failure{vkstandin::FailureKind::VKIDError, 200, "invalid_token", 0},
+        vkstandin::Failure{vkstandin::FailureKind::VKIDError, 200, "access_denied", 0},
+        vkstandin::Failure{vkstandin::FailureKind::VKIDError, 400, "invalid_request", 0},
+        vkstandin::Failure{vkstandin::FailureKind::VKIDWrongState, 0, "", 0}),
+    [](const ::testing::TestParamInfo<vkstandin::Failure>& info) {
+        return info.param.kind == vkstandin::FailureKind::VKIDWrongState
+                   ? std::string("another_state")
+                   : info.param.message + "_" + std::to_string(info.param.code);
+    });
+
+// VK ID asked to come back later (status 200 among them): a minute, then two, without asking
+// the user; then the renewal goes through and the post goes out.
+TEST_F(TokenRenewalTest, VKIDAskingToWaitIsTriedAgainLaterWithoutAsking) {
+    Add("123", now.addSecs(-5), "due");
+    standin->ExpireAccessTokens();
+    standin->FailNext("oauth2", {vkstandin::FailureKind::VKIDError, 200, "slow_down", 0});
+    standin->FailNext("oauth2", {vkstandin::FailureKind::VKIDError, 503, "server_error", 0});
+    WindowTick();  // VK answers 5: renewed at once, and VK ID asks to wait
+    WindowTick();
+    EXPECT_EQ(standin->Requests("/oauth2/auth").size(), 1u);
+    now = now.addSecs(TokenRenewal::kBusyFirstSeconds - 1);
+    WindowTick();
+    EXPECT_EQ(standin->Requests("/oauth2/auth").size(), 1u);
+    now = now.addSecs(1);
+    WindowTick();
+    EXPECT_EQ(standin->Requests("/oauth2/auth").size(), 2u);
+    now = now.addSecs(2 * TokenRenewal::kBusyFirstSeconds - 1);
+    WindowTick();
+    EXPECT_EQ(standin->Requests("/oauth2/auth").size(), 2u);
+    now = now.addSecs(1);
+    WindowTick();  // renewed
+    WindowTick();  // published
+    EXPECT_EQ(standin->Requests("/oauth2/auth").size(), 3u);
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+    EXPECT_TRUE(answers.questions.isEmpty());
 }
 
 }  // namespace

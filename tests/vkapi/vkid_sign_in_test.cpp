@@ -138,4 +138,92 @@ TEST_F(VKIDTest, ACodeWithAnotherVerifierOrADenialGivesNoToken) {
     EXPECT_TRUE(refusal.error.startsWith("access_denied")) << refusal.error.toStdString();
 }
 
+// VK ID's answers judged as its SDKs judge them: an `error` member is a refusal whatever the
+// status, 200 among them; some end the sign-in, others ask to come back later.
+TEST_F(VKIDTest, AnErrorMemberIsARefusalWhateverTheStatus) {
+    const TVKIDTokens first = SignIn();
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    struct Case {
+        const char* error;
+        int status;
+        bool refused, busy;
+    };
+    const Case cases[] = {
+        {"invalid_request", 200, true, false},
+        {"invalid_request", 400, true, false},
+        {"invalid_grant", 200, true, false},
+        {"invalid_grant", 400, true, false},
+        {"invalid_client", 200, true, false},
+        {"invalid_client", 401, true, false},
+        {"access_denied", 200, true, false},
+        {"access_denied", 403, true, false},
+        {"invalid_token", 200, true, false},
+        {"invalid_token", 401, true, false},
+        {"server_error", 200, false, true},
+        {"server_error", 500, false, true},
+        {"temporarily_unavailable", 200, false, true},
+        {"temporarily_unavailable", 503, false, true},
+        {"slow_down", 200, false, true},
+        {"slow_down", 429, false, true},
+        {"unsupported_grant_type", 200, true, false},  // any other error ends it too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.error) + " " + std::to_string(c.status));
+        standin->FailNext("oauth2", {vkstandin::FailureKind::VKIDError, c.status, c.error, 0});
+        const TVKIDTokens tokens = RefreshVKIDTokens(first.refreshToken, first.deviceId, {5, 5});
+        EXPECT_FALSE(tokens.ok);
+        EXPECT_EQ(tokens.refused, c.refused);
+        EXPECT_EQ(tokens.busy, c.busy);
+        EXPECT_TRUE(tokens.accessToken.isEmpty());
+        EXPECT_TRUE(tokens.error.startsWith(c.error)) << tokens.error.toStdString();
+    }
+    // Without an error member the status decides: a 4xx ends the sign-in, a 5xx waits.
+    standin->FailNext("oauth2", {vkstandin::FailureKind::HttpStatus, 403, "", 0});
+    const TVKIDTokens forbidden = RefreshVKIDTokens(first.refreshToken, first.deviceId, {5, 5});
+    EXPECT_TRUE(forbidden.refused);
+    standin->FailNext("oauth2", {vkstandin::FailureKind::HttpStatus, 502, "", 0});
+    const TVKIDTokens badGateway = RefreshVKIDTokens(first.refreshToken, first.deviceId, {5, 5});
+    EXPECT_FALSE(badGateway.refused);
+    EXPECT_TRUE(badGateway.busy);
+    // No answer at all is neither: tried again soon.
+    standin->FailNext("oauth2", {vkstandin::FailureKind::Drop, 0, "", 0});
+    const TVKIDTokens dropped = RefreshVKIDTokens(first.refreshToken, first.deviceId, {5, 5});
+    EXPECT_FALSE(dropped.ok);
+    EXPECT_FALSE(dropped.refused);
+    EXPECT_FALSE(dropped.busy);
+
+    // None of them spent the refresh token; VK still renews with it.
+    EXPECT_TRUE(RefreshVKIDTokens(first.refreshToken, first.deviceId, {5, 5}).ok);
+
+    // The code exchange is judged the same way.
+    standin->FailNext("oauth2", {vkstandin::FailureKind::VKIDError, 200, "invalid_grant", 0});
+    const TVKIDTokens exchanged = SignIn();
+    EXPECT_FALSE(exchanged.ok);
+    EXPECT_TRUE(exchanged.refused);
+}
+
+// An answer whose `state` is not the request's belongs to another request: its tokens are not
+// taken and the sign-in is over.
+TEST_F(VKIDTest, AnAnswerWithAnotherStateIsRefused) {
+    const TVKIDTokens first = SignIn();
+    ASSERT_TRUE(first.ok) << first.error.toStdString();
+    const auto sent = standin->Requests("/oauth2/auth");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Param("state").size(), 32u);
+
+    standin->FailNext("oauth2", {vkstandin::FailureKind::VKIDWrongState, 0, "", 0});
+    const TVKIDTokens renewed = RefreshVKIDTokens(first.refreshToken, first.deviceId, {5, 5});
+    EXPECT_FALSE(renewed.ok);
+    EXPECT_TRUE(renewed.refused);
+    EXPECT_TRUE(renewed.accessToken.isEmpty());
+    EXPECT_TRUE(renewed.refreshToken.isEmpty());
+    EXPECT_TRUE(renewed.error.contains("state")) << renewed.error.toStdString();
+
+    standin->FailNext("oauth2", {vkstandin::FailureKind::VKIDWrongState, 0, "", 0});
+    const TVKIDTokens exchanged = SignIn();
+    EXPECT_FALSE(exchanged.ok);
+    EXPECT_TRUE(exchanged.refused);
+    EXPECT_TRUE(exchanged.accessToken.isEmpty());
+}
+
 }  // namespace

@@ -35,6 +35,8 @@ void PrintHelp() {
         "  /control/delay?ms=2000   (every API and upload answer that much later)\n"
         "  /control/expire-tokens   (VK ID access tokens run out now)\n"
         "  /control/revoke-refresh  (VK ID refresh tokens are refused from now on)\n"
+        "  /control/rights?mask=8196[&token=T]  (account.getAppPermissions's mask: wall 8192,\n"
+        "                           photos 4, groups 262144; every token, or that one)\n"
         "Stop with Ctrl+C or SIGTERM.\n");
 }
 

@@ -173,6 +173,8 @@ struct Standin::State {
     int answerDelayMs = 0;
     int64_t fixedTime = 0;
     std::map<const httplib::Request*, size_t> recordOf;  // a request being handled -> its record
+    std::map<std::string, int> grantedRights;  // token -> account.getAppPermissions's mask
+    int defaultRights = rights::kAll;
 
     std::string ApiHost() const { return "127.0.0.1:" + std::to_string(httpsPort); }
 
@@ -323,6 +325,8 @@ struct Standin::State {
             send(ErrorObject(5, "User authorization failed: access_token has expired.", name));
             return;
         }
+        if (RefusedForRights(name, token->first, send)) return;
+        if (name == "account.getAppPermissions") return AppPermissions(token->first, send);
         if (name == "stats.trackVisitor") return send("{\"response\":1}");
         if (name == "groups.getById") return GroupsGetById(req, send);
         if (name == "photos.getAlbums") return GetAlbums(req, send);
@@ -803,7 +807,10 @@ struct Standin::State {
     void OAuth2(const httplib::Request& req, httplib::Response& res) {
         RecordForm(req, req.params, req.body.size());
         Failure failure;
-        if (TakeFailureLocked("oauth2", failure) && ApplyTransportFailure(failure, res)) return;
+        const bool failing = TakeFailureLocked("oauth2", failure);
+        if (failing && (VKIDErrorAnswer(failure, res) || ApplyTransportFailure(failure, res)))
+            return;
+        const bool wrongState = failing && failure.kind == FailureKind::VKIDWrongState;
         std::lock_guard lock(mutex);
         auto refuse = [&res](const std::string& error, const std::string& description) {
             res.status = 400;
@@ -841,8 +848,9 @@ struct Standin::State {
                             ",\"id_token\":\"standin.id.token\","
                             "\"token_type\":\"Bearer\",\"expires_in\":" +
                             std::to_string(accessLifetime) + ",\"user_id\":1234,\"state\":" +
-                            JsonString(req.get_param_value("state")) +
-                            ",\"scope\":\"wall photos groups\"}",
+                            JsonString(wrongState ? "other-" + req.get_param_value("state")
+                                                  : req.get_param_value("state")) +
+                            ",\"scope\":" + JsonString(ScopeOf(defaultRights)) + "}",
                         "application/json");
     }
 
@@ -1045,8 +1053,82 @@ struct Standin::State {
             answerDelayMs = int(ms);
             res.set_content("ok\n", "text/plain");
         });
+        RouteRights(server);
         server.set_read_timeout(30);
         server.set_write_timeout(30);
+    }
+
+    // Rights per token (account.getAppPermissions).
+
+    int RightsOf(const std::string& token) const {
+        const auto it = grantedRights.find(token);
+        return it == grantedRights.end() ? defaultRights : it->second;
+    }
+
+    // The right a method needs of the token, as far as the program calls it; 0: none.
+    static int RightNeeded(const std::string& method) {
+        if (method == "wall.post" || method == "wall.edit" || method == "wall.delete")
+            return rights::kWall;
+        if (method == "photos.getUploadServer" || method == "photos.save") return rights::kPhotos;
+        return 0;
+    }
+
+    template <typename Send>
+    bool RefusedForRights(const std::string& method, const std::string& token, Send send) {
+        const int needed = RightNeeded(method);
+        if (needed == 0 || (RightsOf(token) & needed) != 0) return false;
+        send(ErrorObject(15, "Access denied: no access to call this method", method));
+        return true;
+    }
+
+    template <typename Send>
+    void AppPermissions(const std::string& token, Send send) {
+        send("{\"response\":" + std::to_string(RightsOf(token)) + "}");
+    }
+
+    // VK ID's `scope`: the rights of the mask among those the program asks for.
+    static std::string ScopeOf(int mask) {
+        std::string scope;
+        for (const auto& [bit, name] : {std::pair{rights::kWall, "wall"},
+                                        std::pair{rights::kPhotos, "photos"},
+                                        std::pair{rights::kGroups, "groups"}}) {
+            if ((mask & bit) == 0) continue;
+            if (!scope.empty()) scope += ' ';
+            scope += name;
+        }
+        return scope;
+    }
+
+    // A refusal of VK ID's token endpoint as VK ID words it, at any status (200 among them).
+    static bool VKIDErrorAnswer(const Failure& f, httplib::Response& res) {
+        if (f.kind != FailureKind::VKIDError) return false;
+        res.status = f.code == 0 ? 200 : f.code;
+        const std::string error = f.message.empty() ? "invalid_grant" : f.message;
+        res.set_content("{\"error\":" + JsonString(error) +
+                            ",\"error_description\":\"refused by the stand-in\"}",
+                        "application/json");
+        return true;
+    }
+
+    // /control/rights?mask=8196[&token=..]: the rights tokens have from now on.
+    void RouteRights(httplib::Server& server) {
+        server.Get("/control/rights", [this](const httplib::Request& req, httplib::Response& res) {
+            int64_t mask = 0;
+            if (!ParseInt(req.get_param_value("mask"), mask)) {
+                res.status = 400;
+                res.set_content("mask (account.getAppPermissions's bits) is needed\n",
+                                "text/plain");
+                return;
+            }
+            std::lock_guard lock(mutex);
+            const std::string token = req.get_param_value("token");
+            if (token.empty()) {
+                defaultRights = int(mask);
+            } else {
+                grantedRights[token] = int(mask);
+            }
+            res.set_content("ok\n", "text/plain");
+        });
     }
 };
 
@@ -1275,6 +1357,15 @@ void Standin::RevokeRefreshTokens() {
 void Standin::SetAccessTokenLifetime(int seconds) {
     std::lock_guard lock(state_->mutex);
     state_->accessLifetime = seconds;
+}
+
+void Standin::SetGrantedRights(int mask, const std::string& token) {
+    std::lock_guard lock(state_->mutex);
+    if (token.empty()) {
+        state_->defaultRights = mask;
+    } else {
+        state_->grantedRights[token] = mask;
+    }
 }
 
 }  // namespace vkstandin

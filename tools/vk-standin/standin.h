@@ -49,7 +49,21 @@ enum class FailureKind {
     FewerPhotos,         // upload: one file fewer in photos_list than the request carried
     NeedCaptcha,         // token endpoint
     NeedValidation,      // token endpoint
+    // VK ID's token endpoint ("oauth2"): {"error":message,"error_description":..} with the
+    // status `code` (0: 200, as VK ID may answer a refusal).
+    VKIDError,
+    // VK ID's token endpoint: tokens as usual, but with a `state` other than the request's.
+    VKIDWrongState,
 };
+
+// The bits of account.getAppPermissions's mask (VK's own).
+namespace rights {
+constexpr int kNotify = 1, kFriends = 2, kPhotos = 4, kAudio = 8, kVideo = 16, kMessages = 4096,
+              kWall = 8192, kOffline = 65536, kGroups = 262144;
+// What a token has unless told otherwise: all the older flow asks for.
+constexpr int kAll =
+    kNotify | kFriends | kPhotos | kAudio | kVideo | kMessages | kWall | kOffline | kGroups;
+}  // namespace rights
 
 struct Failure {
     FailureKind kind = FailureKind::VkError;
@@ -142,6 +156,12 @@ public:
     void DeletePostponedInVK(int64_t communityId, int64_t postId);
     int UploadCount() const;
     std::string WallsPage() const;
+
+    // The rights VK granted a token (account.getAppPermissions's mask); an empty token: every
+    // token without rights of its own, those given later among them (rights::kAll until
+    // told). Without `wall` wall.post, wall.edit and wall.delete answer error 15; without
+    // `photos` photos.getUploadServer and photos.save do; VK ID's `scope` names what is left.
+    void SetGrantedRights(int mask, const std::string& token = {});
 
 private:
     struct State;

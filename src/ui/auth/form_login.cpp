@@ -154,6 +154,16 @@ TFormLogin::TFormLogin(TVKClient& client, SignInSecrets& secrets, BrowserAttempt
         QStringLiteral("Перейти на сайт бесплатных приложений компании Orvane Software"), 194, 284);
     connect(site, &QLabel::linkActivated, this, [] { OpenURL(FreeProductsURL()); });
 
+    LabelOwnApp = LinkLabel(this, "LabelOwnApp", QStringLiteral("Приложение VK и способ входа"),
+                            QStringLiteral("Своё приложение ВКонтакте и способ входа через него"),
+                            kTextLeft, 50);
+    connect(LabelOwnApp, &QLabel::linkActivated, this, [this] {
+        if (signingIn_) return;
+        AskForOwnAppId(this);
+        LabelOwnApp->setVisible(HasOwnAppId());
+    });
+    LabelOwnApp->setVisible(HasOwnAppId());
+
     LabelVersion = new QLabel(ProductVersion, this);
     LabelVersion->setObjectName(QStringLiteral("LabelVersion"));
     LabelVersion->setToolTip(QStringLiteral("Версия программы: ") + ProductVersion);
@@ -304,7 +314,10 @@ void TFormLogin::FinishReserveSignIn(const QString& token) {
 void TFormLogin::BtnAuthVKClick() {
     if (signingIn_) return;
     // Without an application of the product's own, the user's own one signs in.
-    if (ConfiguredAppId().isEmpty() && !AskForOwnAppId(this)) return;
+    if (ConfiguredAppId().isEmpty()) {
+        if (!AskForOwnAppId(this)) return;
+        LabelOwnApp->setVisible(HasOwnAppId());
+    }
     // One sign-in at a time: the buttons wait until this one has ended.
     SetBusy(true);
     if (ConfiguredSignInFlow() == TSignInFlow::Implicit) {

@@ -49,6 +49,9 @@ public:
     QToolButton* Image2 = nullptr;  // shows the password while pressed
     QLabel* LabelInfoAuth = nullptr;
     QLabel* LabelVersion = nullptr;
+    // "Приложение VK и способ входа": the user's own application and its route, shown once
+    // the user has one.
+    QLabel* LabelOwnApp = nullptr;
 
 private:
     void EditPasswordChange();

@@ -11,6 +11,7 @@
 #include "common/work_log.h"
 #include "publish/missed_posts.h"
 #include "publish/publication_engine.h"
+#include "publish/rights_check.h"
 #include "publish/token_renewal.h"
 #include "queue/queue_preload.h"
 #include "ui/auth/crypter.h"
@@ -142,10 +143,15 @@ void TMainForm::FormCreate() {
                 client_.AccessToken = token;
                 client_.VKID = session;
                 engine_->SignedIn(token);
+                rights_->Renewed(token);
+                ApplyRightsHold();
                 // Kept for the next start only when the user asked to stay signed in.
                 if (SignInSecrets::SignInKept()) secrets_->KeepSignIn(token, session, true);
             });
     connect(renewal_, &TokenRenewal::refused, this, &TMainForm::AskToSignInAgain,
+            Qt::QueuedConnection);
+    rights_ = new RightsCheck(this);
+    connect(rights_, &RightsCheck::checked, this, &TMainForm::OnRightsChecked,
             Qt::QueuedConnection);
 
     listModel_ = new TaskListModel(*VKHistory, Options, engine_, this);
@@ -744,6 +750,8 @@ void TMainForm::TimerSendTimer() {
     const QDateTime now = skedlo::Now();
     if (ClockJumpedForward(lastTick_, now, Options.OPT_MissedTolerance)) LookForMissedPosts();
     lastTick_ = now;
+    // A rights check that found no network asks again, and publishing waits for its answer.
+    if (rights_->RetryIfDue()) ApplyRightsHold();
     engine_->SetToken(client_.AccessToken);
     engine_->Tick();
     TimerSend->start();

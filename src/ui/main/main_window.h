@@ -19,6 +19,7 @@ class PublicationEngine;
 class QLabel;
 class TaskListView;
 class TokenRenewal;
+class RightsCheck;
 class TaskFilterBar;
 class QTimer;
 class TaskListModel;
@@ -77,6 +78,15 @@ public:
     void MI_LoadClick();
     void BtnSettingsClick();
     void MI_ChangeAutorizeClick();
+    // The sign-in window gave a token (any of its ways): publishing goes on with it, the
+    // renewal takes its session, and VK is asked which rights it has.
+    void TakeNewSignIn();
+    // Asks VK which rights the token has (account.getAppPermissions) off the window's thread;
+    // publishing waits meanwhile. Without `wall` or `groups` the window says at once what is
+    // missing and what to do, and nothing is published; without `photos` only posts with
+    // photos wait. Called at start and after every sign-in.
+    void StartRightsCheck();
+    RightsCheck* Rights() const { return rights_; }
     // "Выйти из учетной записи": after asking, the token, the refresh token and the password
     // go from this computer; publishing waits for a new sign-in.
     void MI_SignOutClick();
@@ -185,6 +195,10 @@ private:
     // Refuses a command on a post that is being published; true when refused.
     bool RefuseWhileBusy(const QString& key, const QString& what);
     void AskToSignInAgain();
+    // The rights check ended: the engine holds what the token may not do, and a missing right
+    // is told once per sign-in.
+    void OnRightsChecked();
+    void ApplyRightsHold();
     void OnKeptSignIn(const TKeptSignIn& kept);
     // A sign-in or sign-out of the user: a kept sign-in still being read no longer counts.
     void SettleSignIn();
@@ -222,6 +236,9 @@ private:
     TWorkLog* log_ = nullptr;
     TFormWorkLog* workLogWindow_ = nullptr;  // a child of the window, once opened
     TokenRenewal* renewal_ = nullptr;        // keeps a VK ID sign-in alive
+    RightsCheck* rights_ = nullptr;          // what VK lets the token do
+    int rightsTold_ = 0;        // the missing rights the user was told of (VK's bits)
+    QString askedToSignInFor_;  // the token VK refused that the user was asked about
     bool queueFileBlocked_ = false;
     static constexpr int kVisitorReportDelayMs = 20000;
     std::unique_ptr<QueuePreload> queuePreload_;  // until the list is filled

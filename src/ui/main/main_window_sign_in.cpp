@@ -3,13 +3,16 @@
 
 #include "common/work_log.h"
 #include "publish/publication_engine.h"
+#include "publish/rights_check.h"
 #include "publish/token_renewal.h"
 #include "ui/auth/form_login.h"
 #include "ui/auth/sign_in_secrets.h"
 #include "ui/common/user_prompts.h"
 #include "ui/main/main_window.h"
 #include "ui/main/tray_icon.h"
+#include "vkapi/app_rights.h"
 #include "vkapi/vk_client.h"
+#include "vkapi/vkid_sign_in.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -41,6 +44,7 @@ void TMainForm::OnKeptSignIn(const TKeptSignIn& kept) {
             renewal_->SetSession(kept.session);
             ShowSignInState();
             StartVisitorReport();
+            StartRightsCheck();
             return;
         case TKeptSignIn::None:
             ShowSignInState();
@@ -88,6 +92,11 @@ QString TMainForm::SignInWaitText() const {
     }
     if (client_.AccessToken.isEmpty())
         return QStringLiteral("Публикация ждёт входа во ВКонтакте (Файл → Сменить учетную запись)");
+    if (rights_ == nullptr) return {};
+    const TAppRights& rights = rights_->Rights();
+    if (rights.Lacks(vkrights::kWall) || rights.Lacks(vkrights::kGroups) ||
+        rights.Lacks(vkrights::kPhotos))
+        return MissingRightsStatus(rights.mask);
     return {};
 }
 
@@ -122,11 +131,48 @@ void TMainForm::MI_ChangeAutorizeClick() {
     // A new sign-in lifts the pause publishing took when VK refused the old one; a cancelled
     // or failed one leaves everything as it was.
     if (login.exec() != TFormLogin::SignedIn) return;
+    TakeNewSignIn();
+}
+
+void TMainForm::TakeNewSignIn() {
     engine_->SignedIn(client_.AccessToken);
     renewal_->SetSession(client_.VKID);
     SettleSignIn();
     StartVisitorReport();
+    StartRightsCheck();
     engine_->Tick();
+}
+
+void TMainForm::StartRightsCheck() {
+    rightsTold_ = 0;
+    rights_->Check(client_.AccessToken);
+    ApplyRightsHold();
+}
+
+void TMainForm::ApplyRightsHold() {
+    PublicationEngine::TRightsHold hold;
+    // Nothing goes out while VK is asked: a sign-in without `wall` would fail every post.
+    hold.all =
+        rights_->IsAsking() || rights_->Lacks(vkrights::kWall) || rights_->Lacks(vkrights::kGroups);
+    hold.photos = rights_->Lacks(vkrights::kPhotos);
+    hold.noWall = rights_->Lacks(vkrights::kWall);
+    engine_->HoldForRights(hold);
+    ShowSignInState();
+}
+
+void TMainForm::OnRightsChecked() {
+    ApplyRightsHold();
+    const TAppRights& rights = rights_->Rights();
+    if (rights.outcome != TAppRights::Known) return;
+    const int missing = ~rights.mask & (vkrights::kWall | vkrights::kGroups | vkrights::kPhotos);
+    if (missing == 0 || missing == rightsTold_ || terminating_) return;
+    rightsTold_ = missing;
+    const QString text = MissingRightsMessage(rights.mask, ConfiguredSignInFlow());
+    WriteLog(MissingRightsStatus(rights.mask), LogWarning);
+    if (tray_ != nullptr)
+        tray_->Notify(QStringLiteral("Права входа ВКонтакте"), MissingRightsStatus(rights.mask));
+    skedlo::ShowMessage(this, text, skedlo::PromptIcon::Warning,
+                        QStringLiteral("Права входа ВКонтакте"));
 }
 
 void TMainForm::MI_SignOutClick() {
@@ -141,6 +187,9 @@ void TMainForm::MI_SignOutClick() {
     client_.VKID = {};
     engine_->SignedIn({});
     renewal_->SetSession({});
+    rights_->Forget();
+    rightsTold_ = 0;
+    ApplyRightsHold();
     WriteLog(QStringLiteral("Выход из учетной записи ВКонтакте"), LogInfo);
     SettleSignIn();
 }
@@ -152,6 +201,9 @@ void TMainForm::AskToSignInAgain() {
         renewal_->Start(true);
         return;
     }
+    // Asked once for a token: a refused renewal and a post VK refused then are one question.
+    if (!client_.AccessToken.isEmpty() && askedToSignInFor_ == client_.AccessToken) return;
+    askedToSignInFor_ = client_.AccessToken;
     tray_->Notify(QStringLiteral("Публикация приостановлена"),
                   QStringLiteral("Вход во ВКонтакте больше не действует — войдите снова"));
     if (skedlo::AskYesNo(this,
