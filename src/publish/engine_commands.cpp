@@ -31,6 +31,17 @@ void PublicationEngine::GoNext(const QString& key) {
     Tick();
 }
 
+bool PublicationEngine::MoveToTomorrow(const QString& key, const QDateTime& when) {
+    TMyVKItems* item = queue_.Find(key);
+    if (item == nullptr || IsBusyWith(key) || !IsStoppedByDailyLimit(*item)) return false;
+    if (!lifecycle::Transition(Life(*item), TLifeEvent::MovedToTomorrow)) return false;
+    item->UserDate = when.date();
+    item->UserTime = when.time();
+    Forget(key);
+    Apply(*item, TLifeEvent::MovedToTomorrow);
+    return true;
+}
+
 bool PublicationEngine::PublishAgain(const QString& key, bool now) {
     TMyVKItems* item = queue_.Find(key);
     if (item == nullptr || IsBusyWith(key)) return false;

@@ -119,6 +119,7 @@ constexpr TCell kCells[] = {
     {L::Published, E::PublishAgain, L::Pending, ClearCopy | ClearFailure},
     {L::Published, E::DeleteAsked, L::Deleting},
     {L::Failed, E::PublishNow, L::Pending, ClearFailure},
+    {L::Failed, E::MovedToTomorrow, L::Pending, ClearFailure},
     {L::Unknown, E::PublishNow, L::Pending, ClearFailure},
 };
 
@@ -293,6 +294,7 @@ QString NameOf(TLifeEvent event) {
                                         "DeleteAsked",
                                         "TakeBackAsked",
                                         "MissedLeft",
+                                        "MovedToTomorrow",
                                         "FoundPublished",
                                         "FoundDeletedInVK",
                                         "FoundChangedInVK",

@@ -78,9 +78,10 @@ enum class TLifeEvent {
     EditedMoved,    // another community, or a time too close for VK to keep it
     PublishNow,
     PublishAgain,
-    DeleteAsked,    // remove from VK's postponed posts, or from the wall, too
-    TakeBackAsked,  // handing posts to VK was switched off
-    MissedLeft,     // its time passed while the program could not publish; the user keeps it
+    DeleteAsked,      // remove from VK's postponed posts, or from the wall, too
+    TakeBackAsked,    // handing posts to VK was switched off
+    MissedLeft,       // its time passed while the program could not publish; the user keeps it
+    MovedToTomorrow,  // VK's daily limit stopped it; the user moves it to the same time tomorrow
     // What a look at the community found of a post VK holds.
     FoundPublished,
     FoundDeletedInVK,  // gone from the postponed posts before its time, not on the wall

@@ -120,6 +120,9 @@ public:
     bool QualifiesForHandOff(const TMyVKItems& item) const;
     // VK changed this post in its own interface (seen by the last reconcile of this run).
     bool ChangedInVK(const QString& key) const { return changedInVK_.contains(key); }
+    // A post VK's limit of posts a day stopped goes at `when` (tomorrow) instead; false when
+    // refused (it is not such a post, or it runs).
+    bool MoveToTomorrow(const QString& key, const QDateTime& when);
     // A published post becomes a new publication: at once, or at its own time.
     bool PublishAgain(const QString& key, bool now = true);
     // The entry was edited or removed: its pause, any pending "publish now" and its hold as a

@@ -49,6 +49,11 @@ int TPublishBackoff::PauseSeconds(const QString& key) const {
     return entries_.value(key).pauseSeconds;
 }
 
+QDateTime TomorrowAtItsTime(const QTime& postTime, const QDateTime& now) {
+    const QTime time(postTime.hour(), postTime.minute());
+    return QDateTime(now.date().addDays(1), time.isValid() ? time : QTime(0, 0));
+}
+
 QDateTime EditorStartTime(const QDateTime& proposed, const QDateTime& now) {
     auto upToMinute = [](const QDateTime& t) {
         const QTime time = t.time();

@@ -26,6 +26,10 @@ inline constexpr int kProposalLeadSeconds = 600;
 // is earlier.
 QDateTime EditorStartTime(const QDateTime& proposed, const QDateTime& now);
 
+// Where "Перенести на завтра" moves a post VK's daily limit stopped: tomorrow, at the post's
+// own time of day (whole minutes).
+QDateTime TomorrowAtItsTime(const QTime& postTime, const QDateTime& now);
+
 // When a post whose publication failed may be tried again: 5 s after the first failure,
 // doubling up to 5 minutes. Retrying a refused post every few seconds for hours draws VK's
 // flood control and captchas. Success, an edit or "publish now" starts it afresh.

@@ -119,6 +119,16 @@ inline QString MissedReason() {
     return QStringLiteral("пропущена: её время прошло, пока программа не работала");
 }
 
+// What a post says that VK refused with its limit of posts a day in a community: it would go
+// out tomorrow.
+inline QString DailyLimitReason() {
+    return QStringLiteral("ВКонтакте не даёт публиковать больше записей сегодня");
+}
+
+inline bool IsStoppedByDailyLimit(const TMyVKItems& item) {
+    return item.State == TPostState::Failed && item.Failure.reason == DailyLimitReason();
+}
+
 // A post stopped because nobody can tell whether VK has it: publishing it asks first.
 inline bool IsStateUnknown(const TMyVKItems& item) {
     return item.State == TPostState::Failed && item.Failure.reason == UnknownStateReason();

@@ -1,6 +1,7 @@
 #include "vkapi/vk_answer.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -30,6 +31,13 @@ TStepFailure Permanent(const QString& reason, const QString& detail, int code = 
     TStepFailure f;
     f.failure = {TFailureKind::Permanent, code, reason, detail};
     return f;
+}
+
+bool NamesDailyLimit(const QString& message) {
+    static const QRegularExpression daily(
+        QStringLiteral(R"(\ba day\b|\bper day\b|\bdaily\b|в сутки|в день)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return daily.match(message).hasMatch();
 }
 
 TStepFailure FromVKError(int code, const QString& message) {
@@ -68,6 +76,9 @@ TStepFailure FromVKError(int code, const QString& message) {
             return Permanent(QStringLiteral("Нет прав на публикацию в этом сообществе"), detail,
                              code);
         case 214:
+            // The same code stands for a closed wall and for the limit of posts a day; only
+            // the message tells the limit, and a post it stopped would go out tomorrow.
+            if (NamesDailyLimit(message)) return Permanent(DailyLimitReason(), detail, code);
             return Permanent(
                 QStringLiteral(
                     "ВКонтакте не дал добавить запись: дневной лимит или закрытая стена"),

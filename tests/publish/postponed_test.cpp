@@ -179,3 +179,59 @@ TEST_F(PostponedTest, WithTheOptionOffNothingGoesToVKsPostponedPosts) {
 }
 
 }  // namespace
+
+// VK's limit of posts a day in a community answers 214, as a closed wall does; only the
+// message tells them apart.
+class DailyLimitTest : public EngineTest {};
+
+TEST_F(DailyLimitTest, APostStoppedByTheDailyLimitMovesToTomorrowInOneStep) {
+    struct Case {
+        const char* message;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"Access to adding post denied: you can only add 50 posts a day",
+         "ВКонтакте не даёт публиковать больше записей сегодня"},
+        {"Access to adding post denied: wall is closed",
+         "ВКонтакте не дал добавить запись: дневной лимит или закрытая стена"},
+    };
+    for (const Case& c : cases) {
+        const QString key = AddPost("123", c.message);
+        standin->FailNext("wall.post", {FailureKind::VkError, 214, c.message, 0});
+        RunTick();
+        EXPECT_EQ(Post(key).State, TPostState::Failed) << c.message;
+        EXPECT_EQ(Post(key).Failure.reason, c.reason);
+        EXPECT_EQ(IsStoppedByDailyLimit(Post(key)), c.reason == DailyLimitReason());
+    }
+    const QString limited = queue->Item(0).IDx;
+    const QString closed = queue->Item(1).IDx;
+    const QTime itsTime = Post(limited).UserTime;
+    const QDateTime tomorrow = TomorrowAtItsTime(itsTime, now);
+    EXPECT_EQ(tomorrow.date(), now.date().addDays(1));
+    EXPECT_EQ(tomorrow.time(), QTime(itsTime.hour(), itsTime.minute()));
+    EXPECT_FALSE(engine->MoveToTomorrow(closed, tomorrow));  // a closed wall stays as it is
+    ASSERT_TRUE(engine->MoveToTomorrow(limited, tomorrow));
+    EXPECT_EQ(Post(limited).State, TPostState::Pending);
+    EXPECT_TRUE(Post(limited).Failure.reason.isEmpty());
+    Restart();  // the new time is in the file
+    EXPECT_EQ(Post(limited).UserDate, now.date().addDays(1));
+    RunTick();
+    EXPECT_TRUE(standin->Wall(123).empty());  // not before its new time
+    Advance(24 * 3600);
+    RunTick();
+    EXPECT_EQ(Post(limited).State, TPostState::Published);
+    EXPECT_EQ(Post(closed).State, TPostState::Failed);
+}
+
+TEST_F(PostponedTest, AHandOffStoppedByTheDailyLimitIsPublishedByTheProgram) {
+    const QString key = AddPost("123", "Лимит в день", 0, 600);
+    standin->FailNext("wall.post",
+                      {FailureKind::VkError, 214,
+                       "Access to adding post denied: you can only add 50 posts a day", 0});
+    RunTick();
+    EXPECT_EQ(Post(key).State, TPostState::Pending);
+    EXPECT_EQ(Post(key).HandOff, THandOff::Refused);
+    Advance(600);
+    RunTick();
+    EXPECT_EQ(Post(key).State, TPostState::Published);
+}

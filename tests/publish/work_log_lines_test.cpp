@@ -46,7 +46,7 @@ TEST_F(WorkLogLinesTest, APublicationWithFaultsTellsItsStory) {
         {{" - photos.getAlbums: ok"}, "a call that went through"},
         {{" - photos.getUploadServer: ok"}, "a call that went through"},
         {{" - ERR upload 127.0.0.1/upload.php: HTTP 502"}, "a refused upload, where it went"},
-        {{" - upload 127.0.0.1/upload.php: ok, файлов: 1"}, "an upload that went through"},
+        {{" - upload 127.0.0.1/upload.php: ok, файлов: 2"}, "both photos in one upload"},
         {{" - ERR photos.save: VK error 10: Internal server error: save"}, "VK's words"},
         {{" - photos.save: ok"}, "the save that went through"},
         {{" - ERR wall.post: VK error 10: Internal server error: wall"}, "VK's words"},

@@ -180,6 +180,7 @@ void TMainForm::FormCreate() {
     ListBoxItems->setFocus();  // the keys of the rows work from the start
     connect(ListBoxItems, &TaskListView::publishRequested, this, &TMainForm::PublishNow);
     connect(ListBoxItems, &TaskListView::publishAgainRequested, this, &TMainForm::PublishAgain);
+    connect(ListBoxItems, &TaskListView::moveToTomorrowRequested, this, &TMainForm::MoveToTomorrow);
     connect(ListBoxItems, &TaskListView::editRequested, this, &TMainForm::EditPost);
     connect(ListBoxItems, &TaskListView::deleteRequested, this, &TMainForm::DeleteAfterQuestion);
     connect(ListBoxItems, &TaskListView::openInVKRequested, this, &TMainForm::OpenInVK);
@@ -452,6 +453,18 @@ void TMainForm::PublishAgain(const QString& key) {
     if (choice == 0) engine_->PublishAgain(key);
     if (choice == 1) PublishAgainAt(key);
     ReloadList();
+}
+
+void TMainForm::MoveToTomorrow(const QString& key) {
+    const int id = VKHistory->GetID(key);
+    if (id < 0 || !IsStoppedByDailyLimit(VKHistory->Item(id))) return;
+    const QDateTime when = TomorrowAtItsTime(VKHistory->Item(id).UserTime, skedlo::Now());
+    if (!engine_->MoveToTomorrow(key, when)) return;
+    ShowPost(key);
+    statusBar()->showMessage(
+        QStringLiteral("Запись перенесена на %1")
+            .arg(skedlo::FormatDateTimeForPeople(when, skedlo::SystemPatterns())),
+        8000);
 }
 
 void TMainForm::PublishAgainAt(const QString& key) {

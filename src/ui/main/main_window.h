@@ -141,6 +141,8 @@ public:
     void PublishAgain(const QString& key);
     // "Опубликовать ещё раз" at a time chosen in the editor.
     void PublishAgainAt(const QString& key);
+    // A post VK's daily limit stopped goes tomorrow at its own time.
+    void MoveToTomorrow(const QString& key);
     void DeleteAfterQuestion(const QString& key);
     // Ctrl+Z: the entry deleted last comes back as it was; one whose VK copy was deleted too
     // comes back as a local post.

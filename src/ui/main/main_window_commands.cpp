@@ -100,6 +100,9 @@ void TMainForm::BuildCommands() {
     QAction* duplicate = rowAction("MI_Duplicate", QStringLiteral("Дублировать запись"),
                                    {QKeySequence(Qt::CTRL | Qt::Key_D)}, &TMainForm::DuplicatePost);
     duplicate->setShortcutContext(Qt::WindowShortcut);
+    // The one step a post stopped by VK's limit of posts a day needs.
+    rowAction("MI_MoveToTomorrow", QStringLiteral("Перенести на завтра"),
+              {QKeySequence(Qt::CTRL | Qt::Key_T)}, &TMainForm::MoveToTomorrow);
     QAction* undo =
         action("MI_UndoDelete", QStringLiteral("Вернуть удалённую запись"), &TMainForm::UndoDelete);
     undo->setShortcut(QKeySequence::Undo);

@@ -96,6 +96,9 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
             return item.State == TPostState::Published;
         case OnVKRole:
             return IsSentState(item.State) && !item.VKPostId.isEmpty();
+        case TomorrowRole:
+            return IsStoppedByDailyLimit(item) ? TomorrowAtItsTime(item.UserTime, skedlo::Now())
+                                               : QDateTime();
         case HeaderRole:
             return false;
         case FirstLineRole:
@@ -131,6 +134,7 @@ QHash<int, QByteArray> TaskListModel::roleNames() const {
     names.insert(PublishableRole, "publishable");
     names.insert(PublishedRole, "published");
     names.insert(OnVKRole, "onVK");
+    names.insert(TomorrowRole, "tomorrow");
     names.insert(HeaderRole, "header");
     names.insert(FirstLineRole, "firstLine");
     names.insert(ShortTimeRole, "shortTime");

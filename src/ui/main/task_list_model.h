@@ -39,6 +39,7 @@ public:
         SignedRole,                  // UserSign
         AsCommunityRole,             // the post goes (or went) out in the community's name
         OnVKRole,                    // VK has the post, on the wall or postponed, by its id
+        TomorrowRole,  // VK's daily limit stopped it: where "Перенести на завтра" moves it
     };
 
     TaskListModel(const TMyPostHistory& queue, const TOptions& options,

@@ -5,10 +5,22 @@
 
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+
+namespace {
+
+// The command names the time it moves the post to, so the user sees it before choosing.
+QString MoveToTomorrowText(const QDateTime& when) {
+    return QStringLiteral("Перенести на завтра, %1 в %2")
+        .arg(QLocale(QLocale::Russian).toString(when.date(), QStringLiteral("d MMMM")),
+             when.time().toString(QStringLiteral("HH:mm")));
+}
+
+}  // namespace
 
 TaskListView::TaskListView(QWidget* parent) : QListView(parent) {
     setObjectName(QStringLiteral("ListBoxItems"));
@@ -176,6 +188,11 @@ void TaskListView::contextMenuEvent(QContextMenuEvent* event) {
         QAction* now = menu.addAction(QStringLiteral("Опубликовать сейчас"), this,
                                       [this, key] { emit publishRequested(key); });
         now->setEnabled(index.data(TaskListModel::PublishableRole).toBool());
+    }
+    const QDateTime tomorrow = index.data(TaskListModel::TomorrowRole).toDateTime();
+    if (tomorrow.isValid()) {
+        menu.addAction(MoveToTomorrowText(tomorrow), this,
+                       [this, key] { emit moveToTomorrowRequested(key); });
     }
     menu.addAction(QStringLiteral("Редактировать"), this, [this, key] { emit editRequested(key); });
     if (index.data(TaskListModel::OnVKRole).toBool()) {

@@ -27,6 +27,7 @@ public:
 signals:
     void publishRequested(const QString& key);
     void publishAgainRequested(const QString& key);
+    void moveToTomorrowRequested(const QString& key);
     void editRequested(const QString& key);
     void deleteRequested(const QString& key);
     void openInVKRequested(const QString& key);
