@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThread>
 
 namespace {
@@ -394,18 +395,41 @@ void PublicationEngine::BeginWallPost(TMyVKItems& item) {
     // A post queued before each post had its sender goes out as the global option says now;
     // from here its row keeps showing that.
     if (!item.FromGroup) item.FromGroup = options_.OPT_SendByGroup;
-    const QString error = save_ ? save_() : QString();
+    const QString key = item.IDx;
+    if (saveLater_) {
+        // The post stays this job's until the save ends: nothing else starts meanwhile.
+        const quint64 mark = ++markSaves_;
+        emit postChanged(key);
+        QPointer<PublicationEngine> alive(this);
+        return saveLater_([alive, mark, key, before](const QString& error) {
+            // Only the save this job waits for, and only once.
+            if (!alive || alive->markSaves_ != mark || !alive->IsBusyWith(key)) return;
+            ++alive->markSaves_;
+            alive->MarkSaved(key, before, error);
+        });
+    }
+    MarkSaved(key, before, save_ ? save_() : QString());
+}
+
+void PublicationEngine::MarkSaved(const QString& key, const TMyVKItems& before,
+                                  const QString& error) {
+    TMyVKItems* item = queue_.Find(key);
+    if (item == nullptr) return EndJob();
     if (!error.isEmpty()) {
         // Nothing goes out whose mark did not reach the disk.
-        item = before;
+        *item = before;
         emit saveFailed(error);
         TEventData data;
         data.failure.failure = {TFailureKind::Transient, 0,
                                 QStringLiteral("Очередь не сохраняется — публикация отложена"),
                                 error};
-        return Apply(item, TLifeEvent::MarkNotSaved, data);
+        return Apply(*item, TLifeEvent::MarkNotSaved, data);
     }
-    Dispatch(JobFor(item, busyHandOff_ ? TPublicationJob::HandOff : TPublicationJob::WallPost));
+    if (!stopped_.isEmpty()) {
+        // Another instance took over meanwhile: the mark stays, the next look decides.
+        return EndJob();
+    }
+    Dispatch(JobFor(*item, busyHandOff_ ? TPublicationJob::HandOff : TPublicationJob::WallPost));
 }
 
 void PublicationEngine::OnPhotosUploaded(quint64 jobId, const QString&,
@@ -431,6 +455,12 @@ void PublicationEngine::EndJob() {
 }
 
 void PublicationEngine::Save() {
+    if (saveLater_) {
+        QPointer<PublicationEngine> alive(this);
+        return saveLater_([alive](const QString& error) {
+            if (alive && !error.isEmpty()) emit alive->saveFailed(error);
+        });
+    }
     if (!save_) return;
     const QString error = save_();
     if (!error.isEmpty()) emit saveFailed(error);

@@ -46,6 +46,8 @@ class PublicationEngine : public QObject {
 public:
     // Saves the queue; returns why it failed, empty when it did not.
     using SaveQueue = std::function<QString()>;
+    // Saves the queue off the window's thread and tells how it went, later, on this thread.
+    using SaveQueueLater = std::function<void(std::function<void(const QString& error)> done)>;
 
     PublicationEngine(TMyPostHistory& queue, const TOptions& options, SaveQueue save,
                       QObject* parent = nullptr);
@@ -58,6 +60,9 @@ public:
     // post that is not on it. A first start with the file adopts the posts the queue says VK
     // has. Called once the queue is loaded.
     void SetLedgerFile(const QString& path);
+    // From now on the queue is saved off the window's thread: a wall.post or a hand-off goes
+    // out only once the save of its mark has ended well.
+    void SetSaveLater(SaveQueueLater saveLater) { saveLater_ = std::move(saveLater); }
     // Where the worker's VK client writes its log lines.
     void SetLog(TWorkLog* log) { log_ = log; }
     // The token the jobs use; a new one lifts the pause after VK refused the old one.
@@ -183,6 +188,8 @@ private:
     void GoNext(const QString& key);
     void Dispatch(TPublicationJob job);
     void BeginWallPost(TMyVKItems& item);
+    // The mark's save ended: the post goes out, or, when the mark is not on disk, it does not.
+    void MarkSaved(const QString& key, const TMyVKItems& before, const QString& error);
     void OnPhotosUploaded(quint64 jobId, const QString& key, const QMap<int, QString>& photoIds);
     void OnFinished(const TPublicationResult& result);
     void EndJob();
@@ -199,6 +206,8 @@ private:
     TMyPostHistory& queue_;
     const TOptions& options_;
     SaveQueue save_;
+    SaveQueueLater saveLater_;
+    quint64 markSaves_ = 0;  // tells a mark's save from a later one of another job
     QString token_;
     TWorkLog* log_ = nullptr;
     QThread* thread_ = nullptr;

@@ -887,6 +887,12 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
 void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
                                        const skedlo::DateTimePatterns& patterns,
                                        TSaveKind kind) const {
+    SaveEntriesToFile(MyVKItems, options_.OPT_SaveDelPosted, FileName, patterns, kind);
+}
+
+void TMyPostHistory::SaveEntriesToFile(const QList<TMyVKItems>& entries, bool skipPublished,
+                                       const QString& FileName,
+                                       const skedlo::DateTimePatterns& patterns, TSaveKind kind) {
     const QString folder = QFileInfo(FileName).absolutePath();
     if (!QDir().mkpath(folder)) {
         const int error = errno;
@@ -913,8 +919,8 @@ void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
     EntryWriter first(size_t(kBatch) * 512), second(size_t(kBatch) * 512);
     auto format = [&](EntryWriter& out, qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
-            const TMyVKItems& item = MyVKItems[i];
-            if (options_.OPT_SaveDelPosted && item.State == TPostState::Published) continue;
+            const TMyVKItems& item = entries[i];
+            if (skipPublished && item.State == TPostState::Published) continue;
             AppendEntry(out, item, patterns);
         }
     };
@@ -936,8 +942,8 @@ void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
     // UTF-8 keeps every character; the byte-order mark tells older readers so.
     first.Ascii("\xEF\xBB\xBF");
     AppendFormatEntry(first);
-    for (qsizetype from = 0; from < MyVKItems.size(); from += kBatch) {
-        const qsizetype to = std::min(from + kBatch, MyVKItems.size());
+    for (qsizetype from = 0; from < entries.size(); from += kBatch) {
+        const qsizetype to = std::min(from + kBatch, entries.size());
         const qsizetype middle = from + (to - from) / 2;
         if (to - from >= 256) {
             // The future waits for its half also when this one throws, and passes on what

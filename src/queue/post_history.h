@@ -83,12 +83,18 @@ public:
     void SaveHistoryToFile(const QString& FileName,
                            const skedlo::DateTimePatterns& patterns = skedlo::SystemPatterns(),
                            TSaveKind kind = TSaveKind::Queue) const;
+    // The same for entries taken from a queue (a copy written off the window's thread);
+    // skipPublished: OPT_SaveDelPosted.
+    static void SaveEntriesToFile(const QList<TMyVKItems>& entries, bool skipPublished,
+                                  const QString& FileName, const skedlo::DateTimePatterns& patterns,
+                                  TSaveKind kind = TSaveKind::Queue);
     static QString PreviousFile(const QString& FileName);
 
     // Takes over every post of `other`, whose keys it goes on from; this queue has none yet.
     void TakePostsFrom(TMyPostHistory& other);
 
     int Count() const { return int(MyVKItems.size()); }
+    const TOptions& Options() const { return options_; }
     const TMyVKItems& Item(int Id) const { return MyVKItems.at(Id); }
     TMyVKItems& ItemAt(int Id) { return MyVKItems[Id]; }  // to change in place
     const QList<TMyVKItems>& Items() const { return MyVKItems; }

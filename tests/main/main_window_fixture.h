@@ -41,7 +41,7 @@ protected:
         timer.start();
         do {
             QApplication::processEvents(QEventLoop::AllEvents, 10);
-        } while (form->IsPublishing() && timer.elapsed() < ms);
+        } while ((form->IsPublishing() || form->SavesUnderWay()) && timer.elapsed() < ms);
         QApplication::processEvents();
     }
     // One tick of the publishing timer, and whatever job it started, to its end.

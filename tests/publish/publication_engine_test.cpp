@@ -228,3 +228,39 @@ TEST_F(EngineRulesTest, ALongCyrillicPostGoesInTheFormBody) {
 }
 
 }  // namespace
+
+// The program saves the queue off the window's thread: the post goes out only once the save
+// of its "publishing" mark has ended well.
+TEST_F(EngineRulesTest, WithSavesOffTheWindowThreadTheMarkIsOnDiskBeforeThePostGoes) {
+    std::vector<std::function<void(const QString&)>> saves;
+    engine->SetSaveLater(
+        [&saves](std::function<void(const QString&)> done) { saves.push_back(std::move(done)); });
+    const QString key = AddPost("123", "Отметка на диске");
+    engine->Tick();
+    QApplication::processEvents();
+    ASSERT_EQ(saves.size(), 1u);  // the mark's save, not yet ended
+    EXPECT_TRUE(engine->IsBusyWith(key));
+    EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
+    // The disk is full: nothing goes, the post waits for a later try.
+    saves[0]("Не удалось записать файл: на диске нет места");
+    RunTick();
+    EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
+    EXPECT_EQ(Post(key).State, TPostState::Pending);
+    EXPECT_EQ(Post(key).Failure.reason, "Очередь не сохраняется — публикация отложена");
+
+    Advance(600);
+    saves.clear();
+    engine->Tick();
+    ASSERT_FALSE(saves.empty());
+    EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
+    std::exchange(saves.back(), nullptr)({});
+    QElapsedTimer timer;
+    timer.start();
+    while (Post(key).State != TPostState::Published && timer.elapsed() < 10000) {
+        for (size_t i = 0; i < saves.size(); ++i)
+            if (saves[i]) std::exchange(saves[i], nullptr)({});
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(Post(key).State, TPostState::Published);
+    EXPECT_EQ(standin->Requests("/method/wall.post").size(), 1u);
+}

@@ -96,6 +96,7 @@ TMainForm::~TMainForm() {
     setAcceptDrops(false);
     delete engine_;
     engine_ = nullptr;
+    saver_->Flush();  // the queue's last copy reaches the disk
     // An update download still running is given up and waited for.
     for (TDownLoader* loader : findChildren<TDownLoader*>()) {
         loader->Cancel();
@@ -119,6 +120,8 @@ void TMainForm::FormCreate() {
     log_ = ProgramLog() != nullptr ? ProgramLog() : new TWorkLog(this);
     engine_ = new PublicationEngine(
         *VKHistory, Options, [this] { return SaveQueueNow(); }, this);
+    engine_->SetSaveLater(
+        [this](std::function<void(const QString&)> done) { SaveQueueLater(std::move(done)); });
     engine_->SetLog(log_);
     engine_->SetToken(client_.AccessToken);
     connect(engine_, &PublicationEngine::postChanged, this, [this] { ReloadList(); });
@@ -657,6 +660,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     TimerAutoSave->stop();
     TimerUpdate->stop();
     TimerDialogs->stop();
+    saver_->Flush();  // the program ends with the queue on disk
     emit closed();
 }
 
@@ -724,16 +728,41 @@ void TMainForm::BtnSaveClick() {
                                         "удалось прочитать полностью и сохранить копию")
                              .arg(HistoryFilePath()));
     }
-    VKHistory->SaveHistoryToFile(HistoryFilePath());
+    saver_->SaveNow(*VKHistory, HistoryFilePath());
+}
+
+void TMainForm::SaveQueueLater(std::function<void(const QString&)> done) {
+    if (queueFileBlocked_) {
+        try {
+            BtnSaveClick();  // says why the file is not written over
+        } catch (const EAppError& error) {
+            lastSaveError_ = error.Text();
+            if (done) done(error.Text());
+        }
+        return;
+    }
+    saver_->SaveLater(*VKHistory, HistoryFilePath(),
+                      [this, done = std::move(done)](const QString& error) {
+                          NoteSaveOutcome(error);
+                          if (done) done(error);
+                      });
+}
+
+void TMainForm::NoteSaveOutcome(const QString& error) {
+    if (!error.isEmpty()) {
+        lastSaveError_ = error;
+        return;
+    }
+    // A save failure the status bar still shows no longer holds.
+    if (!lastSaveError_.isEmpty() && statusBar()->currentMessage() == lastSaveError_)
+        statusBar()->clearMessage();
+    lastSaveError_.clear();
 }
 
 QString TMainForm::SaveQueueNow() {
     try {
         BtnSaveClick();
-        // A save failure the status bar still shows no longer holds.
-        if (!lastSaveError_.isEmpty() && statusBar()->currentMessage() == lastSaveError_)
-            statusBar()->clearMessage();
-        lastSaveError_.clear();
+        NoteSaveOutcome({});
         return {};
     } catch (const EAppError& error) {
         lastSaveError_ = error.Text();

@@ -5,6 +5,7 @@
 #include "queue/leftover_queue.h"
 #include "queue/post_history.h"
 #include "queue/queue_preload.h"
+#include "queue/queue_saver.h"
 #include "ui/auth/sign_in_secrets.h"
 #include "ui/main/form_drop_import.h"
 
@@ -69,6 +70,10 @@ public:
     // Saves the queue after a change; returns why it failed (also shown in the status bar),
     // empty when it did not.
     QString SaveQueueNow();
+    // The engine's saves: off the window's thread; `done` hears how it went.
+    void SaveQueueLater(std::function<void(const QString&)> done);
+    // Whether the queue file is being written (or a write waits).
+    bool SavesUnderWay() const { return saver_->Busy(); }
 
     // The window's commands (toolbar, menus, tray).
     void BtnAddClick();
@@ -239,8 +244,8 @@ private:
     TFormWorkLog* workLogWindow_ = nullptr;  // a child of the window, once opened
     TokenRenewal* renewal_ = nullptr;        // keeps a VK ID sign-in alive
     RightsCheck* rights_ = nullptr;          // what VK lets the token do
-    int rightsTold_ = 0;        // the missing rights the user was told of (VK's bits)
-    QString askedToSignInFor_;  // the token VK refused that the user was asked about
+    int rightsTold_ = 0;                     // the missing rights the user was told of (VK's bits)
+    QString askedToSignInFor_;               // the token VK refused that the user was asked about
     bool queueFileBlocked_ = false;
     static constexpr int kVisitorReportDelayMs = 20000;
     std::unique_ptr<QueuePreload> queuePreload_;  // until the list is filled
@@ -254,6 +259,8 @@ private:
     QStringList missedWaiting_;    // held missed posts the question has not settled yet
     QSet<QString> missedSettled_;  // released by the user: not asked about again this run
     bool missedQuestionOpen_ = false;
-    QDateTime lastTick_;     // when the publishing timer last ticked, to see the clock jump
+    QDateTime lastTick_;  // when the publishing timer last ticked, to see the clock jump
+    void NoteSaveOutcome(const QString& error);
+    std::unique_ptr<TQueueSaver> saver_ = std::make_unique<TQueueSaver>();
     QString lastSaveError_;  // what the status bar says of the last failed save
 };

@@ -1,0 +1,99 @@
+#include "queue/queue_saver.h"
+
+#include "common/errors.h"
+#include "queue/post_history.h"
+
+#include <QThread>
+
+TQueueSaver::TQueueSaver(QObject* parent) : QObject(parent) {}
+
+TQueueSaver::~TQueueSaver() {
+    Flush();
+}
+
+TQueueSaver::Copy TQueueSaver::CopyOf(const TMyPostHistory& queue, const QString& file) {
+    Copy copy;
+    copy.entries = queue.Items();
+    copy.skipPublished = queue.Options().OPT_SaveDelPosted;
+    copy.file = file;
+    copy.patterns = skedlo::SystemPatterns();
+    return copy;
+}
+
+void TQueueSaver::SaveLater(const TMyPostHistory& queue, const QString& file, Done done) {
+    QList<Done> waitingDone = waiting_ ? std::move(waiting_->done) : QList<Done>();
+    waiting_ = CopyOf(queue, file);
+    waiting_->done = std::move(waitingDone);
+    if (done) waiting_->done << std::move(done);
+    StartWaiting();
+}
+
+void TQueueSaver::StartWaiting() {
+    if (writer_ || !waiting_) return;
+    Copy copy = std::move(*waiting_);
+    waiting_.reset();
+    writingDone_ = std::move(copy.done);
+    copy.done.clear();
+    auto error = std::make_shared<QString>();
+    writeError_ = error;
+    writer_.reset(QThread::create([copy = std::move(copy), error] {
+        try {
+            TMyPostHistory::SaveEntriesToFile(copy.entries, copy.skipPublished, copy.file,
+                                              copy.patterns);
+        } catch (const EAppError& e) {
+            *error = e.Text();
+        } catch (const std::exception& e) {
+            *error = QString::fromLocal8Bit(e.what());
+        }
+    }));
+    QThread* thread = writer_.get();
+    connect(thread, &QThread::finished, this, [this, thread] {
+        // A SaveNow or a Flush may have ended this write already.
+        if (writer_.get() == thread) FinishWriting();
+    });
+    writer_->start();
+}
+
+void TQueueSaver::FinishWriting() {
+    if (!writer_) return;
+    writer_->wait();
+    writer_.reset();
+    const QString error = *writeError_;
+    WriteEnded(error);
+}
+
+void TQueueSaver::WriteEnded(const QString& error) {
+    const QList<Done> done = std::exchange(writingDone_, {});
+    for (const Done& d : done) d(error);
+    StartWaiting();
+}
+
+void TQueueSaver::SaveNow(const TMyPostHistory& queue, const QString& file) {
+    // The write under way holds an older copy: it ends before this one starts, so it never
+    // replaces a newer file. What waits is older than this copy and goes with it.
+    if (writer_) {
+        writer_->wait();
+        writer_.reset();
+        const QList<Done> done = std::exchange(writingDone_, {});
+        const QString error = *writeError_;
+        for (const Done& d : done) d(error);
+    }
+    const QList<Done> waited = waiting_ ? std::move(waiting_->done) : QList<Done>();
+    waiting_.reset();
+    QString error;
+    try {
+        queue.SaveHistoryToFile(file);
+    } catch (const EAppError& e) {
+        error = e.Text();
+        for (const Done& d : waited) d(error);
+        throw;
+    }
+    for (const Done& d : waited) d(error);
+}
+
+void TQueueSaver::Flush() {
+    while (writer_ || waiting_) {
+        if (!writer_) StartWaiting();
+        FinishWriting();
+    }
+}
