@@ -1,6 +1,8 @@
-// Publishing a post with three photos against the local VK stand-in over TLS, with the
-// real one-second pause after each photo: the first publication of a run (album lookup
-// included) and the second one to the same community.
+// Publishing a post with ten photos against the local VK stand-in over TLS, at VK's own pace
+// of three API calls a second: the first publication of a run (album lookup included) and the
+// second one to the same community. The counters say how many requests went, how many were
+// API calls and how many uploads (goal: 5 API calls and 2 uploads besides the album's look-up,
+// under three seconds).
 
 #include "common/product_config.h"
 #include "common/work_log.h"
@@ -29,7 +31,7 @@ struct Stage {
         standin = std::make_unique<vkstandin::Standin>(config);
         standin->Start();
         UseStandinProduct(home, *standin);
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 10; ++i) {
             QImage image(1280, 960, QImage::Format_RGB32);
             image.fill(QColor(40 * i, 120, 200));
             const QString path = home.filePath(QStringLiteral("photo%1.jpg").arg(i));
@@ -53,28 +55,29 @@ void Publish(benchmark::State& state, bool second) {
         client.AccessToken = QStringLiteral("vk1.a.standin-token");
         if (second)
             client.VK_AddPost("123", "warm-up", stage.photos, "", false, QString::number(++post));
-        const size_t before = stage.standin->Requests().size();
-        const int uploadsBefore = stage.standin->UploadCount();
+        stage.standin->ClearRequests();
         state.ResumeTiming();
-        const bool ok = client.VK_AddPost("123", "Три фото", stage.photos, "https://example.org",
+        const bool ok = client.VK_AddPost("123", "Десять фото", stage.photos, "https://example.org",
                                           false, QString::number(++post));
         state.PauseTiming();
         if (!ok) state.SkipWithError("not published");
-        state.counters["requests"] = double(stage.standin->Requests().size() - before);
-        state.counters["uploads"] = stage.standin->UploadCount() - uploadsBefore;
+        const auto requests = stage.standin->Requests();
+        state.counters["requests"] = double(requests.size());
+        state.counters["uploads"] = double(stage.standin->Requests("/upload.php").size());
+        state.counters["api_calls"] = double(requests.size()) - state.counters["uploads"];
         state.ResumeTiming();
     }
 }
 
-void BM_PublishThreePhotosFirst(benchmark::State& state) {
+void BM_PublishTenPhotosFirst(benchmark::State& state) {
     Publish(state, false);
 }
-void BM_PublishThreePhotosSecond(benchmark::State& state) {
+void BM_PublishTenPhotosSecond(benchmark::State& state) {
     Publish(state, true);
 }
 
-BENCHMARK(BM_PublishThreePhotosFirst)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PublishThreePhotosSecond)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PublishTenPhotosFirst)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PublishTenPhotosSecond)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
