@@ -195,6 +195,8 @@ const TTourStop kTour[] = {
     // A published post deleted from the wall too; a missed post the user keeps.
     {"Published+DeleteAsked", "Advance(4,0) Tick(0,0) DeleteFromWall(0,0) Tick(0,0)"},
     {"Pending+MissedLeft", "LeaveMissed(0,0) Tick(0,0) Advance(4,0) Tick(0,0)"},
+    // VK's limit of posts a day stops the post; it goes the next day.
+    {"Failed+MovedToTomorrow", "Advance(4,0) MoveToTomorrow(0,0) Tick(0,0) Advance(4,0) Tick(0,0)"},
     // The file edited by hand with the program closed, a change still to send.
     {"Deleting+NotMadeHere", "Tick(0,0) FileEditedByHand(1,4)"},
     {"Postponed+BadCommunity", "Tick(0,0) FileEditedByHand(1,5)"},

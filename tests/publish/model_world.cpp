@@ -61,7 +61,8 @@ const char* const kKindNames[] = {"Add",
                                   "LookupRefusedForGood",
                                   "SignOutWhileRenewing",
                                   "LeaveMissed",
-                                  "DeleteFromWall"};
+                                  "DeleteFromWall",
+                                  "MoveToTomorrow"};
 static_assert(std::size(kKindNames) == TModelStep::kKindCount);
 
 const char* const kEndpoints[] = {"wall.post", "wall.edit",    "wall.delete",
@@ -503,6 +504,19 @@ void TModelWorld::Do(const TModelStep& step) {
             if (queue_->Item(index).State != TPostState::Pending || WindowRefuses(key)) return;
             engine_->HoldMissed({key});
             engine_->LeaveMissed({key});
+            WaitIdle();
+            return;
+        }
+        case TModelStep::MoveToTomorrow: {
+            standin_->FailNext(
+                "wall.post", {FailureKind::VkError, 214,
+                              "Access to adding post denied: you can only add 50 posts a day", 0});
+            RunTick();
+            const int index = Pick(step.a);
+            if (index < 0) return;
+            const TMyVKItems item = queue_->Item(index);
+            if (!IsStoppedByDailyLimit(item) || WindowRefuses(item.IDx)) return;
+            engine_->MoveToTomorrow(item.IDx, TomorrowAtItsTime(item.UserTime, skedlo::Now()));
             WaitIdle();
             return;
         }

@@ -60,8 +60,9 @@ struct TModelStep {
         // Only in the tour's fixed lists, so the seeds' lists stay as they were:
         LeaveMissed,     // the user keeps a post missed while the program was off
         DeleteFromWall,  // the user deletes a published post from the wall too
+        MoveToTomorrow,  // VK's limit of posts a day stops a post; the user moves it a day on
     };
-    static constexpr int kKindCount = DeleteFromWall + 1;
+    static constexpr int kKindCount = MoveToTomorrow + 1;
     Kind kind = Tick;
     uint32_t a = 0;
     uint32_t b = 0;

@@ -1007,14 +1007,16 @@ struct Standin::State {
             res.set_content(WallsPage(), "text/html; charset=utf-8");
         });
         // Faults on request, for trying the program by hand: /control/fail?endpoint=wall.post
-        // &kind=vk|http|timeout|drop|lost&code=10&times=1&ms=3000, /control/delay?ms=2000.
+        // &kind=vk|http|timeout|drop|lost|fewer&code=10&times=1&ms=3000[&message=...],
+        // /control/delay?ms=2000, /control/pace?calls=3.
         server.Get("/control/fail", [this](const httplib::Request& req, httplib::Response& res) {
             static const std::map<std::string, FailureKind> kinds = {
                 {"vk", FailureKind::VkError},
                 {"http", FailureKind::HttpStatus},
                 {"timeout", FailureKind::Timeout},
                 {"drop", FailureKind::Drop},
-                {"lost", FailureKind::DropAfterHandling}};
+                {"lost", FailureKind::DropAfterHandling},
+                {"fewer", FailureKind::FewerPhotos}};
             const auto kind = kinds.find(req.get_param_value("kind"));
             int64_t code = 0, times = 1, ms = 0;
             ParseInt(req.get_param_value("code"), code);
@@ -1027,10 +1029,19 @@ struct Standin::State {
                                 "text/plain");
                 return;
             }
+            const std::string message = req.has_param("message") ? req.get_param_value("message")
+                                                                 : "Fault asked for by hand";
             std::lock_guard lock(mutex);
             for (int64_t i = 0; i < times; ++i)
-                failures[endpoint].push_back(
-                    {kind->second, int(code), "Fault asked for by hand", int(ms)});
+                failures[endpoint].push_back({kind->second, int(code), message, int(ms)});
+            res.set_content("ok\n", "text/plain");
+        });
+        server.Get("/control/pace", [this](const httplib::Request& req, httplib::Response& res) {
+            int64_t calls = 0;
+            ParseInt(req.get_param_value("calls"), calls);
+            std::lock_guard lock(mutex);
+            callsPerSecond = int(calls);
+            recentCalls.clear();
             res.set_content("ok\n", "text/plain");
         });
         // VK ID: every access token runs out now; every refresh token is refused from now on.
@@ -1089,9 +1100,9 @@ struct Standin::State {
     // VK ID's `scope`: the rights of the mask among those the program asks for.
     static std::string ScopeOf(int mask) {
         std::string scope;
-        for (const auto& [bit, name] : {std::pair{rights::kWall, "wall"},
-                                        std::pair{rights::kPhotos, "photos"},
-                                        std::pair{rights::kGroups, "groups"}}) {
+        for (const auto& [bit, name] :
+             {std::pair{rights::kWall, "wall"}, std::pair{rights::kPhotos, "photos"},
+              std::pair{rights::kGroups, "groups"}}) {
             if ((mask & bit) == 0) continue;
             if (!scope.empty()) scope += ' ';
             scope += name;

@@ -29,7 +29,8 @@ TFormWorkLog::TFormWorkLog(TWorkLog& log, QWidget* parent) : QDialog(parent), lo
     Lines = new QPlainTextEdit(this);
     Lines->setObjectName(QStringLiteral("Lines"));
     Lines->setReadOnly(true);
-    Lines->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines (VK's answers) wrap, so a line is read from its start without scrolling.
+    Lines->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // No more than the log itself keeps.
     Lines->setMaximumBlockCount(TWorkLog::kKeptLines);
