@@ -46,10 +46,10 @@ void TQueueSaver::StartWaiting() {
             *error = QString::fromLocal8Bit(e.what());
         }
     }));
-    QThread* thread = writer_.get();
-    connect(thread, &QThread::finished, this, [this, thread] {
-        // A SaveNow or a Flush may have ended this write already.
-        if (writer_.get() == thread) FinishWriting();
+    const quint64 write = ++writes_;
+    connect(writer_.get(), &QThread::finished, this, [this, write] {
+        // A SaveNow or a Flush may have ended this write already, and started another.
+        if (writer_ && writes_ == write) FinishWriting();
     });
     writer_->start();
 }

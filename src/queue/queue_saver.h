@@ -56,4 +56,5 @@ private:
     QList<Done> writingDone_;
     std::unique_ptr<QThread> writer_;
     std::shared_ptr<QString> writeError_;
+    quint64 writes_ = 0;  // tells the end of one write from the next one's
 };
