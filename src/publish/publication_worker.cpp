@@ -1,6 +1,7 @@
 #include "publish/publication_worker.h"
 
 #include "publish/vk_copy.h"
+#include "vkapi/photo_check.h"
 
 #include <QTimer>
 
@@ -30,6 +31,15 @@ void PublicationWorker::Run(const TPublicationJob& job) {
                 connect(pause_, &QTimer::timeout, this, &PublicationWorker::NextPhoto);
             }
             nextPosition_ = 0;
+            // A photo VK would refuse fails the post before any of its photos goes up.
+            for (int i = 0; i < job.attachments.size(); ++i) {
+                const TVKAttaches& attach = job.attachments[i];
+                if (!NeedsUpload(attach, job.photoIds, i)) continue;
+                const TPhotoFileInfo info = InspectPhotoFile(attach.FileName);
+                if (info.problem == TPhotoFileInfo::None) continue;
+                result.failure = PermanentFailure(PhotoProblemText(info, attach.FileName));
+                return Finish(result);
+            }
             NextPhoto();
             return;
         case TPublicationJob::WallPost:
@@ -133,14 +143,18 @@ void PublicationWorker::NextPhoto() {
         return Finish(result);
     }
     const TVKPhotoBatch batch = client_.UploadPhotos(job_.clubId, files);
+    // What reached VK belongs to the post, also when the rest of the batch failed.
+    QMap<int, QString> uploaded;
+    for (qsizetype i = 0; i < batch.ids.size() && i < positions.size(); ++i)
+        uploaded.insert(positions[i], batch.ids[i]);
+    if (!uploaded.isEmpty()) {
+        job_.photoIds.insert(uploaded);
+        emit photosUploaded(job_.id, job_.key, uploaded);
+    }
     if (!batch.ok) {
         result.failure = batch.failure;
         return Finish(result);
     }
-    QMap<int, QString> uploaded;
-    for (qsizetype i = 0; i < positions.size(); ++i) uploaded.insert(positions[i], batch.ids[i]);
-    job_.photoIds.insert(uploaded);
-    emit photosUploaded(job_.id, job_.key, uploaded);
     // The next batch from this thread's event loop, so that a stop between batches is seen.
     pause_->start(0);
 }

@@ -49,9 +49,20 @@ int TPublishBackoff::PauseSeconds(const QString& key) const {
     return entries_.value(key).pauseSeconds;
 }
 
-QDateTime TomorrowAtItsTime(const QTime& postTime, const QDateTime& now) {
-    const QTime time(postTime.hour(), postTime.minute());
-    return QDateTime(now.date().addDays(1), time.isValid() ? time : QTime(0, 0));
+QDateTime TomorrowAtItsTime(const QTime& postTime, const QDateTime& now,
+                            const QDateTime& stoppedAt) {
+    const QTime time = postTime.isValid() ? QTime(postTime.hour(), postTime.minute()) : QTime(0, 0);
+    const QDate stopped = stoppedAt.isValid() && stoppedAt <= now ? stoppedAt.date() : now.date();
+    const QDateTime next(stopped.addDays(1), time);
+    if (next > now) return next;
+    const QDateTime today(now.date(), time);
+    return today > now ? today : QDateTime(now.date().addDays(1), time);
+}
+
+QDateTime DailyLimitMoveTime(const TMyVKItems& item, const QDateTime& now) {
+    const QDateTime stoppedAt =
+        item.AttemptTime > 0 ? QDateTime::fromSecsSinceEpoch(item.AttemptTime) : QDateTime();
+    return TomorrowAtItsTime(item.UserTime, now, stoppedAt);
 }
 
 QDateTime EditorStartTime(const QDateTime& proposed, const QDateTime& now) {

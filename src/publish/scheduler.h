@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/options.h"
+#include "queue/post_records.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -26,9 +27,13 @@ inline constexpr int kProposalLeadSeconds = 600;
 // is earlier.
 QDateTime EditorStartTime(const QDateTime& proposed, const QDateTime& now);
 
-// Where "Перенести на завтра" moves a post VK's daily limit stopped: tomorrow, at the post's
-// own time of day (whole minutes).
-QDateTime TomorrowAtItsTime(const QTime& postTime, const QDateTime& now);
+// Where "Перенести на завтра" moves a post VK's daily limit stopped: the day after its refused
+// attempt (`stoppedAt`; now when unknown), at the post's own time of day (whole minutes), or
+// the next such time after now when that has passed.
+QDateTime TomorrowAtItsTime(const QTime& postTime, const QDateTime& now,
+                            const QDateTime& stoppedAt = {});
+// The same for a post, from the time of its refused attempt.
+QDateTime DailyLimitMoveTime(const TMyVKItems& item, const QDateTime& now);
 
 // When a post whose publication failed may be tried again: 5 s after the first failure,
 // doubling up to 5 minutes. Retrying a refused post every few seconds for hours draws VK's

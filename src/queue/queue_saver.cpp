@@ -44,6 +44,8 @@ void TQueueSaver::StartWaiting() {
             *error = e.Text();
         } catch (const std::exception& e) {
             *error = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            *error = QStringLiteral("Не удалось записать файл «%1»").arg(copy.file);
         }
     }));
     const quint64 write = ++writes_;
@@ -71,24 +73,32 @@ void TQueueSaver::WriteEnded(const QString& error) {
 void TQueueSaver::SaveNow(const TMyPostHistory& queue, const QString& file) {
     // The write under way holds an older copy: it ends before this one starts, so it never
     // replaces a newer file. What waits is older than this copy and goes with it.
+    // Those who waited hear only after this write: what they do then (a save of their own)
+    // never runs beside it.
+    QList<Done> written;
+    QString writtenError;
     if (writer_) {
         writer_->wait();
         writer_.reset();
-        const QList<Done> done = std::exchange(writingDone_, {});
-        const QString error = *writeError_;
-        for (const Done& d : done) d(error);
+        written = std::exchange(writingDone_, {});
+        writtenError = *writeError_;
     }
     const QList<Done> waited = waiting_ ? std::move(waiting_->done) : QList<Done>();
     waiting_.reset();
-    QString error;
+    auto tell = [&](const QString& error) {
+        for (const Done& d : written) d(writtenError);
+        for (const Done& d : waited) d(error);
+    };
     try {
         queue.SaveHistoryToFile(file);
     } catch (const EAppError& e) {
-        error = e.Text();
-        for (const Done& d : waited) d(error);
+        tell(e.Text());
+        throw;
+    } catch (...) {
+        tell(QStringLiteral("Не удалось записать файл «%1»").arg(file));
         throw;
     }
-    for (const Done& d : waited) d(error);
+    tell({});
 }
 
 void TQueueSaver::Flush() {

@@ -79,5 +79,6 @@ void ApplyConfiguredApiPace() {
     bool ok = false;
     const double perSecond =
         ProductSetting(QStringLiteral("VKApiCallsPerSecond")).trimmed().toDouble(&ok);
-    TApiPace::Instance().SetCallsPerSecond(ok && perSecond > 0 ? perSecond : 3);
+    // A mistyped value never holds the program's calls for long: at least one a second.
+    TApiPace::Instance().SetCallsPerSecond(ok && perSecond >= 1 ? perSecond : 3);
 }

@@ -294,12 +294,12 @@ TVKPhotoBatch TVKClient::UploadPhotos(const QString& ClubID, const QStringList& 
         case TBatchOutcome::Short:
             break;
     }
-    // VK took fewer photos than it was sent: each file once more, on its own.
+    // VK took fewer photos than it was sent: each file once more, on its own. When one of
+    // them fails, those before it are on VK and stay the post's.
     batch.ids.clear();
     for (const QString& file : files) {
         const TVKStep step = UploadPhoto(ClubID, file);
         if (!step.ok) {
-            batch.ids.clear();
             batch.failure = step.failure;
             return batch;
         }
@@ -528,9 +528,9 @@ bool TVKClient::VK_AddPost(const QString& ClubID, const QString& UserMSG,
         QStringList files;
         for (int i : positions) files << Attaches[i].FileName;
         const TVKPhotoBatch batch = UploadPhotos(ClubID, files);
-        if (!batch.ok) return fail(batch.failure);
-        for (qsizetype k = 0; k < positions.size(); ++k)
+        for (qsizetype k = 0; k < batch.ids.size() && k < positions.size(); ++k)
             photoIds.insert(positions[k], batch.ids[k]);
+        if (!batch.ok) return fail(batch.failure);
     }
     QStringList ids;
     for (int i = 0; i < Attaches.size(); ++i) {

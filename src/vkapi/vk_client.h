@@ -21,7 +21,8 @@ struct TVKStep {
     TStepFailure failure;
 };
 
-// Photos uploaded together: their ids ("photo-<club>_<id>") in the order of the files.
+// Photos uploaded together: their ids ("photo-<club>_<id>") in the order of the files. A
+// failed batch may still hold the ids of its first files, which are on VK.
 struct TVKPhotoBatch {
     bool ok = false;
     QStringList ids;

@@ -516,7 +516,7 @@ void TModelWorld::Do(const TModelStep& step) {
             if (index < 0) return;
             const TMyVKItems item = queue_->Item(index);
             if (!IsStoppedByDailyLimit(item) || WindowRefuses(item.IDx)) return;
-            engine_->MoveToTomorrow(item.IDx, TomorrowAtItsTime(item.UserTime, skedlo::Now()));
+            engine_->MoveToTomorrow(item.IDx, DailyLimitMoveTime(item, skedlo::Now()));
             WaitIdle();
             return;
         }

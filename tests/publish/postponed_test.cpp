@@ -206,7 +206,7 @@ TEST_F(DailyLimitTest, APostStoppedByTheDailyLimitMovesToTomorrowInOneStep) {
     const QString limited = queue->Item(0).IDx;
     const QString closed = queue->Item(1).IDx;
     const QTime itsTime = Post(limited).UserTime;
-    const QDateTime tomorrow = TomorrowAtItsTime(itsTime, now);
+    const QDateTime tomorrow = DailyLimitMoveTime(Post(limited), now);
     EXPECT_EQ(tomorrow.date(), now.date().addDays(1));
     EXPECT_EQ(tomorrow.time(), QTime(itsTime.hour(), itsTime.minute()));
     EXPECT_FALSE(engine->MoveToTomorrow(closed, tomorrow));  // a closed wall stays as it is
@@ -221,6 +221,37 @@ TEST_F(DailyLimitTest, APostStoppedByTheDailyLimitMovesToTomorrowInOneStep) {
     RunTick();
     EXPECT_EQ(Post(limited).State, TPostState::Published);
     EXPECT_EQ(Post(closed).State, TPostState::Failed);
+}
+
+TEST(DailyLimitMoveTimeTest, TheDayAfterTheRefusalAtThePostsTime) {
+    const QDate monday(2026, 12, 14);
+    struct Case {
+        const char* what;
+        QDateTime stoppedAt;
+        QDateTime now;
+        QDateTime moved;
+    };
+    const QTime postTime(23, 30, 15);
+    const Case cases[] = {
+        {"the same evening",
+         {monday, QTime(23, 30)},
+         {monday, QTime(23, 35)},
+         {monday.addDays(1), QTime(23, 30)}},
+        {"the next morning: still the day after the refusal",
+         {monday, QTime(23, 30)},
+         {monday.addDays(1), QTime(8, 0)},
+         {monday.addDays(1), QTime(23, 30)}},
+        {"two days later: the next such time",
+         {monday, QTime(23, 30)},
+         {monday.addDays(2), QTime(23, 40)},
+         {monday.addDays(3), QTime(23, 30)}},
+        {"the refusal's time unknown",
+         {},
+         {monday, QTime(9, 0)},
+         {monday.addDays(1), QTime(23, 30)}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TomorrowAtItsTime(postTime, c.now, c.stoppedAt), c.moved) << c.what;
 }
 
 TEST_F(PostponedTest, AHandOffStoppedByTheDailyLimitIsPublishedByTheProgram) {

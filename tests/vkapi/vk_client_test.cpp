@@ -192,6 +192,23 @@ TEST_F(VkClientTest, WhenVKTakesFewerPhotosThanItWasSentEachGoesAlone) {
     }
 }
 
+TEST_F(VkClientTest, PhotosThatWentUpOneByOneStayThePostsWhenALaterOneFails) {
+    // The batch comes back short; alone, the first two go up and the third meets a fault.
+    standin->FailNext("upload", {FailureKind::FewerPhotos, 0, "", 0});
+    standin->FailNext("upload", {FailureKind::None, 0, "", 0}, 2);
+    standin->FailNext("upload", {FailureKind::HttpStatus, 503, "", 0});
+    const TVKAttachesArr attaches = {PhotoAttach(Photo("a.jpg")), PhotoAttach(Photo("b.jpg")),
+                                     PhotoAttach(Photo("c.jpg"))};
+    EXPECT_FALSE(client.VK_AddPost("123", "three", attaches, "", false, "partial"));
+    EXPECT_EQ(standin->Requests("/upload.php").size(), 4u);
+    ASSERT_TRUE(client.VK_AddPost("123", "three", attaches, "", false, "partial"));
+    const auto uploads = standin->Requests("/upload.php");
+    ASSERT_EQ(uploads.size(), 5u);  // only the third again
+    EXPECT_EQ(uploads.back().fileNames, std::vector<std::string>{"c.jpg"});
+    const std::string list = LastWallPost().Param("attachments");
+    EXPECT_EQ(std::count(list.begin(), list.end(), ','), 2) << list;
+}
+
 TEST(MediaCountTest, PhotosAndVideosCountAudioDoesNot) {
     const TVKAttaches photo{"photo", "/p.jpg", "", ""};
     const TVKAttaches video{"video", "", "video-1_2", ""};

@@ -461,7 +461,7 @@ void TMainForm::PublishAgain(const QString& key) {
 void TMainForm::MoveToTomorrow(const QString& key) {
     const int id = VKHistory->GetID(key);
     if (id < 0 || !IsStoppedByDailyLimit(VKHistory->Item(id))) return;
-    const QDateTime when = TomorrowAtItsTime(VKHistory->Item(id).UserTime, skedlo::Now());
+    const QDateTime when = DailyLimitMoveTime(VKHistory->Item(id), skedlo::Now());
     if (!engine_->MoveToTomorrow(key, when)) return;
     ShowPost(key);
     statusBar()->showMessage(
