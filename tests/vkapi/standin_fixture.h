@@ -13,7 +13,7 @@
 // as they come unless told otherwise, so the program's pace is loosened to match; the tests
 // of the pace set VK's own.
 inline void UseStandinProductConfig(const vkstandin::Standin& standin, const QString& folder,
-                                    int apiCallsPerSecond = 1000) {
+                                    int apiCallsPerSecond = 1000000) {
     const QString host = QString::fromStdString(standin.HttpsHost());
     const QString productFile = folder + "/standin-product.conf";
     WriteFileBytes(
