@@ -116,10 +116,20 @@ THttpExchange Perform(CURL* curl, const QString& url, const THttpTimeouts& timeo
     return exchange;
 }
 
+int BeforeSend(void* clientp, char*, char*, int, int) {
+    const auto* call = static_cast<const THttpCall*>(clientp);
+    call->beforeSend(call->beforeSendContext);
+    return CURL_PREREQFUNC_OK;
+}
+
 THttpExchange PerformCall(const THttpCall& call) {
     InitCurlOnce();
     CurlHandle curl(curl_easy_init());
     if (!curl) return {false, 0, {}, {}, QStringLiteral("no HTTP client")};
+    if (call.beforeSend != nullptr) {
+        curl_easy_setopt(curl.get(), CURLOPT_PREREQFUNCTION, BeforeSend);
+        curl_easy_setopt(curl.get(), CURLOPT_PREREQDATA, &call);
+    }
     // Kept alive until the exchange is done.
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(nullptr, curl_slist_free_all);
     std::unique_ptr<curl_mime, void (*)(curl_mime*)> mime(nullptr, curl_mime_free);

@@ -76,12 +76,18 @@ THttpExchange PerformHttpRequest(const QString& method, const QString& url,
 }
 
 THttpExchange PostFormHttp(const QString& url, const QByteArray& form,
-                           const THttpTimeouts& timeouts) {
+                           const THttpTimeouts& timeouts, const std::function<void()>& beforeSend) {
     THttpCall call;
     call.kind = THttpCall::Form;
     call.url = url;
     call.form = form;
     call.timeouts = timeouts;
+    if (beforeSend) {
+        call.beforeSend = [](void* context) {
+            (*static_cast<const std::function<void()>*>(context))();
+        };
+        call.beforeSendContext = const_cast<std::function<void()>*>(&beforeSend);
+    }
     return Exchange(std::move(call));
 }
 

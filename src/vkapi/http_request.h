@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 // How long an exchange may take. A time-out counts as no response.
 struct THttpTimeouts {
@@ -31,8 +32,10 @@ THttpExchange PerformHttpRequest(const QString& method, const QString& url,
                                  const THttpTimeouts& timeouts = {});
 
 // A POST whose body is an application/x-www-form-urlencoded form; no redirect is followed.
+// `beforeSend`: called once the connection stands, just before the request goes out.
 THttpExchange PostFormHttp(const QString& url, const QByteArray& form,
-                           const THttpTimeouts& timeouts = {});
+                           const THttpTimeouts& timeouts = {},
+                           const std::function<void()>& beforeSend = {});
 
 // A multipart/form-data POST with one file part named "file1"; redirects are followed.
 THttpExchange PostFileHttp(const QString& url, const QString& filePath,

@@ -20,6 +20,10 @@ struct THttpCall {
     QList<QByteArray> fileTypes;  // File: their MIME types
     THttpTimeouts timeouts;
     QString trustedCertFile;  // added to the system's certificates when set
+    // Called once the connection stands, just before the request goes out (VK's pace waits
+    // there, so the time a connection takes never bunches calls at VK); may be null.
+    void (*beforeSend)(void* context) = nullptr;
+    void* beforeSendContext = nullptr;
 };
 
 // The module's one entry point.

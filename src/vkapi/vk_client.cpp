@@ -73,10 +73,13 @@ TVKAnswer TVKClient::CallApi(const QString& method,
             Encode(ApiVersion());
     const QString url = QStringLiteral("https://") + ProductSetting(QStringLiteral("VKApiHost")) +
                         QStringLiteral("/method/") + method;
-    // Every thread's calls keep to one pace, so that VK never sees more than it takes.
+    // Every thread's calls keep to one pace, so that VK never sees more than it takes. The
+    // turn is taken once the connection stands: how long a connection takes varies, and must
+    // not bunch calls at VK.
     ApplyConfiguredApiPace();
-    TApiPace::Instance().WaitForTurn(apiTimeouts.cancel);
-    const TVKAnswer answer = AnswerOf(PostFormHttp(url, form.toLatin1(), apiTimeouts));
+    const std::atomic<bool>* cancel = apiTimeouts.cancel;
+    const TVKAnswer answer = AnswerOf(PostFormHttp(
+        url, form.toLatin1(), apiTimeouts, [cancel] { TApiPace::Instance().WaitForTurn(cancel); }));
     if (answer.vkErrorCode == 6) TApiPace::Instance().TooManyRequests();
     if (answer.vkErrorCode != 0) {
         Log(QStringLiteral("%1: VK error %2: %3")

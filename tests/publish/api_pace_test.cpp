@@ -33,6 +33,8 @@ protected:
         UseStandinProductConfig(*standin, home.Path(), 3);
         standin->SetCallsPerSecond(3);
         TApiPace::Instance().ResetForTesting();
+        // A call's wait for its turn counts in its time: room for a queue of them.
+        engine->apiTimeouts = {5, 30};
     }
     void TearDown() override {
         TApiPace::Instance().ResetForTesting();
