@@ -1,0 +1,133 @@
+#include "plan/posting_slots.h"
+
+#include "common/local_time.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace plan {
+
+namespace {
+
+// Slots are looked for this far ahead at most.
+constexpr int kHorizonDays = 366;
+
+const char16_t* const kWeekdayShort[] = {u"Пн", u"Вт", u"Ср", u"Чт", u"Пт", u"Сб", u"Вс"};
+
+QDateTime SlotAt(QDate day, QTime time) {
+    return LocalMoment(day, time);
+}
+
+}  // namespace
+
+qint64 MinuteKey(QDate day, QTime time) {
+    return day.toJulianDay() * 24 * 60 + (time.isValid() ? time.hour() * 60 + time.minute() : 0);
+}
+
+std::vector<QDateTime> FreeSlots(const TPostingSchedule& schedule, const TTakenMinutes& taken,
+                                 const QDateTime& now, int count, int leadMinutes) {
+    std::vector<QDateTime> found;
+    if (schedule.IsEmpty() || count <= 0) return found;
+    const QDateTime earliest = now.addSecs(qint64(leadMinutes) * 60);
+    const QDate first = earliest.date().addDays(-1);  // a day of the clock change may start earlier
+    for (int d = 0; d <= kHorizonDays && int(found.size()) < count; ++d) {
+        const QDate day = first.addDays(d);
+        if (!schedule.OnWeekday(day.dayOfWeek())) continue;
+        for (const QTime& time : schedule.times) {
+            // On the day the clocks go forward a slot in the skipped hour does not come.
+            if (!LocalClockShows(day, time)) continue;
+            const QDateTime slot = SlotAt(day, time);
+            if (slot < earliest || taken.contains(MinuteKey(day, time))) continue;
+            found.push_back(slot);
+            if (int(found.size()) == count) break;
+        }
+    }
+    return found;
+}
+
+std::optional<QDateTime> NextFreeSlot(const TPostingSchedule& schedule,
+                                      const TTakenMinutes& taken, const QDateTime& now,
+                                      int leadMinutes) {
+    const std::vector<QDateTime> found = FreeSlots(schedule, taken, now, 1, leadMinutes);
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
+std::optional<QDateTime> SlotAfter(const TPostingSchedule& schedule, const QDateTime& when) {
+    if (schedule.IsEmpty()) return std::nullopt;
+    const qint64 from = MinuteKey(when.date(), when.time());
+    for (int d = 0; d <= 7; ++d) {
+        const QDate day = when.date().addDays(d);
+        if (!schedule.OnWeekday(day.dayOfWeek())) continue;
+        for (const QTime& time : schedule.times)
+            if (MinuteKey(day, time) > from) return SlotAt(day, time);
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> SlotBefore(const TPostingSchedule& schedule, const QDateTime& when) {
+    if (schedule.IsEmpty()) return std::nullopt;
+    const qint64 from = MinuteKey(when.date(), when.time());
+    for (int d = 0; d <= 7; ++d) {
+        const QDate day = when.date().addDays(-d);
+        if (!schedule.OnWeekday(day.dayOfWeek())) continue;
+        for (auto it = schedule.times.rbegin(); it != schedule.times.rend(); ++it)
+            if (MinuteKey(day, *it) < from) return SlotAt(day, *it);
+    }
+    return std::nullopt;
+}
+
+QString ScheduleText(const TPostingSchedule& schedule) {
+    if (schedule.IsEmpty()) return {};
+    // Runs of three or more weekdays read as a range: "Пн–Пт, Вс".
+    QStringList days;
+    for (int d = 1; d <= 7;) {
+        if (!schedule.OnWeekday(d)) {
+            ++d;
+            continue;
+        }
+        int last = d;
+        while (last < 7 && schedule.OnWeekday(last + 1)) ++last;
+        if (last - d >= 2) {
+            days << QString::fromUtf16(kWeekdayShort[d - 1]) + u'–' +
+                        QString::fromUtf16(kWeekdayShort[last - 1]);
+        } else {
+            for (int i = d; i <= last; ++i) days << QString::fromUtf16(kWeekdayShort[i - 1]);
+        }
+        d = last + 1;
+    }
+    QStringList times;
+    for (const QTime& time : schedule.times) times << time.toString(QStringLiteral("HH:mm"));
+    return days.join(QStringLiteral(", ")) + u' ' + times.join(QStringLiteral(", "));
+}
+
+std::vector<QTime> ParseSlotTimes(const QString& text, QString* error) {
+    std::vector<QTime> times;
+    QStringList bad;
+    static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})[:.](\\d{2})$"));
+    for (const QString& word : text.split(separators, Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = form.match(word);
+        const QTime time = match.hasMatch()
+                               ? QTime(match.captured(1).toInt(), match.captured(2).toInt())
+                               : QTime();
+        if (!time.isValid()) {
+            bad << word;
+            continue;
+        }
+        times.push_back(time);
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    if (error != nullptr) {
+        *error = bad.isEmpty() ? QString()
+                               : QStringLiteral("Не понятно время: %1. Пишите часы и минуты, "
+                                                "например 09:00, 13:30")
+                                     .arg(bad.join(QStringLiteral(", ")));
+    }
+    return times;
+}
+
+}  // namespace plan

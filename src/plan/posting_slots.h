@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+#include <vector>
+
+// A community's posting schedule: the weekdays and the times of day its posts go out, and the
+// free slots it offers given the posts already planned there. Times are wall-clock times.
+namespace plan {
+
+struct TPostingSchedule {
+    unsigned weekdays = 0;     // bit 0 is Monday, bit 6 Sunday
+    std::vector<QTime> times;  // whole minutes, ascending, no repeats
+
+    bool IsEmpty() const { return weekdays == 0 || times.empty(); }
+    bool OnWeekday(int dayOfWeek) const { return (weekdays >> (dayOfWeek - 1)) & 1u; }
+    bool operator==(const TPostingSchedule&) const = default;
+};
+
+// A minute of wall-clock time as a number, so slots and posts compare without time zones.
+qint64 MinuteKey(QDate day, QTime time);
+
+// The minutes the community's posts hold (pending, handed off, published or failed: a slot
+// with any post is not free).
+using TTakenMinutes = QSet<qint64>;
+
+// The first `count` slots at least `leadMinutes` after `now` that no post holds, in time
+// order; fewer when the schedule is empty or the next year has no more.
+std::vector<QDateTime> FreeSlots(const TPostingSchedule& schedule, const TTakenMinutes& taken,
+                                 const QDateTime& now, int count, int leadMinutes = 10);
+std::optional<QDateTime> NextFreeSlot(const TPostingSchedule& schedule,
+                                      const TTakenMinutes& taken, const QDateTime& now,
+                                      int leadMinutes = 10);
+// The schedule's slot just after (or before) `when`, free or not: the keyboard's step from
+// one slot to the next. None for an empty schedule.
+std::optional<QDateTime> SlotAfter(const TPostingSchedule& schedule, const QDateTime& when);
+std::optional<QDateTime> SlotBefore(const TPostingSchedule& schedule, const QDateTime& when);
+
+// "Пн–Пт 09:00, 13:00, 19:00"; "Пн, Ср, Пт …"; empty for an empty schedule.
+QString ScheduleText(const TPostingSchedule& schedule);
+// Times as the user types them ("9:00, 13:00 19:30"): ascending, without repeats. Empty
+// `error` when all of them read; else what did not.
+std::vector<QTime> ParseSlotTimes(const QString& text, QString* error);
+
+}  // namespace plan
