@@ -1,6 +1,7 @@
 #include "publish/publication_engine.h"
 
 #include "common/clock.h"
+#include "plan/calendar_layout.h"
 #include "publish/post_facts.h"
 #include "publish/vk_copy.h"
 
@@ -40,6 +41,47 @@ bool PublicationEngine::MoveToTomorrow(const QString& key, const QDateTime& when
     Forget(key);
     Apply(*item, TLifeEvent::MovedToTomorrow);
     return true;
+}
+
+QString PublicationEngine::Reschedule(const QString& key, QDate day, QTime time) {
+    TMyVKItems* item = queue_.Find(key);
+    if (item == nullptr) return QStringLiteral("Этой записи больше нет в очереди");
+    if (IsBusyWith(key) || IsLeavingVK(key))
+        return QStringLiteral("Запись сейчас передаётся во ВКонтакте: перенести её можно после");
+    if (IsHeld(key)) return QStringLiteral("Запись открыта в редакторе или в вопросе");
+    switch (Life(*item)) {
+        case TLife::Pending:
+        case TLife::Postponed:
+        case TLife::EditPending:
+            break;
+        case TLife::Published:
+            return QStringLiteral("Запись уже опубликована: её время не меняется");
+        case TLife::Failed:
+            return QStringLiteral("Запись не опубликована из-за ошибки: откройте её, чтобы "
+                                  "исправить и выбрать время");
+        case TLife::Unknown:
+            return QStringLiteral("Неизвестно, есть ли эта запись на стене: сначала проверьте "
+                                  "стену сообщества");
+        default:
+            return QStringLiteral("Запись сейчас передаётся во ВКонтакте: перенести её можно "
+                                  "после");
+    }
+    const QString refusal = plan::MoveRefusal(day, time, skedlo::Now());
+    if (!refusal.isEmpty()) return refusal;
+    const TMyVKItems before = *item;
+    item->UserDate = day;
+    item->UserTime = time;
+    Forget(key);
+    if (Life(*item) == TLife::Pending) {
+        // A local post only waits for another time.
+        Save();
+        emit postChanged(key);
+        Tick();
+    } else {
+        // VK holds it: one wall.edit with the new time.
+        PostponedEdited(key, before);
+    }
+    return {};
 }
 
 bool PublicationEngine::PublishAgain(const QString& key, bool now) {

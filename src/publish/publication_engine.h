@@ -128,6 +128,10 @@ public:
     // A post VK's limit of posts a day stopped goes at `when` (tomorrow) instead; false when
     // refused (it is not such a post, or it runs).
     bool MoveToTomorrow(const QString& key, const QDateTime& when);
+    // The user moved the post to another day or time (the calendar): a local post just waits
+    // for it, a post VK holds gets one wall.edit with the new time. Returns why it was
+    // refused (published, failed, under way, in the past or within ten minutes), or empty.
+    QString Reschedule(const QString& key, QDate day, QTime time);
     // A published post becomes a new publication: at once, or at its own time.
     bool PublishAgain(const QString& key, bool now = true);
     // The entry was edited or removed: its pause, any pending "publish now" and its hold as a

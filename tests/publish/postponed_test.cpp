@@ -2,6 +2,7 @@
 // an edit, a delete and "publish now", what VK did while the program was closed, and a
 // hand-off VK refuses.
 
+#include "common/local_time.h"
 #include "publish/engine_fixture.h"
 
 namespace {
@@ -265,4 +266,59 @@ TEST_F(PostponedTest, AHandOffStoppedByTheDailyLimitIsPublishedByTheProgram) {
     Advance(600);
     RunTick();
     EXPECT_EQ(Post(key).State, TPostState::Published);
+}
+
+// A move in the calendar: a local post simply waits for its new time, a post VK holds gets one
+// wall.edit with it, and a move the program must not make changes nothing, here or in VK.
+TEST_F(PostponedTest, AMoveInTheCalendarIsOneWallEditForAPostVKHolds) {
+    const QString held = AddPost("123", "У ВКонтакте", 0, 3600);
+    RunTick();
+    ASSERT_EQ(standin->Postponed(123).size(), 1u);
+    options.OPT_VKPostponed = false;  // the next one stays local
+    const QString local = AddPost("123", "Только здесь", 0, 3600);
+    const QString published = AddPost("123", "Уже вышла", 0, 0);
+    RunTick();
+    ASSERT_EQ(Post(published).State, TPostState::Published);
+
+    const QDateTime later = now.addSecs(2 * 24 * 3600);
+    const QTime laterTime(later.time().hour(), later.time().minute());
+    ASSERT_EQ(engine->Reschedule(held, later.date(), laterTime), QString());
+    ASSERT_EQ(engine->Reschedule(local, later.date(), laterTime), QString());
+    RunTick();
+    EXPECT_EQ(Calls("wall.edit"), 1u);
+    EXPECT_EQ(Calls("wall.post"), 2u);  // the hand-off and the published post, nothing more
+    EXPECT_EQ(Post(held).State, TPostState::Postponed);
+    ASSERT_EQ(standin->Postponed(123).size(), 1u);
+    EXPECT_EQ(standin->Postponed(123)[0].date, LocalMoment(later.date(), laterTime).toSecsSinceEpoch());
+    EXPECT_EQ(Post(local).UserDate, later.date());
+    EXPECT_EQ(Post(local).State, TPostState::Pending);
+    Restart();  // both new times are in the file
+    EXPECT_EQ(Post(held).UserDate, later.date());
+    EXPECT_EQ(Post(local).UserTime, laterTime);
+
+    const QDateTime soon = now.addSecs(5 * 60);
+    const QDateTime past = now.addSecs(-3600);
+    struct Case {
+        QString key;
+        QDate day;
+        QTime time;
+    };
+    const Case refused[] = {
+        {held, past.date(), past.time()},
+        {held, soon.date(), soon.time()},
+        {local, past.date(), past.time()},
+        {published, later.date(), laterTime},
+        {QStringLiteral("999"), later.date(), laterTime},
+    };
+    for (const Case& c : refused) {
+        const TMyVKItems before = queue->GetID(c.key) >= 0 ? Post(c.key) : TMyVKItems();
+        EXPECT_NE(engine->Reschedule(c.key, c.day, c.time), QString()) << c.time.toString().toStdString();
+        if (queue->GetID(c.key) >= 0) {
+            EXPECT_EQ(Post(c.key).UserDate, before.UserDate);
+            EXPECT_EQ(Post(c.key).UserTime, before.UserTime);
+        }
+    }
+    RunTick();
+    EXPECT_EQ(Calls("wall.edit"), 1u);
+    EXPECT_TRUE(standin->Wall(123).size() == 1u);
 }
