@@ -8,6 +8,8 @@
 #include "ui/main/task_list_delegate.h"
 #include "ui/main/task_list_model.h"
 #include "ui/main/task_list_view.h"
+#include "ui/plan/calendar_view.h"
+#include "ui/plan/plan_panel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,10 +88,52 @@ void BM_PaintRows(benchmark::State& state) {
     }
 }
 
+// Switching to the week or the month with `count` posts in the queue: the posts read for the
+// calendar, laid out, and one screen painted, as Ctrl+2 and Ctrl+3 do. The counters give the
+// calendar's copy of the posts beside the list's rows.
+void ShowCalendar(benchmark::State& state, TPlanPanel::Kind kind) {
+    ShownList list(int(state.range(0)));
+    TPlanPanel panel;
+    panel.resize(1100, 700);
+    panel.show();
+    QApplication::processEvents();
+    const TCommunityNameOf noNames = [](const QString&) { return QString(); };
+    panel.SetCardText([&](const TPlanEntry& entry) {
+        return PlanCardText(list.queue, entry, *list.engine, list.options, noNames);
+    });
+    QPixmap target(panel.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        panel.ShowKind(kind == TPlanPanel::Kind::Week ? TPlanPanel::Kind::Month
+                                                      : TPlanPanel::Kind::Week);
+        state.ResumeTiming();
+        panel.SetEntries(CollectPlanEntries(list.queue, {}, noNames));
+        panel.ShowKind(kind);
+        QPainter painter(&target);
+        panel.render(&painter);
+    }
+    // The panel and both views keep a copy of the entries (their texts are the queue's,
+    // shared), and each view the posts' places for the layout.
+    const size_t count = panel.CurrentView()->Entries().size();
+    const size_t bytes = count * (3 * sizeof(TPlanEntry) + 2 * sizeof(plan::TPlanPost));
+    state.counters["calendar_kb"] = double(bytes) / 1024.0;
+    state.counters["list_rows_kb"] = double(list.model->rowCount() * sizeof(TTaskRow)) / 1024.0;
+}
+
+void BM_ShowWeek(benchmark::State& state) {
+    ShowCalendar(state, TPlanPanel::Kind::Week);
+}
+
+void BM_ShowMonth(benchmark::State& state) {
+    ShowCalendar(state, TPlanPanel::Kind::Month);
+}
+
 BENCHMARK(BM_GetNextPost)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadList)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayOutList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowWeek)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowMonth)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -14,11 +14,6 @@ int MinuteOf(QTime time) {
     return time.isValid() ? time.hour() * 60 + time.minute() : 0;
 }
 
-bool Earlier(const TPlanPost& a, const TPlanPost& b) {
-    if (a.day != b.day) return a.day < b.day;
-    return MinuteOf(a.time) < MinuteOf(b.time);
-}
-
 // Within one day's cards (in time order): overlapping cards share a group, and each takes the
 // first column free at its top.
 void PlaceSideBySide(std::vector<TWeekCard>& cards, size_t first, size_t last) {
@@ -48,8 +43,13 @@ void PlaceSideBySide(std::vector<TWeekCard>& cards, size_t first, size_t last) {
 
 }  // namespace
 
+bool ComesBefore(const TPlanPost& a, const TPlanPost& b) {
+    if (a.day != b.day) return a.day < b.day;
+    return MinuteOf(a.time) < MinuteOf(b.time);
+}
+
 void SortChronologically(std::vector<TPlanPost>& posts) {
-    std::stable_sort(posts.begin(), posts.end(), Earlier);
+    std::stable_sort(posts.begin(), posts.end(), ComesBefore);
 }
 
 QDate WeekStart(QDate day) {
@@ -100,7 +100,7 @@ std::vector<TMonthCell> LayoutMonth(const std::vector<TPlanPost>& posts, QDate d
     std::vector<int> order(posts.size());
     for (int i = 0; i < int(posts.size()); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return Earlier(posts[a], posts[b]); });
+                     [&](int a, int b) { return ComesBefore(posts[a], posts[b]); });
     std::vector<std::vector<int>> onDay(kMonthGridDays);
     for (int i : order) {
         const qint64 cell = gridStart.daysTo(posts[i].day);
@@ -176,11 +176,23 @@ QString MoveRefusal(QDate day, QTime time, const QDateTime& now) {
         return QStringLiteral("В этот день часы переводят, и времени %1 нет: выберите другое")
             .arg(time.toString(QStringLiteral("HH:mm")));
     const QDateTime when = LocalMoment(day, time);
-    if (when < now) return QStringLiteral("Это время уже прошло: запись можно перенести только в будущее");
+    if (when < now)
+        return QStringLiteral("Это время уже прошло: запись можно перенести только в будущее");
     if (when < now.addSecs(kMoveLeadMinutes * 60))
         return QStringLiteral("Запись можно перенести не ближе чем на %1 минут от текущего времени")
             .arg(kMoveLeadMinutes);
     return {};
+}
+
+int CommunityHue(const QString& clubId) {
+    // FNV-1a over the id's characters: Qt's own hash is seeded per run.
+    quint32 hash = 2166136261u;
+    for (const QChar c : clubId) {
+        hash ^= c.unicode();
+        hash *= 16777619u;
+    }
+    // Hues in steps of 24 degrees: neighbours differ at a glance.
+    return int(hash % 15u) * 24;
 }
 
 }  // namespace plan

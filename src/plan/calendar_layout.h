@@ -27,6 +27,8 @@ inline constexpr int kMoveLeadMinutes = 10;
 // Drops and keyboard moves in the week land on these steps.
 inline constexpr int kSnapMinutes = 5;
 
+// Whether `a` is planned for an earlier minute than `b`.
+bool ComesBefore(const TPlanPost& a, const TPlanPost& b);
 // Posts ordered by day and time; posts at the same minute keep the order given.
 void SortChronologically(std::vector<TPlanPost>& posts);
 
@@ -37,13 +39,13 @@ QDate MonthGridStart(QDate day);
 
 // A post's card in the week view.
 struct TWeekCard {
-    int post = -1;       // index in the posts given
-    int day = 0;         // 0 is Monday
-    int minute = 0;      // the post's time, minutes after midnight
-    int top = 0;         // where the card starts: its time, or earlier so it ends by midnight
-    int bottom = 0;      // where it ends, never past midnight
-    int column = 0;      // cards that overlap stand side by side...
-    int columns = 1;     // ...in as many columns as their group needs
+    int post = -1;    // index in the posts given
+    int day = 0;      // 0 is Monday
+    int minute = 0;   // the post's time, minutes after midnight
+    int top = 0;      // where the card starts: its time, or earlier so it ends by midnight
+    int bottom = 0;   // where it ends, never past midnight
+    int column = 0;   // cards that overlap stand side by side...
+    int columns = 1;  // ...in as many columns as their group needs
 };
 
 // Cards for the posts of the week starting `weekStart`, each `cardMinutes` tall, in day and
@@ -86,5 +88,8 @@ QTime TimeOfMinute(int minute);
 // Why a post cannot be moved to this day and time: the clocks skip it, or it is in the past
 // or within ten minutes of `now`. Empty when it can.
 QString MoveRefusal(QDate day, QTime time, const QDateTime& now);
+
+// The hue (0-359) of a community's cards: the same for a community in every run and view.
+int CommunityHue(const QString& clubId);
 
 }  // namespace plan

@@ -47,9 +47,8 @@ std::vector<QDateTime> FreeSlots(const TPostingSchedule& schedule, const TTakenM
     return found;
 }
 
-std::optional<QDateTime> NextFreeSlot(const TPostingSchedule& schedule,
-                                      const TTakenMinutes& taken, const QDateTime& now,
-                                      int leadMinutes) {
+std::optional<QDateTime> NextFreeSlot(const TPostingSchedule& schedule, const TTakenMinutes& taken,
+                                      const QDateTime& now, int leadMinutes) {
     const std::vector<QDateTime> found = FreeSlots(schedule, taken, now, 1, leadMinutes);
     if (found.empty()) return std::nullopt;
     return found.front();
@@ -123,8 +122,9 @@ std::vector<QTime> ParseSlotTimes(const QString& text, QString* error) {
     times.erase(std::unique(times.begin(), times.end()), times.end());
     if (error != nullptr) {
         *error = bad.isEmpty() ? QString()
-                               : QStringLiteral("Не понятно время: %1. Пишите часы и минуты, "
-                                                "например 09:00, 13:30")
+                               : QStringLiteral(
+                                     "Не понятно время: %1. Пишите часы и минуты, "
+                                     "например 09:00, 13:30")
                                      .arg(bad.join(QStringLiteral(", ")));
     }
     return times;

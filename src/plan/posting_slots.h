@@ -32,9 +32,8 @@ using TTakenMinutes = QSet<qint64>;
 // order; fewer when the schedule is empty or the next year has no more.
 std::vector<QDateTime> FreeSlots(const TPostingSchedule& schedule, const TTakenMinutes& taken,
                                  const QDateTime& now, int count, int leadMinutes = 10);
-std::optional<QDateTime> NextFreeSlot(const TPostingSchedule& schedule,
-                                      const TTakenMinutes& taken, const QDateTime& now,
-                                      int leadMinutes = 10);
+std::optional<QDateTime> NextFreeSlot(const TPostingSchedule& schedule, const TTakenMinutes& taken,
+                                      const QDateTime& now, int leadMinutes = 10);
 // The schedule's slot just after (or before) `when`, free or not: the keyboard's step from
 // one slot to the next. None for an empty schedule.
 std::optional<QDateTime> SlotAfter(const TPostingSchedule& schedule, const QDateTime& when);

@@ -57,14 +57,17 @@ QString PublicationEngine::Reschedule(const QString& key, QDate day, QTime time)
         case TLife::Published:
             return QStringLiteral("Запись уже опубликована: её время не меняется");
         case TLife::Failed:
-            return QStringLiteral("Запись не опубликована из-за ошибки: откройте её, чтобы "
-                                  "исправить и выбрать время");
+            return QStringLiteral(
+                "Запись не опубликована из-за ошибки: откройте её, чтобы "
+                "исправить и выбрать время");
         case TLife::Unknown:
-            return QStringLiteral("Неизвестно, есть ли эта запись на стене: сначала проверьте "
-                                  "стену сообщества");
+            return QStringLiteral(
+                "Неизвестно, есть ли эта запись на стене: сначала проверьте "
+                "стену сообщества");
         default:
-            return QStringLiteral("Запись сейчас передаётся во ВКонтакте: перенести её можно "
-                                  "после");
+            return QStringLiteral(
+                "Запись сейчас передаётся во ВКонтакте: перенести её можно "
+                "после");
     }
     const QString refusal = plan::MoveRefusal(day, time, skedlo::Now());
     if (!refusal.isEmpty()) return refusal;

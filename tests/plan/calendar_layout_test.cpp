@@ -46,8 +46,10 @@ TEST(CalendarLayoutTest, WeeksStartOnMondayAndMonthGridsCoverSixWeeks) {
 
 TEST(CalendarLayoutTest, CardsThatOverlapStandSideBySideOthersTakeTheWholeDay) {
     const std::vector<TPlanPost> posts = {
-        Post("a", kMonday, QTime(9, 0)),   Post("b", kMonday, QTime(9, 0)),
-        Post("c", kMonday, QTime(9, 20)),  Post("d", kMonday, QTime(12, 0)),
+        Post("a", kMonday, QTime(9, 0)),
+        Post("b", kMonday, QTime(9, 0)),
+        Post("c", kMonday, QTime(9, 20)),
+        Post("d", kMonday, QTime(12, 0)),
         Post("e", kMonday.addDays(1), QTime(9, 0)),
         Post("old", kMonday.addDays(-1), QTime(9, 0)),  // the week before
         Post("next", kMonday.addDays(7), QTime(9, 0)),  // the week after
@@ -93,8 +95,7 @@ TEST(CalendarLayoutTest, ACardLateInTheEveningEndsByMidnightAndKeepsItsTime) {
 
 TEST(CalendarLayoutTest, FortyPostsAtOneTimeEachGetAColumnOfTheirOwn) {
     std::vector<TPlanPost> posts;
-    for (int i = 0; i < 40; ++i)
-        posts.push_back(Post("p", kMonday.addDays(3), QTime(10, 0)));
+    for (int i = 0; i < 40; ++i) posts.push_back(Post("p", kMonday.addDays(3), QTime(10, 0)));
     const std::vector<TWeekCard> cards = LayoutWeek(posts, kMonday, 30);
     ASSERT_EQ(cards.size(), 40u);
     std::vector<bool> taken(40, false);
@@ -111,7 +112,7 @@ TEST(CalendarLayoutTest, FortyPostsAtOneTimeEachGetAColumnOfTheirOwn) {
 // planned in the repeated hour stand side by side.
 TEST(CalendarLayoutTest, DaysOfTwentyThreeAndTwentyFiveHoursPlacePostsByTheClock) {
     ScopedTimeZone berlin("Europe/Berlin");
-    const QDate spring(2026, 3, 29);  // 02:00-02:59 never shows
+    const QDate spring(2026, 3, 29);   // 02:00-02:59 never shows
     const QDate autumn(2026, 10, 25);  // 02:00-02:59 shows twice
     const std::vector<TPlanPost> posts = {
         Post("before", spring, QTime(1, 30)), Post("after", spring, QTime(3, 30)),
@@ -158,8 +159,8 @@ TEST(CalendarLayoutTest, AMoveGoesOnlyTenMinutesAheadOrLater) {
 }
 
 TEST(CalendarLayoutTest, DropsSnapToFiveMinutesWithinTheDay) {
-    const std::pair<int, int> cases[] = {{0, 0},       {2, 0},       {3, 5},          {612, 610},
-                                         {613, 615},   {1437, 1435}, {1439, 1435},    {-20, 0}};
+    const std::pair<int, int> cases[] = {{0, 0},     {2, 0},       {3, 5},       {612, 610},
+                                         {613, 615}, {1437, 1435}, {1439, 1435}, {-20, 0}};
     for (const auto& [minute, snapped] : cases) EXPECT_EQ(SnapMinute(minute), snapped) << minute;
     EXPECT_EQ(TimeOfMinute(615), QTime(10, 15));
 }
@@ -167,11 +168,10 @@ TEST(CalendarLayoutTest, DropsSnapToFiveMinutesWithinTheDay) {
 TEST(CalendarLayoutTest, AMonthShowsWhatFitsAndCountsTheRest) {
     // December 2026 starts on a Tuesday: the grid starts on 30 November.
     std::vector<TPlanPost> posts;
-    for (int i = 0; i < 5; ++i)
-        posts.push_back(Post("busy", QDate(2026, 12, 15), QTime(8 + i, 0)));
+    for (int i = 0; i < 5; ++i) posts.push_back(Post("busy", QDate(2026, 12, 15), QTime(8 + i, 0)));
     posts.push_back(Post("prev", QDate(2026, 11, 30), QTime(9, 0)));
-    posts.push_back(Post("next", QDate(2027, 1, 10), QTime(9, 0)));   // last cell
-    posts.push_back(Post("far", QDate(2027, 1, 11), QTime(9, 0)));    // beyond the grid
+    posts.push_back(Post("next", QDate(2027, 1, 10), QTime(9, 0)));  // last cell
+    posts.push_back(Post("far", QDate(2027, 1, 11), QTime(9, 0)));   // beyond the grid
     const std::vector<TMonthCell> cells = LayoutMonth(posts, QDate(2026, 12, 1), 3);
     ASSERT_EQ(cells.size(), size_t(kMonthGridDays));
     EXPECT_EQ(cells.front().day, QDate(2026, 11, 30));
@@ -197,8 +197,10 @@ TEST(CalendarLayoutTest, AMonthShowsWhatFitsAndCountsTheRest) {
 
 TEST(CalendarLayoutTest, KeyboardStepsReachEveryPostAndStopAtTheEnds) {
     std::vector<TPlanPost> posts = {
-        Post("mon9", kMonday, QTime(9, 0)),         Post("mon18", kMonday, QTime(18, 0)),
-        Post("wed10", kMonday.addDays(2), QTime(10, 0)), Post("wed17", kMonday.addDays(2), QTime(17, 0)),
+        Post("mon9", kMonday, QTime(9, 0)),
+        Post("mon18", kMonday, QTime(18, 0)),
+        Post("wed10", kMonday.addDays(2), QTime(10, 0)),
+        Post("wed17", kMonday.addDays(2), QTime(17, 0)),
         Post("nextmon", kMonday.addDays(7), QTime(17, 30)),
         Post("nexttue", kMonday.addDays(8), QTime(9, 0)),
     };
@@ -217,7 +219,7 @@ TEST(CalendarLayoutTest, KeyboardStepsReachEveryPostAndStopAtTheEnds) {
     EXPECT_EQ(NeighbourPost(posts, 2, TPlanStep::DayBefore), 0);  // wed10 -> mon9
     EXPECT_EQ(NeighbourPost(posts, 0, TPlanStep::DayBefore), 0);
     // By week: the same weekday, or the day nearest to it.
-    EXPECT_EQ(NeighbourPost(posts, 1, TPlanStep::WeekAfter), 4);  // mon18 -> nextmon
+    EXPECT_EQ(NeighbourPost(posts, 1, TPlanStep::WeekAfter), 4);   // mon18 -> nextmon
     EXPECT_EQ(NeighbourPost(posts, 5, TPlanStep::WeekBefore), 0);  // tue9 -> mon9
     EXPECT_EQ(NeighbourPost({}, -1, TPlanStep::Later), -1);
 }

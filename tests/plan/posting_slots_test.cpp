@@ -27,16 +27,25 @@ TEST(PostingSlotsTest, FreeSlotsFollowTheScheduleSkipTakenOnesAndKeepTenMinutesA
         std::vector<QDateTime> expected;
     };
     const Case cases[] = {
-        {"morning", QDateTime(kMonday, QTime(7, 0)), {},
+        {"morning",
+         QDateTime(kMonday, QTime(7, 0)),
+         {},
          {QDateTime(kMonday, QTime(9, 0)), QDateTime(kMonday, QTime(13, 0))}},
-        {"nine minutes before a slot", QDateTime(kMonday, QTime(8, 51)), {},
+        {"nine minutes before a slot",
+         QDateTime(kMonday, QTime(8, 51)),
+         {},
          {QDateTime(kMonday, QTime(13, 0)), QDateTime(kMonday, QTime(19, 0))}},
-        {"exactly ten minutes before", QDateTime(kMonday, QTime(8, 50)), {},
+        {"exactly ten minutes before",
+         QDateTime(kMonday, QTime(8, 50)),
+         {},
          {QDateTime(kMonday, QTime(9, 0)), QDateTime(kMonday, QTime(13, 0))}},
-        {"taken slots are skipped", QDateTime(kMonday, QTime(7, 0)),
+        {"taken slots are skipped",
+         QDateTime(kMonday, QTime(7, 0)),
          {MinuteKey(kMonday, QTime(9, 0)), MinuteKey(kMonday, QTime(13, 0))},
          {QDateTime(kMonday, QTime(19, 0)), QDateTime(kMonday.addDays(1), QTime(9, 0))}},
-        {"Friday evening goes on to Monday", QDateTime(kMonday.addDays(4), QTime(18, 55)), {},
+        {"Friday evening goes on to Monday",
+         QDateTime(kMonday.addDays(4), QTime(18, 55)),
+         {},
          {QDateTime(kMonday.addDays(7), QTime(9, 0)), QDateTime(kMonday.addDays(7), QTime(13, 0))}},
     };
     for (const Case& c : cases) {
@@ -67,12 +76,14 @@ TEST(PostingSlotsTest, ASlotInTheHourTheClocksSkipDoesNotCome) {
 
 TEST(PostingSlotsTest, StepsGoToTheNeighbouringSlotFreeOrNot) {
     const TPostingSchedule schedule = WorkDays({QTime(9, 0), QTime(13, 0)});
-    EXPECT_EQ(SlotAfter(schedule, QDateTime(kMonday, QTime(9, 0))), QDateTime(kMonday, QTime(13, 0)));
+    EXPECT_EQ(SlotAfter(schedule, QDateTime(kMonday, QTime(9, 0))),
+              QDateTime(kMonday, QTime(13, 0)));
     EXPECT_EQ(SlotAfter(schedule, QDateTime(kMonday.addDays(4), QTime(13, 0))),
               QDateTime(kMonday.addDays(7), QTime(9, 0)));
     EXPECT_EQ(SlotBefore(schedule, QDateTime(kMonday, QTime(9, 0))),
               QDateTime(kMonday.addDays(-3), QTime(13, 0)));
-    EXPECT_EQ(SlotBefore(schedule, QDateTime(kMonday, QTime(12, 0))), QDateTime(kMonday, QTime(9, 0)));
+    EXPECT_EQ(SlotBefore(schedule, QDateTime(kMonday, QTime(12, 0))),
+              QDateTime(kMonday, QTime(9, 0)));
     EXPECT_FALSE(SlotAfter({}, QDateTime(kMonday, QTime(9, 0))));
 }
 

@@ -289,7 +289,8 @@ TEST_F(PostponedTest, AMoveInTheCalendarIsOneWallEditForAPostVKHolds) {
     EXPECT_EQ(Calls("wall.post"), 2u);  // the hand-off and the published post, nothing more
     EXPECT_EQ(Post(held).State, TPostState::Postponed);
     ASSERT_EQ(standin->Postponed(123).size(), 1u);
-    EXPECT_EQ(standin->Postponed(123)[0].date, LocalMoment(later.date(), laterTime).toSecsSinceEpoch());
+    EXPECT_EQ(standin->Postponed(123)[0].date,
+              LocalMoment(later.date(), laterTime).toSecsSinceEpoch());
     EXPECT_EQ(Post(local).UserDate, later.date());
     EXPECT_EQ(Post(local).State, TPostState::Pending);
     Restart();  // both new times are in the file
@@ -312,7 +313,8 @@ TEST_F(PostponedTest, AMoveInTheCalendarIsOneWallEditForAPostVKHolds) {
     };
     for (const Case& c : refused) {
         const TMyVKItems before = queue->GetID(c.key) >= 0 ? Post(c.key) : TMyVKItems();
-        EXPECT_NE(engine->Reschedule(c.key, c.day, c.time), QString()) << c.time.toString().toStdString();
+        EXPECT_NE(engine->Reschedule(c.key, c.day, c.time), QString())
+            << c.time.toString().toStdString();
         if (queue->GetID(c.key) >= 0) {
             EXPECT_EQ(Post(c.key).UserDate, before.UserDate);
             EXPECT_EQ(Post(c.key).UserTime, before.UserTime);

@@ -25,6 +25,7 @@
 #include "ui/main/task_list_view.h"
 #include "ui/main/tray_icon.h"
 #include "ui/main/window_place_keeper.h"
+#include "ui/plan/plan_panel.h"
 #include "ui/updates/form_updates.h"
 #include "ui/updates/update_check.h"
 #include "vkapi/vk_client.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QThreadPool>
 #include <QTimer>
@@ -163,10 +165,25 @@ void TMainForm::FormCreate() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     filterBar_ = new TaskFilterBar(central);
-    ListBoxItems = new TaskListView(central);
+    // The filter, and beside it the switch between the list and the calendar (its buttons
+    // come with the commands).
+    auto* filterRow = new QHBoxLayout;
+    filterRow->setObjectName(QStringLiteral("FilterRow"));
+    filterRow->setContentsMargins(0, 0, 6, 0);
+    filterRow->addWidget(filterBar_, 1);
+    column->addLayout(filterRow);
+    queueViews_ = new QStackedWidget(central);
+    ListBoxItems = new TaskListView(queueViews_);
     ListBoxItems->setModel(listModel_);
-    column->addWidget(filterBar_);
-    column->addWidget(ListBoxItems, 1);
+    planPanel_ = new TPlanPanel(queueViews_);
+    planPanel_->SetCardText([this](const TPlanEntry& entry) {
+        return PlanCardText(*VKHistory, entry, *engine_, Options, [](const QString& id) {
+            return TCommunityNames::Instance().NameOf(id);
+        });
+    });
+    queueViews_->addWidget(ListBoxItems);
+    queueViews_->addWidget(planPanel_);
+    column->addWidget(queueViews_, 1);
     setCentralWidget(central);
     setTabOrder(filterBar_->SearchField(), filterBar_->StateChoice());
     setTabOrder(filterBar_->StateChoice(), ListBoxItems);
@@ -187,6 +204,11 @@ void TMainForm::FormCreate() {
     connect(ListBoxItems, &TaskListView::editRequested, this, &TMainForm::EditPost);
     connect(ListBoxItems, &TaskListView::deleteRequested, this, &TMainForm::DeleteAfterQuestion);
     connect(ListBoxItems, &TaskListView::openInVKRequested, this, &TMainForm::OpenInVK);
+    connect(planPanel_, &TPlanPanel::editRequested, this, &TMainForm::EditPost);
+    connect(planPanel_, &TPlanPanel::deleteRequested, this, &TMainForm::DeleteAfterQuestion);
+    connect(planPanel_, &TPlanPanel::moveRequested, this, &TMainForm::MovePost);
+    connect(planPanel_, &TPlanPanel::slotStepRequested, this, &TMainForm::StepToSlot);
+    connect(planPanel_, &TPlanPanel::newPostRequested, this, &TMainForm::AddPostAt);
 }
 
 void TMainForm::LoadQueueAndOptions() {
@@ -325,6 +347,7 @@ void TMainForm::ReloadList() {
     } else {
         ListBoxItems->SetHint(TaskListView::HintNone);
     }
+    ReloadPlan();
     if (tray_ != nullptr) tray_->SetToolTip(TrayToolTip());
 }
 

@@ -17,7 +17,11 @@
 #include <memory>
 
 class PublicationEngine;
+class QActionGroup;
 class QLabel;
+class QMenu;
+class QStackedWidget;
+class TPlanPanel;
 class TaskListView;
 class TokenRenewal;
 class RightsCheck;
@@ -169,8 +173,24 @@ public:
     // Why the last attempt to publish this entry failed; empty when it did not.
     QString FailureOf(const QString& key) const;
     PublicationEngine* Engine() const { return engine_; }
-    // The task list shows the queue anew (and the tray's tool tip what waits).
+    // The task list (and the calendar, when it shows) shows the queue anew, and the tray's
+    // tool tip what waits.
     void ReloadList();
+    // Which view shows the queue: the list, the week or the month (Ctrl+1, Ctrl+2, Ctrl+3;
+    // the choice is kept for the next start).
+    enum class QueueView { List, Week, Month };
+    void ShowQueueView(QueueView view);
+    QueueView CurrentQueueView() const { return queueView_; }
+    TPlanPanel* PlanPanel() const { return planPanel_; }
+    // The post selected in the view on screen; empty when none is.
+    QString CurrentKey() const;
+    // The calendar's commands: a post to another day or time (refused into the past, within
+    // ten minutes, or for a published post, with the reason in the status bar); a step to
+    // the community's previous (-1) or next (1) slot, five minutes without a schedule; the
+    // editor for a new post at a chosen time.
+    void MovePost(const QString& key, QDate day, QTime time);
+    void StepToSlot(const QString& key, int direction);
+    void AddPostAt(QDate day, QTime time);
     QString TrayToolTip() const;
 
     static QString HistoryFilePath();
@@ -219,6 +239,11 @@ private:
     void FinishImport();
     QString PostSummary(const TMyVKItems& item) const;
     void BuildCommands();  // toolbar, main menu, tray menu
+    // The switch between the list, the week and the month, its keys and its menu.
+    void BuildQueueViewCommands(QMenu* menu);
+    void ReloadPlan();
+    // The editor for a new post, starting at `when`.
+    void AddPostWithEditor(const QDateTime& when);
     // Runs a queue file command; its error goes to a message box. True when it succeeded.
     bool ReportFileError(const std::function<void()>& command);
 
@@ -254,6 +279,10 @@ private:
     TaskListView* ListBoxItems = nullptr;
     TaskListModel* listModel_ = nullptr;
     TaskFilterBar* filterBar_ = nullptr;
+    QStackedWidget* queueViews_ = nullptr;  // the list, or the calendar
+    TPlanPanel* planPanel_ = nullptr;
+    QActionGroup* queueViewActions_ = nullptr;
+    QueueView queueView_ = QueueView::List;
     QDate listDay_;  // the day the list's headers were named on ("Сегодня")
     TrayIcon* tray_ = nullptr;
     QStringList missedWaiting_;    // held missed posts the question has not settled yet

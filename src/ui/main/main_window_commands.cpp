@@ -18,6 +18,7 @@
 #include "ui/main/task_list_view.h"
 #include "ui/main/tool_panel.h"
 #include "ui/main/tray_icon.h"
+#include "ui/plan/plan_panel.h"
 #include "ui/updates/form_about.h"
 #include "vkapi/vk_client.h"
 
@@ -81,9 +82,8 @@ void TMainForm::BuildCommands() {
         a->setShortcuts(keys);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(a, &QAction::triggered, this, [this, command] {
-            const QModelIndex current = ListBoxItems->currentIndex();
-            if (current.isValid())
-                (this->*command)(current.data(TaskListModel::KeyRole).toString());
+            const QString key = CurrentKey();
+            if (!key.isEmpty()) (this->*command)(key);
         });
         ListBoxItems->addAction(a);
         return a;
@@ -101,8 +101,11 @@ void TMainForm::BuildCommands() {
                                    {QKeySequence(Qt::CTRL | Qt::Key_D)}, &TMainForm::DuplicatePost);
     duplicate->setShortcutContext(Qt::WindowShortcut);
     // The one step a post stopped by VK's limit of posts a day needs.
-    rowAction("MI_MoveToTomorrow", QStringLiteral("Перенести на завтра"),
-              {QKeySequence(Qt::CTRL | Qt::Key_T)}, &TMainForm::MoveToTomorrow);
+    QAction* tomorrow = rowAction("MI_MoveToTomorrow", QStringLiteral("Перенести на завтра"),
+                                  {QKeySequence(Qt::CTRL | Qt::Key_T)}, &TMainForm::MoveToTomorrow);
+    // The calendar's cards take the same keys; Enter and Delete are the views' own.
+    planPanel_->addAction(publishRow);
+    planPanel_->addAction(tomorrow);
     QAction* undo =
         action("MI_UndoDelete", QStringLiteral("Вернуть удалённую запись"), &TMainForm::UndoDelete);
     undo->setShortcut(QKeySequence::Undo);
@@ -154,6 +157,8 @@ void TMainForm::BuildCommands() {
     editor->addAction(undo);
     editor->addSeparator();
     editor->addAction(find);
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&Вид"));
+    BuildQueueViewCommands(view);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
     help->addAction(community);
     help->addSeparator();
@@ -183,7 +188,7 @@ void TMainForm::BuildCommands() {
     trayMenu->addAction(about);
     trayMenu->addSeparator();
     trayMenu->addAction(action("TrayExit", QStringLiteral("Выход"), &TMainForm::NI_CloseClick));
-    for (QMenu* menu : {file, editor, help, trayMenu}) PrintKeysInMenu(menu);
+    for (QMenu* menu : {file, editor, view, help, trayMenu}) PrintKeysInMenu(menu);
     tray_ = new TrayIcon(this, trayMenu);
     connect(tray_, &TrayIcon::toggleRequested, this, &TMainForm::MenuHideClick);
     connect(tray_, &TrayIcon::notificationClicked, this, [this] {
@@ -203,8 +208,12 @@ void TMainForm::BuildCommands() {
 }
 
 void TMainForm::BtnAddClick() {
+    AddPostWithEditor(EditorStartTime(GetDTForSend(), skedlo::Now()));
+}
+
+void TMainForm::AddPostWithEditor(const QDateTime& when) {
     TFormEditor editor(*VKHistory, Options, client_, this);
-    editor.SetDateTime(EditorStartTime(GetDTForSend(), skedlo::Now()));
+    editor.SetDateTime(when);
     const bool added = editor.exec() == QDialog::Accepted;
     if (Options.OPT_SaveDT) {
         LastPostDT = GetDateTime_fromDateAndTime(editor.PickedDate(), editor.PickedTime());
@@ -215,6 +224,11 @@ void TMainForm::BtnAddClick() {
 
 void TMainForm::BtnEditClick() {
     if (VKHistory->Count() == 0) return;
+    if (queueView_ != QueueView::List) {
+        const QString key = CurrentKey();
+        if (!key.isEmpty()) EditPost(key);
+        return;
+    }
     if (!ListBoxItems->currentIndex().isValid()) {
         if (listModel_->FirstPostRow() < 0) return;
         ListBoxItems->setCurrentIndex(listModel_->index(listModel_->FirstPostRow()));
@@ -279,6 +293,7 @@ void TMainForm::DuplicatePost(const QString& key) {
 
 void TMainForm::ShowPost(const QString& key) {
     ReloadList();
+    if (queueView_ != QueueView::List) planPanel_->SelectKey(key);
     const int row = listModel_->RowOfKey(key);
     if (row < 0) return;
     ListBoxItems->setCurrentIndex(listModel_->index(row));

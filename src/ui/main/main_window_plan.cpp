@@ -1,0 +1,164 @@
+// The calendar beside the list: the switch between them, and the calendar's moves.
+
+#include "ui/main/main_window.h"
+
+#include "common/clock.h"
+#include "common/community_names.h"
+#include "common/local_time.h"
+#include "common/regional_format.h"
+#include "common/settings_store.h"
+#include "plan/calendar_layout.h"
+#include "publish/publication_engine.h"
+#include "ui/main/task_list_model.h"
+#include "ui/main/task_list_view.h"
+#include "ui/plan/calendar_view.h"
+#include "ui/plan/plan_panel.h"
+
+#include <QActionGroup>
+#include <QBoxLayout>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace {
+
+const QString kQueueViewSetting = QStringLiteral("QueueView");
+
+QString SettingOf(TMainForm::QueueView view) {
+    switch (view) {
+        case TMainForm::QueueView::Week:
+            return QStringLiteral("week");
+        case TMainForm::QueueView::Month:
+            return QStringLiteral("month");
+        case TMainForm::QueueView::List:
+            break;
+    }
+    return QStringLiteral("list");
+}
+
+}  // namespace
+
+void TMainForm::BuildQueueViewCommands(QMenu* menu) {
+    queueViewActions_ = new QActionGroup(this);
+    auto* row = centralWidget()->findChild<QHBoxLayout*>(QStringLiteral("FilterRow"));
+    struct Choice {
+        const char* name;
+        QString text;
+        Qt::Key key;
+        QueueView view;
+    };
+    const Choice choices[] = {
+        {"MI_ViewList", QStringLiteral("Список"), Qt::Key_1, QueueView::List},
+        {"MI_ViewWeek", QStringLiteral("Неделя"), Qt::Key_2, QueueView::Week},
+        {"MI_ViewMonth", QStringLiteral("Месяц"), Qt::Key_3, QueueView::Month},
+    };
+    for (const Choice& choice : choices) {
+        auto* action = new QAction(choice.text, queueViewActions_);
+        action->setObjectName(QString::fromLatin1(choice.name));
+        action->setCheckable(true);
+        action->setShortcut(QKeySequence(Qt::CTRL | choice.key));
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setData(int(choice.view));
+        addAction(action);
+        menu->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, view = choice.view] { ShowQueueView(view); });
+        if (row != nullptr) {
+            auto* button = new QToolButton(centralWidget());
+            button->setObjectName(QString::fromLatin1(choice.name)
+                                      .replace(QStringLiteral("MI_"), QStringLiteral("Btn")));
+            // Its own words: the menu adds the key to the action's.
+            button->setText(choice.text);
+            button->setCheckable(true);
+            button->setAutoRaise(true);
+            connect(button, &QToolButton::clicked, action, &QAction::trigger);
+            connect(action, &QAction::toggled, button, &QToolButton::setChecked);
+            button->setToolTip(choice.text + QStringLiteral(" (Ctrl+") +
+                               QString::number(choice.key - Qt::Key_0) + u')');
+            button->setFocusPolicy(Qt::NoFocus);  // Ctrl+1, Ctrl+2, Ctrl+3 from anywhere
+            row->addWidget(button);
+        }
+    }
+    const QString kept = ReadRegString(kQueueViewSetting);
+    ShowQueueView(kept == SettingOf(QueueView::Week)    ? QueueView::Week
+                  : kept == SettingOf(QueueView::Month) ? QueueView::Month
+                                                        : QueueView::List);
+}
+
+void TMainForm::ShowQueueView(QueueView view) {
+    const QString selected = CurrentKey();
+    const bool changed = view != queueView_;
+    queueView_ = view;
+    for (QAction* action : queueViewActions_->actions())
+        action->setChecked(action->data().toInt() == int(view));
+    if (view == QueueView::List) {
+        queueViews_->setCurrentWidget(ListBoxItems);
+        if (!selected.isEmpty()) ShowPost(selected);
+        ListBoxItems->setFocus(Qt::OtherFocusReason);
+    } else {
+        planPanel_->ShowKind(view == QueueView::Week ? TPlanPanel::Kind::Week
+                                                     : TPlanPanel::Kind::Month);
+        queueViews_->setCurrentWidget(planPanel_);
+        ReloadPlan();
+        if (!selected.isEmpty()) planPanel_->SelectKey(selected);
+        planPanel_->CurrentView()->setFocus(Qt::OtherFocusReason);
+    }
+    if (changed) WriteRegString(kQueueViewSetting, SettingOf(view));
+}
+
+QString TMainForm::CurrentKey() const {
+    if (queueView_ != QueueView::List && planPanel_ != nullptr) return planPanel_->SelectedKey();
+    const QModelIndex current = ListBoxItems->currentIndex();
+    return current.isValid() ? current.data(TaskListModel::KeyRole).toString() : QString();
+}
+
+void TMainForm::ReloadPlan() {
+    // Built only while the calendar shows: the list alone costs nothing more.
+    if (planPanel_ == nullptr || engine_ == nullptr || queueView_ == QueueView::List) return;
+    planPanel_->SetEntries(CollectPlanEntries(
+        *VKHistory, listModel_->Filter(),
+        [](const QString& id) { return TCommunityNames::Instance().NameOf(id); }));
+}
+
+void TMainForm::MovePost(const QString& key, QDate day, QTime time) {
+    if (RefuseWhileBusy(key, QStringLiteral("перенести её"))) return;
+    const QString refusal = engine_->Reschedule(key, day, time);
+    if (!refusal.isEmpty()) {
+        statusBar()->showMessage(refusal, 8000);
+        return;
+    }
+    ShowPost(key);
+    statusBar()->showMessage(
+        QStringLiteral("Запись перенесена на %1")
+            .arg(skedlo::FormatDateTimeForPeople(LocalMoment(day, time), skedlo::SystemPatterns())),
+        8000);
+}
+
+void TMainForm::StepToSlot(const QString& key, int direction) {
+    const int id = VKHistory->GetID(key);
+    if (id < 0) return;
+    const TMyVKItems& item = VKHistory->Item(id);
+    const QTime minute(item.UserTime.hour(), item.UserTime.minute());
+    const QDateTime at(item.UserDate, minute);
+    const QDateTime target = at.addSecs(qint64(direction) * plan::kSnapMinutes * 60);
+    MovePost(key, target.date(), target.time());
+}
+
+void TMainForm::AddPostAt(QDate day, QTime time) {
+    // A place without a time of its own (a day of the month) takes the proposed time of day.
+    if (!time.isValid()) {
+        const QTime proposed = GetDTForSend().time();
+        time = QTime(proposed.hour(), proposed.minute());
+    }
+    const QString refusal = plan::MoveRefusal(day, time, skedlo::Now());
+    if (!refusal.isEmpty()) {
+        statusBar()->showMessage(
+            QStringLiteral("Новую запись можно запланировать не раньше чем через %1 минут от "
+                           "текущего времени")
+                .arg(plan::kMoveLeadMinutes),
+            8000);
+        return;
+    }
+    AddPostWithEditor(LocalMoment(day, time));
+}

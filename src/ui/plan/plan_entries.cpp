@@ -1,0 +1,74 @@
+#include "ui/plan/plan_entries.h"
+
+#include "queue/post_history.h"
+#include "ui/main/post_status.h"
+
+#include <algorithm>
+
+namespace {
+
+TaskIcon IconOf(TPostStatus::Look look) {
+    switch (look) {
+        case TPostStatus::Publishing:
+            return TaskIcon::Publishing;
+        case TPostStatus::Published:
+            return TaskIcon::Sent;
+        case TPostStatus::Failed:
+        case TPostStatus::Retrying:
+            return TaskIcon::Failed;
+        case TPostStatus::Postponed:
+            return TaskIcon::Postponed;
+        case TPostStatus::Pending:
+        case TPostStatus::LocalOnly:
+            break;
+    }
+    return TaskIcon::Pending;
+}
+
+}  // namespace
+
+std::vector<TPlanEntry> CollectPlanEntries(const TMyPostHistory& queue, const TTaskFilter& filter,
+                                           const TCommunityNameOf& nameOf) {
+    std::vector<TPlanEntry> entries;
+    entries.reserve(size_t(queue.Count()));
+    const bool everything = filter.IsEmpty();
+    for (int i = 0; i < queue.Count(); ++i) {
+        const TMyVKItems& item = queue.Item(i);
+        if (!everything && !PassesFilter(item, filter, nameOf ? nameOf(item.ClubID) : QString()))
+            continue;
+        entries.push_back({{item.IDx, item.UserDate, item.UserTime},
+                           i,
+                           item.ClubID,
+                           item.State == TPostState::Published});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const TPlanEntry& a, const TPlanEntry& b) {
+        return plan::ComesBefore(a.post, b.post);
+    });
+    return entries;
+}
+
+TPlanCardText PlanCardText(const TMyPostHistory& queue, const TPlanEntry& entry,
+                           const PublicationEngine& engine, const TOptions& options,
+                           const TCommunityNameOf& nameOf) {
+    // The queue may have changed since the entries were made: the key decides.
+    int index = entry.queueIndex;
+    if (index < 0 || index >= queue.Count() || queue.Item(index).IDx != entry.post.key)
+        index = queue.GetID(entry.post.key);
+    if (index < 0) return {};
+    const TMyVKItems& item = queue.Item(index);
+    TPlanCardText text;
+    const QString name = nameOf ? nameOf(item.ClubID) : QString();
+    text.community = name.isEmpty() ? item.ClubID : name;
+    text.words = FirstNonBlankLine(item.UserMSG);
+    const TPostStatus status = DescribePost(item, engine, options);
+    text.icon = IconOf(status.look);
+    text.status = status.Text();
+    return text;
+}
+
+std::vector<plan::TPlanPost> PlanPostsOf(const std::vector<TPlanEntry>& entries) {
+    std::vector<plan::TPlanPost> posts;
+    posts.reserve(entries.size());
+    for (const TPlanEntry& entry : entries) posts.push_back(entry.post);
+    return posts;
+}

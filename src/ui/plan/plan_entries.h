@@ -1,0 +1,44 @@
+#pragma once
+
+#include "plan/calendar_layout.h"
+#include "ui/main/task_icons.h"
+#include "ui/main/task_list_rows.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class PublicationEngine;
+class TMyPostHistory;
+struct TOptions;
+
+// A post as the calendar places it. The words of its card are read from the queue only when
+// the card is painted, so a queue of thousands costs the calendar little more than the list.
+struct TPlanEntry {
+    plan::TPlanPost post;
+    int queueIndex = -1;  // where the post was in the queue when the entries were made
+    QString clubId;
+    bool published = false;  // on the wall: it cannot be moved
+};
+
+// What a card says: its community, first words, state and the row's line about it.
+struct TPlanCardText {
+    QString community;  // the community's name, or its id when VK gave none
+    QString words;      // the text's first line that holds more than blanks
+    TaskIcon icon = TaskIcon::Pending;
+    QString status;
+};
+using TPlanCardTextOf = std::function<TPlanCardText(const TPlanEntry&)>;
+
+// The posts that pass the filter, in time order.
+std::vector<TPlanEntry> CollectPlanEntries(const TMyPostHistory& queue, const TTaskFilter& filter,
+                                           const TCommunityNameOf& nameOf);
+
+// The card of an entry as the queue holds it now; empty when the post is gone.
+TPlanCardText PlanCardText(const TMyPostHistory& queue, const TPlanEntry& entry,
+                           const PublicationEngine& engine, const TOptions& options,
+                           const TCommunityNameOf& nameOf);
+
+// The posts of entries, in the same order, for the layout functions.
+std::vector<plan::TPlanPost> PlanPostsOf(const std::vector<TPlanEntry>& entries);

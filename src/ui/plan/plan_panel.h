@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ui/plan/plan_entries.h"
+
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+class TCalendarView;
+class TMonthView;
+class TWeekView;
+
+// The week and month views under a header: arrows that move by a week or a month, "Сегодня"
+// (Home) and what is shown. The views' requests come out as the panel's signals.
+class TPlanPanel : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { Week, Month };
+
+    explicit TPlanPanel(QWidget* parent = nullptr);
+
+    void ShowKind(Kind kind);
+    Kind CurrentKind() const { return kind_; }
+    TCalendarView* CurrentView() const;
+    TWeekView* WeekView() const { return week_; }
+    TMonthView* MonthView() const { return month_; }
+
+    // The posts that pass the filter, in time order: the view on screen takes them at once,
+    // the other one when it shows.
+    void SetEntries(std::vector<TPlanEntry> entries);
+    void SetCardText(const TPlanCardTextOf& textOf);
+    bool SelectKey(const QString& key);
+    QString SelectedKey() const;
+    QString Title() const;
+
+signals:
+    void editRequested(const QString& key);
+    void deleteRequested(const QString& key);
+    void moveRequested(const QString& key, QDate day, QTime time);
+    void slotStepRequested(const QString& key, int direction);
+    void newPostRequested(QDate day, QTime time);
+
+private:
+    void Wire(TCalendarView* view);
+    void ShowTitle();
+
+    Kind kind_ = Kind::Week;
+    std::vector<TPlanEntry> entries_;
+    bool otherStale_ = false;  // the view not on screen still has older entries
+    QLabel* title_ = nullptr;
+    QToolButton* back_ = nullptr;
+    QToolButton* ahead_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    TWeekView* week_ = nullptr;
+    TMonthView* month_ = nullptr;
+};

@@ -1,0 +1,196 @@
+// The week and month views in the main window, driven by real key and mouse events: the
+// switch, a keyboard walk over every card, drags that move posts (one VK holds among them)
+// and drags the program refuses.
+
+#include "common/settings_store.h"
+#include "main/main_window_fixture.h"
+#include "support/recording_prompts.h"
+#include "ui/plan/month_view.h"
+#include "ui/plan/plan_panel.h"
+#include "ui/plan/week_view.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+class CalendarTest : public MainWindowOnStandinTest {
+protected:
+    void SetUp() override {
+        MainWindowOnStandinTest::SetUp();
+        form->resize(1200, 960);
+        form->show();
+        QApplication::processEvents();
+    }
+    const TMyVKItems& Post(const QString& key) {
+        return form->VKHistory->Item(form->VKHistory->GetID(key));
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        QApplication::processEvents();
+    }
+    TCalendarView* View() { return form->PlanPanel()->CurrentView(); }
+    // A press on the card, a move past the drag distance and a release at `to`.
+    void Drag(const QString& key, const QPoint& to) {
+        QWidget* viewport = View()->viewport();
+        const QPoint from = View()->CardRect(key).center();
+        ASSERT_FALSE(View()->CardRect(key).isEmpty()) << key.toStdString();
+        auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButton button,
+                        Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, from + QPoint(0, 20), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        WaitUntilIdle();
+    }
+    RecordingPrompts answers;
+};
+
+TEST_F(CalendarTest, TheKeyboardWalksFromTheFirstCardToTheLastInEveryView) {
+    // Monday 14 December, 12:00. Two posts at one time stand side by side.
+    Add("123", QDateTime(now.date(), QTime(13, 0)), "today");
+    Add("123", QDateTime(now.date().addDays(1), QTime(10, 0)), "tuesday one");
+    Add("456", QDateTime(now.date().addDays(1), QTime(10, 0)), "tuesday two");
+    Add("123", QDateTime(now.date().addDays(2), QTime(23, 30)), "late wednesday");
+    Add("123", QDateTime(now.date().addDays(7), QTime(9, 0)), "next week");
+    Add("123", QDateTime(now.date().addDays(40), QTime(9, 0)), "next year");
+    form->ReloadList();
+    const QStringList inTimeOrder = {"0", "1", "2", "3", "4", "5"};
+
+    for (const auto& [switchKey, kind] : {std::pair{Qt::Key_2, TMainForm::QueueView::Week},
+                                          {Qt::Key_3, TMainForm::QueueView::Month}}) {
+        SCOPED_TRACE(int(kind));
+        Key(switchKey, Qt::ControlModifier);
+        ASSERT_EQ(form->CurrentQueueView(), kind);
+        ASSERT_EQ(QApplication::focusWidget(), View());
+        const int next = kind == TMainForm::QueueView::Week ? Qt::Key_Down : Qt::Key_Right;
+        Key(Qt::Key_Home, Qt::ControlModifier);
+        QStringList walked = {form->CurrentKey()};
+        for (int i = 0; i < inTimeOrder.size(); ++i) {
+            Key(next);
+            if (walked.isEmpty() || walked.back() != form->CurrentKey())
+                walked << form->CurrentKey();
+            // The selected card is always on screen, in its own week or month.
+            EXPECT_FALSE(View()->CardRect(form->CurrentKey()).isEmpty())
+                << walked.back().toStdString();
+        }
+        EXPECT_EQ(walked, inTimeOrder);
+        Key(Qt::Key_Home);
+        EXPECT_EQ(View()->FirstDay() <= now.date(), true);
+        EXPECT_GT(View()->FirstDay().addDays(View()->DayCount()), now.date());
+    }
+    // The list takes over the selection; the choice of view is kept.
+    Key(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(form->CurrentQueueView(), TMainForm::QueueView::List);
+    EXPECT_EQ(form->CurrentKey(), "5");
+    Key(Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(ReadRegString("QueueView"), "week");
+    EXPECT_EQ(form->PlanPanel()->SelectedKey(), "5");
+}
+
+TEST_F(CalendarTest, TheFilterNarrowsTheCalendarToo) {
+    Add("123", QDateTime(now.date().addDays(1), QTime(10, 0)), "keep this");
+    Add("123", QDateTime(now.date().addDays(1), QTime(11, 0)), "not that");
+    form->ShowQueueView(TMainForm::QueueView::Week);
+    form->ReloadList();
+    EXPECT_EQ(View()->Entries().size(), 2u);
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "keep");
+    QApplication::processEvents();
+    ASSERT_EQ(View()->Entries().size(), 1u);
+    EXPECT_EQ(View()->Entries()[0].post.key, "0");
+}
+
+TEST_F(CalendarTest, DragsAndKeysMovePostsAndOnePostVKHoldsGetsOneWallEdit) {
+    form->Options.OPT_VKPostponed = true;
+    standin->SetTime(now.toSecsSinceEpoch());
+    const QDate tuesday = now.date().addDays(1);
+    Add("123", QDateTime(tuesday, QTime(10, 0)), "held by VK");
+    Tick();
+    ASSERT_EQ(Post("0").State, TPostState::Postponed);
+    form->Options.OPT_VKPostponed = false;
+    Add("123", QDateTime(tuesday, QTime(15, 0)), "local");
+    form->ShowQueueView(TMainForm::QueueView::Week);
+
+    // The post VK holds, dragged to Thursday 14:00: one wall.edit with that time.
+    auto* week = form->PlanPanel()->WeekView();
+    const QDate thursday = now.date().addDays(3);
+    Drag("0", week->PointAt(thursday, QTime(14, 0)));
+    Tick();
+    EXPECT_EQ(Post("0").UserDate, thursday);
+    EXPECT_EQ(Post("0").UserTime, QTime(14, 0));
+    EXPECT_EQ(standin->Requests("/method/wall.edit").size(), 1u);
+    ASSERT_EQ(standin->Postponed(123).size(), 1u);
+    EXPECT_EQ(standin->Postponed(123)[0].date,
+              QDateTime(thursday, QTime(14, 0)).toSecsSinceEpoch());
+    EXPECT_EQ(Post("0").State, TPostState::Postponed);
+
+    // Into the past, and into the next ten minutes: refused, the status bar says why.
+    Drag("1", week->PointAt(now.date(), QTime(9, 0)));
+    EXPECT_EQ(Post("1").UserDate, tuesday);
+    EXPECT_TRUE(form->statusBar()->currentMessage().contains("прошло"))
+        << form->statusBar()->currentMessage().toStdString();
+    Drag("1", week->PointAt(now.date(), QTime(12, 5)));
+    EXPECT_EQ(Post("1").UserTime, QTime(15, 0));
+    EXPECT_TRUE(form->statusBar()->currentMessage().contains("10 минут"));
+
+    // From the keyboard: a day later, then five minutes earlier (no posting schedule).
+    ASSERT_TRUE(form->PlanPanel()->SelectKey("1"));
+    week->setFocus();
+    Key(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(Post("1").UserDate, tuesday.addDays(1));
+    Key(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(Post("1").UserTime, QTime(14, 55));
+    EXPECT_EQ(form->PlanPanel()->SelectedKey(), "1");
+
+    // In the month a drop keeps the time of day.
+    form->ShowQueueView(TMainForm::QueueView::Month);
+    auto* month = form->PlanPanel()->MonthView();
+    const QDate friday = now.date().addDays(4);
+    Drag("1", month->PointAt(friday, QTime()));
+    EXPECT_EQ(Post("1").UserDate, friday);
+    EXPECT_EQ(Post("1").UserTime, QTime(14, 55));
+    EXPECT_EQ(standin->Requests("/method/wall.edit").size(), 1u);  // the local post: none
+
+    // A published post stays where it went out.
+    Add("123", now.addSecs(-60), "published");
+    Tick();
+    ASSERT_EQ(Post("2").State, TPostState::Published);
+    form->ReloadList();
+    Drag("2", month->PointAt(friday, QTime()));
+    EXPECT_EQ(Post("2").UserDate, now.date());
+}
+
+TEST_F(CalendarTest, EnterAndDeleteAndADoubleClickAskForTheirCommands) {
+    Add("123", QDateTime(now.date().addDays(1), QTime(10, 0)), "one");
+    form->ShowQueueView(TMainForm::QueueView::Week);
+    form->ReloadList();
+    auto* week = form->PlanPanel()->WeekView();
+    QSignalSpy edit(week, &TCalendarView::editRequested);
+    QSignalSpy remove(week, &TCalendarView::deleteRequested);
+    QSignalSpy add(week, &TCalendarView::newPostRequested);
+    // Requests only: the window's own handlers would open modal windows.
+    QObject::disconnect(week, nullptr, form->PlanPanel(), nullptr);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(edit.count(), 1);
+    EXPECT_EQ(edit[0][0].toString(), "0");
+    EXPECT_EQ(remove.count(), 1);
+    // A double click on an empty place asks for a new post at its time, snapped.
+    const QPoint empty = week->PointAt(now.date().addDays(2), QTime(16, 0));
+    QTest::mouseDClick(week->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    ASSERT_EQ(add.count(), 1);
+    EXPECT_EQ(add[0][0].toDate(), now.date().addDays(2));
+    EXPECT_EQ(add[0][1].toTime(), QTime(16, 0));
+}
+
+}  // namespace
