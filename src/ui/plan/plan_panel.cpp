@@ -1,6 +1,7 @@
 #include "ui/plan/plan_panel.h"
 
 #include "common/clock.h"
+#include "ui/main/key_names.h"
 #include "ui/plan/month_view.h"
 #include "ui/plan/week_view.h"
 
@@ -24,7 +25,8 @@ TPlanPanel::TPlanPanel(QWidget* parent) : QWidget(parent) {
     auto* today = new QToolButton(this);
     today->setObjectName(QStringLiteral("PlanToday"));
     today->setText(QStringLiteral("Сегодня"));
-    today->setToolTip(QStringLiteral("К сегодняшнему дню (Home)"));
+    today->setToolTip(QStringLiteral("К сегодняшнему дню (%1)")
+                          .arg(KeysAsPrinted(QKeySequence(Qt::Key_Home))));
     today->setFocusPolicy(Qt::NoFocus);
     ahead_ = new QToolButton(this);
     ahead_->setObjectName(QStringLiteral("PlanAhead"));
@@ -93,10 +95,14 @@ void TPlanPanel::ShowKind(Kind kind) {
     stack_->setCurrentWidget(view);
     setFocusProxy(view);
     const bool week = kind == Kind::Week;
-    back_->setToolTip(week ? QStringLiteral("Предыдущая неделя (PageUp)")
-                           : QStringLiteral("Предыдущий месяц (PageUp)"));
-    ahead_->setToolTip(week ? QStringLiteral("Следующая неделя (PageDown)")
-                            : QStringLiteral("Следующий месяц (PageDown)"));
+    const QString back = KeysAsPrinted(QKeySequence(Qt::Key_PageUp));
+    const QString ahead = KeysAsPrinted(QKeySequence(Qt::Key_PageDown));
+    back_->setToolTip((week ? QStringLiteral("Предыдущая неделя (%1)")
+                            : QStringLiteral("Предыдущий месяц (%1)"))
+                          .arg(back));
+    ahead_->setToolTip((week ? QStringLiteral("Следующая неделя (%1)")
+                             : QStringLiteral("Следующий месяц (%1)"))
+                           .arg(ahead));
     ShowTitle();
 }
 
