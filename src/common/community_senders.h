@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
 struct TOptions;
 
 // Who posts go out as, per community: the default the editor starts a post with, learnt from
-// the last post confirmed for that community. Kept in "communities.json" of the data folder.
+// the last post confirmed for that community. Kept in "communities.json" (TCommunityFile).
 class TCommunitySenders {
 public:
     static TCommunitySenders& Instance();
@@ -19,9 +18,4 @@ public:
     // Stores the choice (written at once; a failure to keep it is no error).
     void Remember(const QString& clubId, bool fromGroup);
     void Reset();  // tests switch data folders
-
-private:
-    void Load();
-    bool loaded_ = false;
-    QHash<QString, bool> fromGroup_;
 };

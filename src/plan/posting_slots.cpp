@@ -78,6 +78,24 @@ std::optional<QDateTime> SlotBefore(const TPostingSchedule& schedule, const QDat
     return std::nullopt;
 }
 
+std::vector<TOpenSlot> OpenSlots(const TPostingSchedule& schedule, const QString& clubId,
+                                 const TTakenMinutes& taken, QDate from, int days,
+                                 const QDateTime& now) {
+    std::vector<TOpenSlot> open;
+    if (schedule.IsEmpty()) return open;
+    for (int d = 0; d < days; ++d) {
+        const QDate day = from.addDays(d);
+        if (!schedule.OnWeekday(day.dayOfWeek())) continue;
+        for (const QTime& time : schedule.times) {
+            if (!LocalClockShows(day, time) || SlotAt(day, time) <= now ||
+                taken.contains(MinuteKey(day, time)))
+                continue;
+            open.push_back({day, time, clubId});
+        }
+    }
+    return open;
+}
+
 QString ScheduleText(const TPostingSchedule& schedule) {
     if (schedule.IsEmpty()) return {};
     // Runs of three or more weekdays read as a range: "Пн–Пт, Вс".

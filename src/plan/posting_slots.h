@@ -39,6 +39,18 @@ std::optional<QDateTime> NextFreeSlot(const TPostingSchedule& schedule, const TT
 std::optional<QDateTime> SlotAfter(const TPostingSchedule& schedule, const QDateTime& when);
 std::optional<QDateTime> SlotBefore(const TPostingSchedule& schedule, const QDateTime& when);
 
+// A slot of the schedule no post holds, as the week view outlines it.
+struct TOpenSlot {
+    QDate day;
+    QTime time;
+    QString clubId;
+};
+// The community's slots on `days` days from `from` that no post holds and that are still
+// ahead of `now`.
+std::vector<TOpenSlot> OpenSlots(const TPostingSchedule& schedule, const QString& clubId,
+                                 const TTakenMinutes& taken, QDate from, int days,
+                                 const QDateTime& now);
+
 // "Пн–Пт 09:00, 13:00, 19:00"; "Пн, Ср, Пт …"; empty for an empty schedule.
 QString ScheduleText(const TPostingSchedule& schedule);
 // Times as the user types them ("9:00, 13:00 19:30"): ascending, without repeats. Empty

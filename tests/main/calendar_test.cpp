@@ -4,13 +4,20 @@
 
 #include "common/settings_store.h"
 #include "main/main_window_fixture.h"
+#include "plan/schedule_store.h"
 #include "support/recording_prompts.h"
+#include "ui/editor/form_editor.h"
+#include "ui/main/form_drop_import.h"
+#include "ui/plan/form_posting_slots.h"
 #include "ui/plan/month_view.h"
 #include "ui/plan/plan_panel.h"
 #include "ui/plan/week_view.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -191,6 +198,108 @@ TEST_F(CalendarTest, EnterAndDeleteAndADoubleClickAskForTheirCommands) {
     ASSERT_EQ(add.count(), 1);
     EXPECT_EQ(add[0][0].toDate(), now.date().addDays(2));
     EXPECT_EQ(add[0][1].toTime(), QTime(16, 0));
+}
+
+}  // namespace
+
+namespace {
+
+class PostingSlotsTest : public CalendarTest {
+protected:
+    void SetUp() override {
+        CalendarTest::SetUp();
+        // Monday to Friday at 09:00, 13:00 and 19:00.
+        ASSERT_TRUE(
+            plan::KeepSchedule("123", {0b0011111, {QTime(9, 0), QTime(13, 0), QTime(19, 0)}}));
+    }
+};
+
+TEST_F(PostingSlotsTest, FreeSlotsShowInTheWeekAndAltArrowsStepFromSlotToSlot) {
+    const QDate tuesday = now.date().addDays(1);
+    Add("123", QDateTime(tuesday, QTime(13, 0)), "in a slot");
+    form->ShowQueueView(TMainForm::QueueView::Week);
+    form->ReloadList();
+    auto* week = form->PlanPanel()->WeekView();
+    std::vector<QDateTime> open;
+    for (const plan::TOpenSlot& slot : week->OpenSlotsShown())
+        open.push_back(QDateTime(slot.day, slot.time));
+    // Monday 9:00 has passed; Tuesday 13:00 is taken; Monday 13:00 is still ahead.
+    EXPECT_EQ(open.size(), 13u);
+    EXPECT_EQ(open.front(), QDateTime(now.date(), QTime(13, 0)));
+    EXPECT_EQ(std::count(open.begin(), open.end(), QDateTime(tuesday, QTime(13, 0))), 0);
+
+    ASSERT_TRUE(form->PlanPanel()->SelectKey("0"));
+    week->setFocus();
+    Key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(Post("0").UserTime, QTime(19, 0));
+    Key(Qt::Key_Down, Qt::AltModifier);  // the next slot is on Wednesday
+    EXPECT_EQ(Post("0").UserDate, tuesday.addDays(1));
+    EXPECT_EQ(Post("0").UserTime, QTime(9, 0));
+    Key(Qt::Key_Up, Qt::AltModifier);
+    Key(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(Post("0").UserDate, tuesday);
+    EXPECT_EQ(Post("0").UserTime, QTime(13, 0));
+    Key(Qt::Key_Up, Qt::AltModifier);
+    Key(Qt::Key_Up, Qt::AltModifier);
+    Key(Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(Post("0").UserDate, now.date());
+    EXPECT_EQ(Post("0").UserTime, QTime(13, 0));
+    Key(Qt::Key_Up, Qt::AltModifier);  // 9:00 today has passed: refused
+    EXPECT_EQ(Post("0").UserTime, QTime(13, 0));
+    EXPECT_TRUE(form->statusBar()->currentMessage().contains("прошло"));
+}
+
+TEST_F(PostingSlotsTest, TheEditorAndTheDropDialogTakeTheNextFreeSlot) {
+    // Today 13:00 is taken, 19:00 is free.
+    Add("123", QDateTime(now.date(), QTime(13, 0)), "taken");
+    TFormEditor editor(*form->VKHistory, form->Options, client, form.get());
+    editor.EditClubLink->setText("https://vk.com/club123");
+    editor.NextFreeSlotClick();
+    EXPECT_EQ(editor.PickedDate(), now.date());
+    EXPECT_EQ(editor.PickedTime(), QTime(19, 0));
+    EXPECT_TRUE(answers.messages.isEmpty());
+    // Ctrl+Shift+Enter does the same.
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    editor.EditClubLink->setText("456");
+    editor.MemoText->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(answers.messages[0].contains("нет расписания"));
+    EXPECT_EQ(editor.PickedTime(), QTime(19, 0));
+
+    TFormDropImport drop({TDroppedPost{"a", {}}, TDroppedPost{"b", {}}}, "club123", now.addDays(1),
+                         client.AccessToken, form.get());
+    drop.SetNextSlotOf([this](const QString& club) {
+        return plan::NextFreeSlot(plan::ScheduleOf(club),
+                                  plan::TakenMinutesOf(*form->VKHistory, club), now);
+    });
+    EXPECT_TRUE(drop.BySchedule());
+    EXPECT_EQ(drop.FirstTime(), QDateTime(now.date(), QTime(19, 0)));
+    drop.EditClub->setText("456");  // no schedule: the spacing question again
+    EXPECT_FALSE(drop.BySchedule());
+    EXPECT_EQ(drop.SpacingMinutes(), 60);
+}
+
+TEST_F(PostingSlotsTest, TheScheduleDialogKeepsWhatItChecked) {
+    Add("456", now.addDays(1), "a second community");
+    TFormPostingSlots dialog(*form->VKHistory, {}, form.get());
+    dialog.SelectCommunity("456");
+    dialog.Weekday(6)->setChecked(true);
+    dialog.Weekday(7)->setChecked(true);
+    QTest::keyClicks(dialog.Times(), "12:00, 25:00");
+    dialog.accept();
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(answers.messages[0].contains("25:00"));
+    EXPECT_TRUE(plan::ScheduleOf("456").IsEmpty());  // nothing kept
+    dialog.Times()->clear();
+    QTest::keyClicks(dialog.Times(), "12:00 8.30");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(plan::ScheduleOf("456"),
+              (plan::TPostingSchedule{0b1100000, {QTime(8, 30), QTime(12, 0)}}));
+    EXPECT_EQ(plan::ScheduleOf("123").times.size(), 3u);  // untouched
 }
 
 }  // namespace

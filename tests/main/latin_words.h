@@ -20,10 +20,9 @@
 namespace latin_words {
 
 // Names, and keys as the keyboard prints them.
-inline const QSet<QString> kAllowed = {"VK",    "Skedlo", "ID",        "Ctrl", "Shift",
-                                       "Alt",   "Enter",  "Esc",       "Tab",  "Del",
-                                       "Space", "Backspace", "Home",   "End",  "PgUp",
-                                       "PgDown"};
+inline const QSet<QString> kAllowed = {"VK",    "Skedlo", "ID",   "Ctrl",  "Shift", "Alt",
+                                       "Enter", "Esc",    "Tab",  "Del",   "Space", "Backspace",
+                                       "Home",  "End",    "PgUp", "PgDown"};
 // The maker's name, a name like the program's.
 inline const QStringList kAllowedNames = {"Orvane Software"};
 

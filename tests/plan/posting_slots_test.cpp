@@ -87,6 +87,23 @@ TEST(PostingSlotsTest, StepsGoToTheNeighbouringSlotFreeOrNot) {
     EXPECT_FALSE(SlotAfter({}, QDateTime(kMonday, QTime(9, 0))));
 }
 
+TEST(PostingSlotsTest, OpenSlotsOfAWeekAreTheFreeOnesStillAhead) {
+    const TPostingSchedule schedule = WorkDays({QTime(9, 0), QTime(13, 0)});
+    const TTakenMinutes taken = {MinuteKey(kMonday.addDays(1), QTime(9, 0))};
+    const std::vector<TOpenSlot> open =
+        OpenSlots(schedule, "123", taken, kMonday, 7, QDateTime(kMonday, QTime(12, 0)));
+    std::vector<QDateTime> when;
+    for (const TOpenSlot& slot : open) {
+        EXPECT_EQ(slot.clubId, "123");
+        when.push_back(QDateTime(slot.day, slot.time));
+    }
+    // Monday 9:00 has passed, Tuesday 9:00 is taken, the weekend has none.
+    ASSERT_EQ(when.size(), 8u);
+    EXPECT_EQ(when.front(), QDateTime(kMonday, QTime(13, 0)));
+    EXPECT_EQ(when[1], QDateTime(kMonday.addDays(1), QTime(13, 0)));
+    EXPECT_EQ(when.back(), QDateTime(kMonday.addDays(4), QTime(13, 0)));
+}
+
 TEST(PostingSlotsTest, SchedulesReadAndShowAsPeopleWriteThem) {
     EXPECT_EQ(ScheduleText(WorkDays({QTime(9, 0), QTime(13, 0), QTime(19, 0)})),
               QStringLiteral("Пн–Пт 09:00, 13:00, 19:00"));

@@ -1,11 +1,13 @@
 #include "ui/editor/form_editor.h"
 
+#include "common/clock.h"
 #include "common/community_names.h"
 #include "common/community_senders.h"
 #include "common/options.h"
 #include "common/product_config.h"
 #include "common/regional_format.h"
 #include "common/settings_store.h"
+#include "plan/schedule_store.h"
 #include "publish/community_check.h"
 #include "queue/post_history.h"
 #include "ui/common/user_prompts.h"
@@ -167,8 +169,21 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     auto* attachments = new QHBoxLayout;
     attachments->addWidget(ListBoxFiles, 1);
     attachments->addLayout(listButtons);
+    auto* nextSlot = new QPushButton(QStringLiteral("В ближайший свободный слот"), this);
+    nextSlot->setObjectName(QStringLiteral("BtnNextSlot"));
+    nextSlot->setAutoDefault(false);
+    nextSlot->setToolTip(QStringLiteral("Время из расписания публикаций сообщества (%1)")
+                             .arg(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter)
+                                      .toString(QKeySequence::NativeText)));
+    connect(nextSlot, &QPushButton::clicked, this, &TFormEditor::NextFreeSlotClick);
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return),
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &TFormEditor::NextFreeSlotClick);
+    }
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(btnAddAttach);
+    bottom->addWidget(nextSlot);
     bottom->addStretch();
     bottom->addWidget(BtnOk);
     bottom->addWidget(BtnClose);
@@ -210,6 +225,7 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
                         EditLink,
                         CheckBoxAsCommunity,
                         CheckBoxUserSign,
+                        nextSlot,
                         BtnOk,
                         BtnClose,
                         DateTimePicker_Date,
@@ -236,6 +252,40 @@ TFormEditor::~TFormEditor() {
     // The community field loses the focus while QDialog's part is torn down: its signal must
     // not reach this part, already gone.
     EditClubLink->disconnect(this);
+}
+
+void TFormEditor::NextFreeSlotClick() {
+    const TCommunityRef ref = ParseCommunityText(EditClubLink->text().trimmed(),
+                                                 ProductSetting(QStringLiteral("VKWebHost")));
+    QString problem;
+    if (ref.kind != TCommunityRef::Id) {
+        problem = QStringLiteral(
+            "Расписание публикаций берётся по номеру сообщества: укажите "
+            "его id или ссылку вида vk.com/club123");
+    } else {
+        const plan::TPostingSchedule schedule = plan::ScheduleOf(ref.value);
+        const std::optional<QDateTime> slot = plan::NextFreeSlot(
+            schedule, plan::TakenMinutesOf(queue_, ref.value, EditorMode ? EditIDx : QString()),
+            skedlo::Now());
+        if (schedule.IsEmpty()) {
+            problem = QStringLiteral(
+                          "У сообщества %1 нет расписания публикаций: задайте его в "
+                          "«Настройки → Расписание публикаций»")
+                          .arg(ref.value);
+        } else if (!slot) {
+            problem = QStringLiteral(
+                          "В расписании сообщества %1 на год вперёд нет свободного "
+                          "слота")
+                          .arg(ref.value);
+        } else {
+            // A change like any other: the question about unsaved changes sees it.
+            DateTimePicker_Date->setDate(slot->date());
+            DateTimePicker_Time->setTime(slot->time());
+            givenTime_ = slot->time();
+            return;
+        }
+    }
+    skedlo::ShowMessage(this, problem, skedlo::PromptIcon::Information);
 }
 
 void TFormEditor::SetDateTime(const QDateTime& when) {

@@ -61,6 +61,10 @@ public:
     void BtnUpClick();
     void BtnDownClick();
     void BtnOkClick();
+    // "В ближайший свободный слот" (Ctrl+Shift+Enter): the community's next posting slot at
+    // least ten minutes ahead that no post of that community holds; says why when there is
+    // none.
+    void NextFreeSlotClick();
     // Photos dropped from a file manager onto the dialog, its text or its attachments.
     // Returns whether the drop held files the dialog takes (it then says what it refused).
     bool DropFiles(const QMimeData* mime);

@@ -1,8 +1,10 @@
 #include "ui/main/form_drop_import.h"
 
 #include "common/local_time.h"
+#include "common/product_config.h"
 #include "publish/community_check.h"
 #include "ui/common/user_prompts.h"
+#include "vkapi/community_ref.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,6 +24,9 @@ const QList<std::pair<QString, int>> kSpacings = {{QStringLiteral("30 минут
                                                   {QStringLiteral("2 часа"), 120},
                                                   {QStringLiteral("3 часа"), 180},
                                                   {QStringLiteral("Сутки"), 24 * 60}};
+
+// The spacing item that stands for the community's posting schedule.
+constexpr int kByScheduleData = 0;
 
 }  // namespace
 
@@ -107,6 +112,40 @@ QDateTime TFormDropImport::FirstTime() const {
 
 int TFormDropImport::SpacingMinutes() const {
     return Spacing->currentData().toInt();
+}
+
+bool TFormDropImport::BySchedule() const {
+    return Spacing->currentData().toInt() == kByScheduleData;
+}
+
+void TFormDropImport::SetNextSlotOf(TNextSlotOf nextSlotOf) {
+    nextSlotOf_ = std::move(nextSlotOf);
+    connect(EditClub, &QLineEdit::textChanged, this, &TFormDropImport::OfferSchedule,
+            Qt::UniqueConnection);
+    OfferSchedule();
+}
+
+void TFormDropImport::OfferSchedule() {
+    const TCommunityRef ref =
+        ParseCommunityText(ClubText(), ProductSetting(QStringLiteral("VKWebHost")));
+    const std::optional<QDateTime> next =
+        nextSlotOf_ && ref.kind == TCommunityRef::Id ? nextSlotOf_(ref.value) : std::nullopt;
+    const int item = Spacing->findData(kByScheduleData);
+    if (!next) {
+        if (item < 0) return;
+        const bool wasChosen = Spacing->currentIndex() == item;
+        Spacing->removeItem(item);
+        if (wasChosen) Spacing->setCurrentIndex(Spacing->findData(60));
+        scheduleShownFor_.clear();
+        return;
+    }
+    if (item < 0) Spacing->addItem(QStringLiteral("По расписанию сообщества"), kByScheduleData);
+    Spacing->setCurrentIndex(Spacing->findData(kByScheduleData));
+    // The first time proposed is the next free slot, once per community typed.
+    if (scheduleShownFor_ == ref.value) return;
+    scheduleShownFor_ = ref.value;
+    FirstDate->setDate(next->date());
+    FirstTimeOfDay->setTime(QTime(next->time().hour(), next->time().minute()));
 }
 
 void TFormDropImport::OkClick() {

@@ -3,9 +3,12 @@
 #include "queue/post_records.h"
 
 #include <QDateTime>
+
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -44,6 +47,12 @@ public:
     QString ClubId() const { return clubId_; }
     QDateTime FirstTime() const;
     int SpacingMinutes() const;
+    // The posts take the community's free posting slots from the first time on, instead of
+    // a spacing: offered while the community typed (by its id) has a schedule.
+    bool BySchedule() const;
+    // Where the dialog learns whether a community has a schedule and its next free slot.
+    using TNextSlotOf = std::function<std::optional<QDateTime>(const QString& clubId)>;
+    void SetNextSlotOf(TNextSlotOf nextSlotOf);
 
     QListWidget* PostList = nullptr;
     QLineEdit* EditClub = nullptr;
@@ -54,7 +63,10 @@ public:
 
 private:
     void Checked(const TCommunityCheck& check);
+    void OfferSchedule();
 
+    TNextSlotOf nextSlotOf_;
+    QString scheduleShownFor_;  // the community whose next slot the first time shows
     QString token_;
     QString clubId_;
     bool checking_ = false;

@@ -150,7 +150,12 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
     save->setDefault(true);
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
     close->setObjectName(QStringLiteral("BtnClose"));
+    auto* schedule = new QPushButton(QStringLiteral("Расписание публикаций…"), this);
+    schedule->setObjectName(QStringLiteral("BtnSchedule"));
+    schedule->setAutoDefault(false);
+    connect(schedule, &QPushButton::clicked, this, &TFormSettings::scheduleRequested);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(schedule);
     buttons->addStretch();
     buttons->addWidget(save);
     buttons->addWidget(close);
@@ -178,6 +183,7 @@ TFormSettings::TFormSettings(TOptions& options, const QDateTime& lastPostDT, QWi
                         CheckBox_Autostart,
                         CheckBox_DragDropFinish,
                         CheckBox_SaveLog,
+                        schedule,
                         save,
                         close};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);

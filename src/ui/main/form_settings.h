@@ -20,6 +20,11 @@ public:
     void CheckBox_UseDayStartEndClick();
     void sBitBtn2Click();
 
+signals:
+    // "Расписание публикаций…": the window opens the posting schedules over this dialog.
+    void scheduleRequested();
+
+public:
     QCheckBox* CheckBox_CloseToTray = nullptr;
     QCheckBox* CheckBox_SaveOnClose = nullptr;
     QCheckBox* CheckBox_SaveDelPosted = nullptr;

@@ -9,6 +9,7 @@
 #include "common/settings_store.h"
 #include "common/web_links.h"
 #include "common/work_log.h"
+#include "plan/schedule_store.h"
 #include "publish/missed_posts.h"
 #include "publish/publication_engine.h"
 #include "publish/rights_check.h"
@@ -180,6 +181,9 @@ void TMainForm::FormCreate() {
         return PlanCardText(*VKHistory, entry, *engine_, Options, [](const QString& id) {
             return TCommunityNames::Instance().NameOf(id);
         });
+    });
+    planPanel_->SetOpenSlots([this](QDate from, int days) {
+        return plan::OpenSlotsOfAll(*VKHistory, from, days, skedlo::Now());
     });
     queueViews_->addWidget(ListBoxItems);
     queueViews_->addWidget(planPanel_);

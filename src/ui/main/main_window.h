@@ -191,6 +191,9 @@ public:
     void MovePost(const QString& key, QDate day, QTime time);
     void StepToSlot(const QString& key, int direction);
     void AddPostAt(QDate day, QTime time);
+    // "Расписание публикаций": the posting slots of each community, over `parent`; the
+    // selected post's community comes first.
+    void EditPostingSchedules(QWidget* parent);
     QString TrayToolTip() const;
 
     static QString HistoryFilePath();

@@ -5,6 +5,7 @@
 #include "common/product_constants.h"
 #include "common/settings_store.h"
 #include "common/web_links.h"
+#include "plan/schedule_store.h"
 #include "publish/publication_engine.h"
 #include "publish/token_renewal.h"
 #include "ui/common/user_prompts.h"
@@ -157,6 +158,9 @@ void TMainForm::BuildCommands() {
     editor->addAction(undo);
     editor->addSeparator();
     editor->addAction(find);
+    editor->addSeparator();
+    editor->addAction(action("MI_Schedule", QStringLiteral("Расписание публикаций…"),
+                             [this] { EditPostingSchedules(this); }));
     QMenu* view = menuBar()->addMenu(QStringLiteral("&Вид"));
     BuildQueueViewCommands(view);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
@@ -279,7 +283,11 @@ void TMainForm::DuplicatePost(const QString& key) {
     TFormEditor editor(*VKHistory, Options, client_, this);
     editor.setWindowTitle(QStringLiteral("Копия записи"));
     editor.StartAsCopyOf(VKHistory->Item(id));
-    editor.SetDateTime(EditorStartTime(GetDTForSend(), skedlo::Now()));
+    // The copy's community's next free slot when it has a schedule, else the proposal.
+    const QString club = VKHistory->Item(id).ClubID;
+    const std::optional<QDateTime> slot = plan::NextFreeSlot(
+        plan::ScheduleOf(club), plan::TakenMinutesOf(*VKHistory, club), skedlo::Now());
+    editor.SetDateTime(slot ? *slot : EditorStartTime(GetDTForSend(), skedlo::Now()));
     if (editor.exec() != QDialog::Accepted) return;
     const QDateTime when = GetDateTime_fromDateAndTime(editor.PickedDate(), editor.PickedTime());
     if (Options.OPT_SaveDT) LastPostDT = when;
@@ -366,6 +374,8 @@ void TMainForm::BtnAboutClick() {
 void TMainForm::BtnSettingsClick() {
     const bool postponedBefore = Options.OPT_VKPostponed;
     TFormSettings settings(Options, LastPostDT, this);
+    connect(&settings, &TFormSettings::scheduleRequested, this,
+            [this, &settings] { EditPostingSchedules(&settings); });
     settings.exec();
     if (Options.OPT_VKPostponed == postponedBefore) return;
     if (Options.OPT_VKPostponed) return engine_->OfferRefusedAgain();

@@ -14,6 +14,9 @@
 #include "ui/main/drop_import.h"
 #include "ui/main/form_drop_import.h"
 #include "ui/main/main_window.h"
+
+#include "plan/calendar_layout.h"
+#include "plan/schedule_store.h"
 #include "vkapi/vk_client.h"
 
 #include <QDragEnterEvent>
@@ -100,10 +103,33 @@ void TMainForm::ImportFiles(const QStringList& files) {
     if (proposal > first) first = proposal;
     TFormDropImport dialog(posts, ReadRegString(QStringLiteral("ClubLink")), first,
                            client_.AccessToken, this);
+    dialog.SetNextSlotOf([this](const QString& clubId) {
+        return plan::NextFreeSlot(plan::ScheduleOf(clubId),
+                                  plan::TakenMinutesOf(*VKHistory, clubId), skedlo::Now());
+    });
     if (dialog.exec() != QDialog::Accepted) return;
     WriteRegString(QStringLiteral("ClubLink"), dialog.ClubText());
-    const QList<QDateTime> times =
-        SpreadTimes(dialog.FirstTime(), dialog.SpacingMinutes(), int(posts.size()));
+    QList<QDateTime> times;
+    if (dialog.BySchedule()) {
+        // The community's free slots from the first time on, each at least ten minutes ahead.
+        const QDateTime from =
+            std::max(dialog.FirstTime().addSecs(-plan::kMoveLeadMinutes * 60), skedlo::Now());
+        for (const QDateTime& slot : plan::FreeSlots(
+                 plan::ScheduleOf(dialog.ClubId()),
+                 plan::TakenMinutesOf(*VKHistory, dialog.ClubId()), from, int(posts.size())))
+            times.append(slot);
+        if (times.size() < posts.size()) {
+            skedlo::ShowMessage(this,
+                                QStringLiteral("В расписании сообщества на год вперёд меньше "
+                                               "свободных слотов, чем записей (%1): выберите "
+                                               "промежуток вместо расписания")
+                                    .arg(posts.size()),
+                                skedlo::PromptIcon::Information);
+            return;
+        }
+    } else {
+        times = SpreadTimes(dialog.FirstTime(), dialog.SpacingMinutes(), int(posts.size()));
+    }
     QString lastKey;
     for (int i = 0; i < posts.size(); ++i) {
         TMyVKItems item;

@@ -8,10 +8,12 @@
 #include "common/regional_format.h"
 #include "common/settings_store.h"
 #include "plan/calendar_layout.h"
+#include "plan/schedule_store.h"
 #include "publish/publication_engine.h"
 #include "ui/main/task_list_model.h"
 #include "ui/main/task_list_view.h"
 #include "ui/plan/calendar_view.h"
+#include "ui/plan/form_posting_slots.h"
 #include "ui/plan/plan_panel.h"
 
 #include <QActionGroup>
@@ -141,8 +143,22 @@ void TMainForm::StepToSlot(const QString& key, int direction) {
     const TMyVKItems& item = VKHistory->Item(id);
     const QTime minute(item.UserTime.hour(), item.UserTime.minute());
     const QDateTime at(item.UserDate, minute);
-    const QDateTime target = at.addSecs(qint64(direction) * plan::kSnapMinutes * 60);
+    // The community's neighbouring slot, free or not; five minutes without a schedule.
+    const plan::TPostingSchedule schedule = plan::ScheduleOf(item.ClubID);
+    const std::optional<QDateTime> slot =
+        direction < 0 ? plan::SlotBefore(schedule, at) : plan::SlotAfter(schedule, at);
+    const QDateTime target = slot ? *slot : at.addSecs(qint64(direction) * plan::kSnapMinutes * 60);
     MovePost(key, target.date(), target.time());
+}
+
+void TMainForm::EditPostingSchedules(QWidget* parent) {
+    TFormPostingSlots dialog(
+        *VKHistory, [](const QString& id) { return TCommunityNames::Instance().NameOf(id); },
+        parent);
+    const int id = VKHistory->GetID(CurrentKey());
+    if (id >= 0 && !VKHistory->Item(id).ClubID.isEmpty())
+        dialog.SelectCommunity(VKHistory->Item(id).ClubID);
+    if (dialog.exec() == QDialog::Accepted) ReloadPlan();
 }
 
 void TMainForm::AddPostAt(QDate day, QTime time) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plan/posting_slots.h"
 #include "ui/plan/plan_entries.h"
 
 #include <QAbstractScrollArea>
@@ -23,6 +24,9 @@ public:
     const std::vector<TPlanEntry>& Entries() const { return entries_; }
     // Where a card's words come from (read when it is painted).
     void SetCardText(TPlanCardTextOf textOf) { textOf_ = std::move(textOf); }
+    // The communities' posting slots that no post holds, for the days shown.
+    using TOpenSlotsOf = std::function<std::vector<plan::TOpenSlot>(QDate from, int days)>;
+    void SetOpenSlots(TOpenSlotsOf slotsOf) { slotsOf_ = std::move(slotsOf); }
     // Shows the week or month that holds `day`.
     void SetPeriod(QDate day);
     QDate Period() const { return period_; }
@@ -101,6 +105,7 @@ protected:
     std::vector<TPlanEntry> entries_;
     std::vector<plan::TPlanPost> posts_;
     QDate period_;
+    TOpenSlotsOf slotsOf_;
 
 private:
     void Select(int index);

@@ -25,8 +25,8 @@ TPlanPanel::TPlanPanel(QWidget* parent) : QWidget(parent) {
     auto* today = new QToolButton(this);
     today->setObjectName(QStringLiteral("PlanToday"));
     today->setText(QStringLiteral("Сегодня"));
-    today->setToolTip(QStringLiteral("К сегодняшнему дню (%1)")
-                          .arg(KeysAsPrinted(QKeySequence(Qt::Key_Home))));
+    today->setToolTip(
+        QStringLiteral("К сегодняшнему дню (%1)").arg(KeysAsPrinted(QKeySequence(Qt::Key_Home))));
     today->setFocusPolicy(Qt::NoFocus);
     ahead_ = new QToolButton(this);
     ahead_->setObjectName(QStringLiteral("PlanAhead"));
@@ -97,12 +97,12 @@ void TPlanPanel::ShowKind(Kind kind) {
     const bool week = kind == Kind::Week;
     const QString back = KeysAsPrinted(QKeySequence(Qt::Key_PageUp));
     const QString ahead = KeysAsPrinted(QKeySequence(Qt::Key_PageDown));
-    back_->setToolTip((week ? QStringLiteral("Предыдущая неделя (%1)")
-                            : QStringLiteral("Предыдущий месяц (%1)"))
-                          .arg(back));
-    ahead_->setToolTip((week ? QStringLiteral("Следующая неделя (%1)")
-                             : QStringLiteral("Следующий месяц (%1)"))
-                           .arg(ahead));
+    back_->setToolTip(
+        (week ? QStringLiteral("Предыдущая неделя (%1)") : QStringLiteral("Предыдущий месяц (%1)"))
+            .arg(back));
+    ahead_->setToolTip(
+        (week ? QStringLiteral("Следующая неделя (%1)") : QStringLiteral("Следующий месяц (%1)"))
+            .arg(ahead));
     ShowTitle();
 }
 
@@ -111,6 +111,10 @@ void TPlanPanel::SetEntries(std::vector<TPlanEntry> entries) {
     CurrentView()->SetEntries(entries_);
     otherStale_ = true;
     ShowTitle();
+}
+
+void TPlanPanel::SetOpenSlots(const TCalendarView::TOpenSlotsOf& slotsOf) {
+    week_->SetOpenSlots(slotsOf);
 }
 
 void TPlanPanel::SetCardText(const TPlanCardTextOf& textOf) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/plan/calendar_view.h"
 #include "ui/plan/plan_entries.h"
 
 #include <QWidget>
@@ -7,7 +8,6 @@
 class QLabel;
 class QStackedWidget;
 class QToolButton;
-class TCalendarView;
 class TMonthView;
 class TWeekView;
 
@@ -30,6 +30,7 @@ public:
     // the other one when it shows.
     void SetEntries(std::vector<TPlanEntry> entries);
     void SetCardText(const TPlanCardTextOf& textOf);
+    void SetOpenSlots(const TCalendarView::TOpenSlotsOf& slotsOf);
     bool SelectKey(const QString& key);
     QString SelectedKey() const;
     QString Title() const;

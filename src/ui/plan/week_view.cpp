@@ -83,6 +83,8 @@ QRect TWeekView::RectOf(const plan::TWeekCard& card, bool whole) const {
 
 void TWeekView::Relayout() {
     cards_ = plan::LayoutWeek(posts_, FirstDay(), kCardMinutes);
+    openSlots_ =
+        slotsOf_ ? slotsOf_(FirstDay(), plan::kDaysPerWeek) : std::vector<plan::TOpenSlot>();
     const int visible = std::max(0, viewport()->height() - kHeaderHeight);
     verticalScrollBar()->setRange(0, std::max(0, kDayHeight - visible));
     verticalScrollBar()->setPageStep(visible);
@@ -201,6 +203,25 @@ void TWeekView::paintEvent(QPaintEvent*) {
     for (int day = 0; day <= 7; ++day) {
         const int x = day < 7 ? ColumnRect(day).left() : viewport()->width() - 1;
         painter.drawLine(x, kHeaderHeight, x, viewport()->height());
+    }
+    // Free posting slots: dashed outlines in their community's colour, side by side when
+    // several communities have one at the same time.
+    for (size_t i = 0; i < openSlots_.size();) {
+        size_t end = i;
+        while (end < openSlots_.size() && openSlots_[end].day == openSlots_[i].day &&
+               openSlots_[end].time == openSlots_[i].time)
+            ++end;
+        const QRect place = GhostRect(QDateTime(openSlots_[i].day, openSlots_[i].time));
+        const double width = double(place.width()) / double(end - i);
+        for (size_t k = i; k < end; ++k) {
+            const QRect part(place.left() + int((k - i) * width), place.top(), int(width) - 1,
+                             place.height());
+            painter.setPen(QPen(QColor::fromHsv(plan::CommunityHue(openSlots_[k].clubId), 190, 190),
+                                1, Qt::DashLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(part.adjusted(0, 0, -1, -1));
+        }
+        i = end;
     }
     // The empty place the user clicked, where Enter plans a post.
     if (FocusDay().isValid() && FocusTime().isValid()) {

@@ -26,6 +26,8 @@ public:
     QRect CardRect(const QString& key) const override;
     QDateTime DropTarget(const QPoint& point, const QString& key) const override;
     QPoint PointAt(QDate day, QTime time) const override;
+    // The free posting slots outlined in the week shown.
+    const std::vector<plan::TOpenSlot>& OpenSlotsShown() const { return openSlots_; }
 
 protected:
     THit HitAt(const QPoint& point) const override;
@@ -44,4 +46,5 @@ private:
     QRect RectOf(const plan::TWeekCard& card, bool whole) const;
 
     std::vector<plan::TWeekCard> cards_;
+    std::vector<plan::TOpenSlot> openSlots_;
 };

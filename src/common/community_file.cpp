@@ -1,0 +1,81 @@
+#include "common/community_file.h"
+
+#include "common/app_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSaveFile>
+
+namespace {
+
+const QString kCommunities = QStringLiteral("communities");
+
+}  // namespace
+
+TCommunityFile& TCommunityFile::Instance() {
+    static TCommunityFile file;
+    return file;
+}
+
+QString TCommunityFile::Path() {
+    return GetAppDataDir() + QStringLiteral("communities.json");
+}
+
+void TCommunityFile::Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    root_ = {};
+    QFile file(Path());
+    if (!file.open(QIODevice::ReadOnly)) return;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (error.error == QJsonParseError::NoError && document.isObject()) {
+        root_ = document.object();
+        return;
+    }
+    // Kept for the user to look at; the program starts from an empty file.
+    const QString aside = Path() + QStringLiteral(".unreadable");
+    QFile::remove(aside);
+    QFile::copy(Path(), aside);
+}
+
+QJsonObject TCommunityFile::Community(const QString& id) {
+    Load();
+    return root_.value(kCommunities).toObject().value(id).toObject();
+}
+
+bool TCommunityFile::Set(const QString& id, const QString& member, const QJsonValue& value) {
+    Load();
+    if (id.isEmpty()) return false;
+    QJsonObject communities = root_.value(kCommunities).toObject();
+    QJsonObject entry = communities.value(id).toObject();
+    if (value.isUndefined()) {
+        entry.remove(member);
+    } else {
+        entry.insert(member, value);
+    }
+    if (entry.isEmpty()) {
+        communities.remove(id);
+    } else {
+        communities.insert(id, entry);
+    }
+    root_.insert(kCommunities, communities);
+    QDir().mkpath(GetAppDataDir());
+    QSaveFile file(Path());
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(QJsonDocument(root_).toJson(QJsonDocument::Indented));
+    return file.commit();
+}
+
+QStringList TCommunityFile::Ids() {
+    Load();
+    return root_.value(kCommunities).toObject().keys();
+}
+
+void TCommunityFile::Reset() {
+    loaded_ = false;
+    root_ = {};
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "plan/posting_slots.h"
+#include "ui/main/task_list_rows.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class TMyPostHistory;
+
+// "Расписание публикаций": for each community, the weekdays and the times its posts go out.
+// The communities of the queue and those with a schedule are listed; another one is added by
+// its id or link. Nothing is kept until "Сохранить", and then every schedule is checked first.
+class TFormPostingSlots : public QDialog {
+    Q_OBJECT
+public:
+    TFormPostingSlots(const TMyPostHistory& queue, const TCommunityNameOf& nameOf,
+                      QWidget* parent = nullptr);
+
+    // Shows this community's schedule (added to the list when it is not there).
+    void SelectCommunity(const QString& clubId);
+    QListWidget* Communities() const { return list_; }
+    QCheckBox* Weekday(int dayOfWeek) const { return days_[dayOfWeek - 1]; }
+    QLineEdit* Times() const { return times_; }
+    QLineEdit* NewCommunity() const { return newCommunity_; }
+    QLabel* Preview() const { return preview_; }
+
+    void accept() override;
+
+private:
+    struct TDraft {
+        unsigned weekdays = 0;
+        QString times;
+    };
+    void AddCommunity();
+    void ShowDraft();
+    void StoreDraft();
+    void ShowPreview();
+    QString Label(const QString& clubId) const;
+
+    const TMyPostHistory& queue_;
+    TCommunityNameOf nameOf_;
+    QListWidget* list_ = nullptr;
+    QCheckBox* days_[7] = {};
+    QLineEdit* times_ = nullptr;
+    QLineEdit* newCommunity_ = nullptr;
+    QLabel* preview_ = nullptr;
+    QString current_;
+    QHash<QString, TDraft> drafts_;
+    bool showing_ = false;
+};
