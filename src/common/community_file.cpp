@@ -63,6 +63,21 @@ bool TCommunityFile::Set(const QString& id, const QString& member, const QJsonVa
         communities.insert(id, entry);
     }
     root_.insert(kCommunities, communities);
+    return Write();
+}
+
+QJsonValue TCommunityFile::Top(const QString& member) {
+    Load();
+    return root_.value(member);
+}
+
+bool TCommunityFile::SetTop(const QString& member, const QJsonValue& value) {
+    Load();
+    root_.insert(member, value);
+    return Write();
+}
+
+bool TCommunityFile::Write() {
     QDir().mkpath(GetAppDataDir());
     QSaveFile file(Path());
     if (!file.open(QIODevice::WriteOnly)) return false;

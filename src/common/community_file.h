@@ -20,6 +20,9 @@ public:
     bool Set(const QString& id, const QString& member, const QJsonValue& value);
     // The communities that have an entry.
     QStringList Ids();
+    // A member of the file itself, beside the communities ("users": each VK user's list).
+    QJsonValue Top(const QString& member);
+    bool SetTop(const QString& member, const QJsonValue& value);
     // Forgets what was read (tests switch data folders).
     void Reset();
 
@@ -27,6 +30,7 @@ public:
 
 private:
     void Load();
+    bool Write();
     bool loaded_ = false;
     QJsonObject root_;
 };

@@ -1,15 +1,20 @@
 #include "common/community_names.h"
 
 #include "common/app_paths.h"
+#include "common/community_file.h"
 #include "common/text_codec.h"
 
-#include <QDir>
-#include <QSaveFile>
+#include <QFile>
 
 namespace {
-QString NamesFile() {
+
+const QString kName = QStringLiteral("name");
+
+// The names an earlier version kept, one "id<TAB>name" a line.
+QString OldNamesFile() {
     return GetAppDataDir() + QStringLiteral("communities.txt");
 }
+
 }  // namespace
 
 TCommunityNames& TCommunityNames::Instance() {
@@ -20,12 +25,25 @@ TCommunityNames& TCommunityNames::Instance() {
 void TCommunityNames::Load() {
     if (loaded_) return;
     loaded_ = true;
-    const auto text = skedlo::ReadTextFile(NamesFile());
+    TCommunityFile& file = TCommunityFile::Instance();
+    for (const QString& id : file.Ids()) {
+        const QString name = file.Community(id).value(kName).toString();
+        if (!name.isEmpty()) names_.insert(id, name);
+    }
+    // The older file is read once and taken over: its names join the file's (a name VK gave
+    // since stays), and it goes once they are kept.
+    const auto text = skedlo::ReadTextFile(OldNamesFile());
     if (!text) return;
+    bool kept = true;
     for (const QString& line : text->split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         const qsizetype tab = line.indexOf(u'\t');
-        if (tab > 0) names_.insert(line.left(tab), line.mid(tab + 1));
+        if (tab <= 0 || names_.contains(line.left(tab))) continue;
+        const QString name = line.mid(tab + 1).trimmed();
+        if (name.isEmpty()) continue;
+        names_.insert(line.left(tab), name);
+        kept &= file.Set(line.left(tab), kName, name);
     }
+    if (kept) QFile::remove(OldNamesFile());
 }
 
 QString TCommunityNames::NameOf(const QString& id) {
@@ -40,15 +58,8 @@ void TCommunityNames::Remember(const QString& id, const QString& name) {
     clean = clean.trimmed();
     if (id.isEmpty() || clean.isEmpty() || names_.value(id) == clean) return;
     names_.insert(id, clean);
-    QString out;
-    for (auto it = names_.cbegin(); it != names_.cend(); ++it)
-        out += it.key() + u'\t' + it.value() + QStringLiteral("\r\n");
-    QDir().mkpath(GetAppDataDir());
-    QSaveFile file(NamesFile());
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(out.toUtf8());
-        file.commit();  // a name is only a convenience: failing to keep it is no error
-    }
+    // A name is only a convenience: failing to keep it is no error.
+    TCommunityFile::Instance().Set(id, kName, clean);
 }
 
 void TCommunityNames::Reset() {

@@ -3,9 +3,9 @@
 #include <QHash>
 #include <QString>
 
-// The names of the communities posts go to, as VK last gave them, kept in
-// "communities.txt" of the data folder (one "id<TAB>name" a line), so the task list can
-// show a name beside each id without asking VK.
+// The names of the communities posts go to, as VK last gave them, kept with the communities
+// in "communities.json" (TCommunityFile), so the task list can show a name beside each id
+// without asking VK. The "communities.txt" of earlier versions is read once and taken over.
 class TCommunityNames {
 public:
     // The program's list, read from the data folder when first used.

@@ -27,6 +27,7 @@ QString BuiltInDefault(const QString& name) {
         {QStringLiteral("VKIDHost"), QStringLiteral("id.vk.com")},
         {QStringLiteral("VKIDRedirectUri"), QStringLiteral("http://localhost/skedlo")},
         {QStringLiteral("VKIDScope"), QStringLiteral("wall photos groups")},
+        {QStringLiteral("VKImageHosts"), QStringLiteral("*.userapi.com *.vk.com")},
     };
     return defaults.value(name);
 }

@@ -23,8 +23,16 @@ struct CurlDeleter {
 };
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 
+struct TBodyTarget {
+    QByteArray* body;
+    qint64 limit;  // 0: any size
+};
+
 size_t CollectBody(char* data, size_t size, size_t count, void* target) {
-    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
+    auto* body = static_cast<TBodyTarget*>(target);
+    // A body past its limit ends the exchange at once (the write fails).
+    if (body->limit > 0 && body->body->size() + qint64(size * count) > body->limit) return 0;
+    body->body->append(data, qsizetype(size * count));
     return size * count;
 }
 
@@ -91,8 +99,9 @@ THttpExchange Perform(CURL* curl, const QString& url, const THttpTimeouts& timeo
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeouts.connectSeconds);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeouts.totalSeconds);
+    TBodyTarget body{&exchange.body, timeouts.maxBodyBytes};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, CollectHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange.headerLines);
     if (timeouts.cancel != nullptr) {

@@ -14,6 +14,8 @@ struct THttpTimeouts {
     long totalSeconds = 60;  // an API call; a photo upload gets 300
     // When set and true, a running exchange is given up (the program is ending).
     const std::atomic<bool>* cancel = nullptr;
+    // A body longer than this gives the exchange up (no response); 0: any length.
+    qint64 maxBodyBytes = 0;
 };
 
 // What came back from one HTTP exchange.

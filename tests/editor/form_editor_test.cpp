@@ -442,8 +442,8 @@ TEST_F(FormEditorTest, TabGoesFromTheCommunityToTheTextAndOnDownTheDialog) {
     }
     EXPECT_EQ(forward, (QStringList{"MemoText", "ListBoxFiles", "BtnAdd", "BtnDel", "BtnUp",
                                     "BtnDown", "BtnAddAttach", "EditLink", "CheckBoxAsCommunity",
-                                    "CheckBoxUserSign", "BtnOk", "BtnClose", "DateTimePicker_Date",
-                                    "DateTimePicker_Time", "EditClubLink"}));
+                                    "CheckBoxUserSign", "BtnNextSlot", "BtnOk", "BtnClose",
+                                    "DateTimePicker_Date", "DateTimePicker_Time", "EditClubLink"}));
     // Backwards the date and time take one Shift+Tab each too.
     QStringList back;
     for (int i = 0; i < 3; ++i) {
@@ -587,7 +587,8 @@ TEST_F(EditorCommunityTest, KnownCommunitiesAreQueuedByIdAndUnknownOnesRefused) 
     EXPECT_TRUE(Outcome("https://example.org/x").startsWith("Сообщество указано неверно"));
     // The name VK gave is remembered for the task list.
     EXPECT_EQ(TCommunityNames::Instance().NameOf("123"), "Community 123");
-    EXPECT_TRUE(ReadFileBytes(home.DataDir() + "communities.txt").contains("123\tCommunity 123"));
+    EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(home.DataDir() + "communities.json"))
+                    .contains("\"name\": \"Community 123\""));
 }
 
 TEST_F(EditorCommunityTest, OfflineANumberIsTakenUncheckedAndAShortNameRefused) {

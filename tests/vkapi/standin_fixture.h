@@ -18,8 +18,9 @@ inline void UseStandinProductConfig(const vkstandin::Standin& standin, const QSt
     const QString productFile = folder + "/standin-product.conf";
     WriteFileBytes(
         productFile,
-        ("VKApiHost=" + host + "\nVKOAuthHost=" + host + "\nVKWebHost=" + host + "\nVKIDHost=" +
-         host + "\nVKApiVersion=5.199\nVKApiCallsPerSecond=" + QString::number(apiCallsPerSecond) +
+        ("VKApiHost=" + host + "\nVKOAuthHost=" + host + "\nVKWebHost=" + host +
+         "\nVKIDHost=" + host + "\nVKImageHosts=" + host +
+         "\nVKApiVersion=5.199\nVKApiCallsPerSecond=" + QString::number(apiCallsPerSecond) +
          "\nVKAppId=1234567\nVKAppSecret=AbCdEfGhIjKlMnOpQrSt\n"
          "TrustedCertFile=" +
          QString::fromStdString(standin.CertFile()) + "\n")

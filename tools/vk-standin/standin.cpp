@@ -157,6 +157,9 @@ struct Standin::State {
     int accessLifetime = 3600;
     int issued = 0;
     std::map<int64_t, std::string> screenNames;
+    std::map<std::string, std::vector<ManagedCommunity>> managed;  // "" for every token
+    std::map<std::string, int64_t> userOf;
+    int avatarBytes = 0;
     std::set<int64_t> withoutAlbum;
     std::map<int64_t, std::vector<WallPost>> walls;
     std::map<int64_t, std::vector<WallPost>> postponed;  // not published yet, by their time
@@ -329,6 +332,8 @@ struct Standin::State {
         if (name == "account.getAppPermissions") return AppPermissions(token->first, send);
         if (name == "stats.trackVisitor") return send("{\"response\":1}");
         if (name == "groups.getById") return GroupsGetById(req, send);
+        if (name == "groups.get") return GroupsGet(req, token->first, send);
+        if (name == "users.get") return UsersGet(token->first, send);
         if (name == "photos.getAlbums") return GetAlbums(req, send);
         if (name == "photos.getUploadServer") return GetUploadServer(req, send);
         if (name == "photos.save") return SavePhoto(req, send);
@@ -362,6 +367,61 @@ struct Standin::State {
              ",\"name\":" + JsonString("Community " + std::to_string(id)) + ",\"screen_name\":" +
              JsonString(screen) + ",\"is_closed\":0,\"type\":\"page\"}],\"profiles\":[]}}");
     }
+
+    template <typename Send>
+    void GroupsGet(const httplib::Request& req, const std::string& token, Send send) {
+        // VK's filters: admin lists administrators' communities, editor those of
+        // administrators and editors, moderator all three.
+        const std::string filter = "," + req.get_param_value("filter") + ",";
+        auto wanted = [&](const std::string& role) {
+            auto has = [&](const char* name) {
+                return filter.find(std::string(",") + name + ",") != std::string::npos;
+            };
+            if (role == "admin") return has("admin") || has("editor") || has("moderator");
+            if (role == "editor") return has("editor") || has("moderator");
+            return has("moderator");
+        };
+        const auto own = managed.find(token);
+        const std::vector<ManagedCommunity>& all =
+            own != managed.end() ? own->second : managed[std::string()];
+        const bool extended = req.get_param_value("extended") == "1";
+        std::string items;
+        int count = 0;
+        for (const ManagedCommunity& community : all) {
+            if (!wanted(community.role)) continue;
+            if (!items.empty()) items += ',';
+            ++count;
+            if (!extended) {
+                items += std::to_string(community.id);
+                continue;
+            }
+            const std::string avatar =
+                community.avatarUrl.empty()
+                    ? "https://" + ApiHost() + "/avatar/" + std::to_string(community.id) + ".png"
+                    : community.avatarUrl;
+            items += "{\"id\":" + std::to_string(community.id) +
+                     ",\"name\":" + JsonString(community.name) +
+                     ",\"screen_name\":" + JsonString(community.screenName) +
+                     ",\"is_closed\":0,\"type\":\"page\",\"is_admin\":1,\"admin_level\":" +
+                     (community.role == "admin"    ? "3"
+                      : community.role == "editor" ? "2"
+                                                   : "1") +
+                     ",\"photo_50\":" + JsonString(avatar, true) + "}";
+        }
+        send("{\"response\":{\"count\":" + std::to_string(count) + ",\"items\":[" + items + "]}}");
+    }
+
+    template <typename Send>
+    void UsersGet(const std::string& token, Send send) {
+        const auto it = userOf.find(token);
+        const int64_t id = it != userOf.end() ? it->second : 1234;
+        send("{\"response\":[{\"id\":" + std::to_string(id) +
+             ",\"first_name\":\"Анна\",\"last_name\":\"Смирнова\",\"can_access_closed\":true,"
+             "\"is_closed\":false}]}");
+    }
+
+    // A picture (a valid PNG), padded to the size asked for.
+    std::string Avatar(int64_t id) const;
 
     template <typename Send>
     void GetAlbums(const httplib::Request& req, Send send) {
@@ -1065,6 +1125,13 @@ struct Standin::State {
             res.set_content("ok\n", "text/plain");
         });
         RouteRights(server);
+        server.Get(R"(/avatar/(\d+)\.png)",
+                   [this](const httplib::Request& req, httplib::Response& res) {
+                       int64_t id = 0;
+                       ParseInt(req.matches[1].str(), id);
+                       std::lock_guard lock(mutex);
+                       res.set_content(Avatar(id), "image/png");
+                   });
         server.set_read_timeout(30);
         server.set_write_timeout(30);
     }
@@ -1081,6 +1148,7 @@ struct Standin::State {
         if (method == "wall.post" || method == "wall.edit" || method == "wall.delete")
             return rights::kWall;
         if (method == "photos.getUploadServer" || method == "photos.save") return rights::kPhotos;
+        if (method == "groups.get") return rights::kGroups;
         return 0;
     }
 
@@ -1146,6 +1214,37 @@ struct Standin::State {
 Standin::Standin(Config config) : state_(std::make_unique<State>()) {
     state_->config = std::move(config);
     state_->tokens[state_->config.token] = 0;
+    state_->managed[std::string()] = {{123, "Кофейня на углу", "coffee_corner", "admin", {}},
+                                      {456, "Городские новости", "city_news", "editor", {}}};
+}
+
+std::string Standin::State::Avatar(int64_t) const {
+    // The smallest valid PNG: one transparent pixel.
+    static const unsigned char kPixel[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+        0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
+        0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    std::string bytes(reinterpret_cast<const char*>(kPixel), sizeof(kPixel));
+    if (avatarBytes > int(bytes.size())) bytes.resize(size_t(avatarBytes), '\0');
+    return bytes;
+}
+
+void Standin::SetManagedCommunities(std::vector<ManagedCommunity> communities,
+                                    const std::string& token) {
+    std::lock_guard lock(state_->mutex);
+    state_->managed[token] = std::move(communities);
+}
+
+void Standin::SetUserOf(const std::string& token, int64_t userId) {
+    std::lock_guard lock(state_->mutex);
+    state_->userOf[token] = userId;
+}
+
+void Standin::SetAvatarSize(int bytes) {
+    std::lock_guard lock(state_->mutex);
+    state_->avatarBytes = bytes;
 }
 
 Standin::~Standin() {

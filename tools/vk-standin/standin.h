@@ -86,6 +86,16 @@ struct WallPost {
     int64_t postponedId = 0;  // published from a postponed post: that post's id
 };
 
+// A community the user manages, as groups.get lists it.
+struct ManagedCommunity {
+    int64_t id = 0;
+    std::string name;
+    std::string screenName;
+    std::string role = "admin";  // "admin", "editor" or "moderator"
+    // photo_50; empty: an avatar the stand-in serves itself over HTTPS (/avatar/<id>.png).
+    std::string avatarUrl;
+};
+
 class Standin {
 public:
     struct Config {
@@ -162,6 +172,14 @@ public:
     // told). Without `wall` wall.post, wall.edit and wall.delete answer error 15; without
     // `photos` photos.getUploadServer and photos.save do; VK ID's `scope` names what is left.
     void SetGrantedRights(int mask, const std::string& token = {});
+    // What groups.get lists for a token (filter picks the roles); an empty token: every token
+    // without a list of its own. Until told: 123 (administrator) and 456 (editor).
+    void SetManagedCommunities(std::vector<ManagedCommunity> communities,
+                               const std::string& token = {});
+    // The user users.get names for a token (1234 until told).
+    void SetUserOf(const std::string& token, int64_t userId);
+    // /avatar/<id>.png answers this many bytes (a PNG padded with zeros); 0: a small one.
+    void SetAvatarSize(int bytes);
 
 private:
     struct State;

@@ -11,6 +11,7 @@
 #include "publish/community_check.h"
 #include "queue/post_history.h"
 #include "ui/common/user_prompts.h"
+#include "ui/editor/community_picker.h"
 #include "ui/editor/editor_logic.h"
 #include "ui/editor/field_typing.h"
 #include "vkapi/community_ref.h"
@@ -64,6 +65,10 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     EditClubLink = new QLineEdit(this);
     EditClubLink->setObjectName(QStringLiteral("EditClubLink"));
     EditClubLink->setPlaceholderText(QStringLiteral("ID сообщества"));
+    // The user's own communities, by name, when VK listed them.
+    if (AttachCommunityPicker(EditClubLink) != nullptr)
+        EditClubLink->setPlaceholderText(
+            QStringLiteral("Название, короткое имя, ссылка или ID сообщества"));
     auto* label1 = new QLabel(QStringLiteral("Введите дату публикации:"), this);
     DateTimePicker_Date = new QDateEdit(this);
     DateTimePicker_Date->setObjectName(QStringLiteral("DateTimePicker_Date"));

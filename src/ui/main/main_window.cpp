@@ -7,9 +7,11 @@
 #include "common/product_config.h"
 #include "common/product_constants.h"
 #include "common/settings_store.h"
+#include "common/user_communities.h"
 #include "common/web_links.h"
 #include "common/work_log.h"
 #include "plan/schedule_store.h"
+#include "publish/community_list_refresh.h"
 #include "publish/missed_posts.h"
 #include "publish/publication_engine.h"
 #include "publish/rights_check.h"
@@ -156,6 +158,20 @@ void TMainForm::FormCreate() {
             });
     connect(renewal_, &TokenRenewal::refused, this, &TMainForm::AskToSignInAgain,
             Qt::QueuedConnection);
+    communities_ = new CommunityListRefresh(this);
+    connect(communities_, &CommunityListRefresh::refreshed, this,
+            [this](bool onDemand, const QString& problem) {
+                ReloadList();  // names in the rows and cards
+                if (!onDemand) return;
+                statusBar()->showMessage(
+                    problem.isEmpty()
+                        ? QStringLiteral("Список сообществ обновлён: %1")
+                              .arg(usercommunities::CurrentList().size())
+                        : QStringLiteral("Список сообществ не обновлён (%1): используется "
+                                         "сохранённый, номер сообщества можно ввести и вручную")
+                              .arg(problem),
+                    10000);
+            });
     rights_ = new RightsCheck(this);
     connect(rights_, &RightsCheck::checked, this, &TMainForm::OnRightsChecked,
             Qt::QueuedConnection);
@@ -821,6 +837,7 @@ void TMainForm::TimerSendTimer() {
     lastTick_ = now;
     // A rights check that found no network asks again, and publishing waits for its answer.
     if (rights_->RetryIfDue()) ApplyRightsHold();
+    communities_->RefreshIfDue(client_.AccessToken, now);
     engine_->SetToken(client_.AccessToken);
     engine_->Tick();
     TimerSend->start();

@@ -25,6 +25,7 @@ class TPlanPanel;
 class TaskListView;
 class TokenRenewal;
 class RightsCheck;
+class CommunityListRefresh;
 class TaskFilterBar;
 class QTimer;
 class TaskListModel;
@@ -96,6 +97,7 @@ public:
     // photos wait. Called at start and after every sign-in.
     void StartRightsCheck();
     RightsCheck* Rights() const { return rights_; }
+    CommunityListRefresh* CommunityList() const { return communities_; }
     // "Выйти из учетной записи": after asking, the token, the refresh token and the password
     // go from this computer; publishing waits for a new sign-in.
     void MI_SignOutClick();
@@ -269,11 +271,12 @@ private:
     bool UpdateSilent = true;             // of the most recent update check
     PublicationEngine* engine_ = nullptr;
     TWorkLog* log_ = nullptr;
-    TFormWorkLog* workLogWindow_ = nullptr;  // a child of the window, once opened
-    TokenRenewal* renewal_ = nullptr;        // keeps a VK ID sign-in alive
-    RightsCheck* rights_ = nullptr;          // what VK lets the token do
-    int rightsTold_ = 0;                     // the missing rights the user was told of (VK's bits)
-    QString askedToSignInFor_;               // the token VK refused that the user was asked about
+    TFormWorkLog* workLogWindow_ = nullptr;        // a child of the window, once opened
+    TokenRenewal* renewal_ = nullptr;              // keeps a VK ID sign-in alive
+    RightsCheck* rights_ = nullptr;                // what VK lets the token do
+    CommunityListRefresh* communities_ = nullptr;  // the user's communities, by name
+    int rightsTold_ = 0;        // the missing rights the user was told of (VK's bits)
+    QString askedToSignInFor_;  // the token VK refused that the user was asked about
     bool queueFileBlocked_ = false;
     static constexpr int kVisitorReportDelayMs = 20000;
     std::unique_ptr<QueuePreload> queuePreload_;  // until the list is filled

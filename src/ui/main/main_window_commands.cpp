@@ -6,6 +6,7 @@
 #include "common/settings_store.h"
 #include "common/web_links.h"
 #include "plan/schedule_store.h"
+#include "publish/community_list_refresh.h"
 #include "publish/publication_engine.h"
 #include "publish/token_renewal.h"
 #include "ui/common/user_prompts.h"
@@ -161,6 +162,8 @@ void TMainForm::BuildCommands() {
     editor->addSeparator();
     editor->addAction(action("MI_Schedule", QStringLiteral("Расписание публикаций…"),
                              [this] { EditPostingSchedules(this); }));
+    editor->addAction(action("MI_RefreshCommunities", QStringLiteral("Обновить список сообществ"),
+                             [this] { communities_->Refresh(client_.AccessToken, true); }));
     QMenu* view = menuBar()->addMenu(QStringLiteral("&Вид"));
     BuildQueueViewCommands(view);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));

@@ -2,6 +2,7 @@
 // out, and what the window says while publishing waits for any of it.
 
 #include "common/work_log.h"
+#include "publish/community_list_refresh.h"
 #include "publish/publication_engine.h"
 #include "publish/rights_check.h"
 #include "publish/token_renewal.h"
@@ -140,6 +141,8 @@ void TMainForm::TakeNewSignIn() {
     SettleSignIn();
     StartVisitorReport();
     StartRightsCheck();
+    // The account may be another one: its own communities are asked for.
+    communities_->Refresh(client_.AccessToken);
     engine_->Tick();
 }
 
