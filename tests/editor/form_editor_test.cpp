@@ -586,9 +586,9 @@ TEST_F(EditorCommunityTest, KnownCommunitiesAreQueuedByIdAndUnknownOnesRefused) 
     EXPECT_TRUE(Outcome("no_such_name").startsWith("ВКонтакте не знает сообщество «no_such_name»"));
     EXPECT_TRUE(Outcome("https://example.org/x").startsWith("Сообщество указано неверно"));
     // The name VK gave is remembered for the task list.
-    EXPECT_EQ(TCommunityNames::Instance().NameOf("123"), "Community 123");
+    EXPECT_EQ(TCommunityNames::Instance().NameOf("123"), "Кофейня на углу");
     EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(home.DataDir() + "communities.json"))
-                    .contains("\"name\": \"Community 123\""));
+                    .contains("\"name\": \"Кофейня на углу\""));
 }
 
 TEST_F(EditorCommunityTest, OfflineANumberIsTakenUncheckedAndAShortNameRefused) {

@@ -363,8 +363,13 @@ struct Standin::State {
         }
         const std::string screen =
             screenNames.count(id) ? screenNames[id] : "club" + std::to_string(id);
+        // The name a user's list gives the community, as VK names it the same everywhere.
+        std::string name = "Community " + std::to_string(id);
+        for (const auto& [token, list] : managed)
+            for (const ManagedCommunity& community : list)
+                if (community.id == id && !community.name.empty()) name = community.name;
         send("{\"response\":{\"groups\":[{\"id\":" + std::to_string(id) +
-             ",\"name\":" + JsonString("Community " + std::to_string(id)) + ",\"screen_name\":" +
+             ",\"name\":" + JsonString(name) + ",\"screen_name\":" +
              JsonString(screen) + ",\"is_closed\":0,\"type\":\"page\"}],\"profiles\":[]}}");
     }
 

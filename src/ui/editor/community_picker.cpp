@@ -2,6 +2,7 @@
 
 #include "common/user_communities.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileInfo>
 #include <QIcon>
@@ -37,6 +38,8 @@ QCompleter* AttachCommunityPicker(QLineEdit* field) {
     completer->setFilterMode(Qt::MatchContains);
     completer->setCompletionMode(QCompleter::PopupCompletion);
     completer->setMaxVisibleItems(12);
+    // Names are longer than the field: the list is as wide as they need.
+    completer->popup()->setMinimumWidth(380);
     field->setCompleter(completer);
     // The field gets the chosen community's id, once the completer has put its line there.
     QObject::connect(completer, qOverload<const QModelIndex&>(&QCompleter::activated), field,

@@ -272,16 +272,19 @@ void TFormEditor::NextFreeSlotClick() {
         const std::optional<QDateTime> slot = plan::NextFreeSlot(
             schedule, plan::TakenMinutesOf(queue_, ref.value, EditorMode ? EditIDx : QString()),
             skedlo::Now());
+        const QString name = TCommunityNames::Instance().NameOf(ref.value);
+        const QString community =
+            name.isEmpty() ? ref.value : QStringLiteral("«%1» (%2)").arg(name, ref.value);
         if (schedule.IsEmpty()) {
             problem = QStringLiteral(
                           "У сообщества %1 нет расписания публикаций: задайте его в "
                           "«Настройки → Расписание публикаций»")
-                          .arg(ref.value);
+                          .arg(community);
         } else if (!slot) {
             problem = QStringLiteral(
                           "В расписании сообщества %1 на год вперёд нет свободного "
                           "слота")
-                          .arg(ref.value);
+                          .arg(community);
         } else {
             // A change like any other: the question about unsaved changes sees it.
             DateTimePicker_Date->setDate(slot->date());

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/product_config.h"
 #include "common/regional_format.h"
+#include "common/user_communities.h"
 #include "plan/schedule_store.h"
 #include "queue/post_history.h"
 #include "ui/common/user_prompts.h"
@@ -114,7 +115,11 @@ TFormPostingSlots::TFormPostingSlots(const TMyPostHistory& queue, const TCommuni
     resize(720, 400);
 
     // The queue's communities and the scheduled ones, each with the schedule it has.
-    QStringList ids = plan::ScheduledCommunities();
+    // The user's own communities first, then the queue's and the scheduled ones.
+    QStringList ids;
+    for (const TKnownCommunity& community : usercommunities::CurrentList()) ids << community.id;
+    for (const QString& id : plan::ScheduledCommunities())
+        if (!ids.contains(id)) ids << id;
     for (const TMyVKItems& item : queue_.Items())
         if (!item.ClubID.isEmpty() && !ids.contains(item.ClubID)) ids << item.ClubID;
     for (const QString& id : ids) {
