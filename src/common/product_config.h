@@ -5,7 +5,7 @@
 // Settings of the product rather than of the user: hosts (VKApiHost, VKOAuthHost,
 // VKWebHost, VKIDHost, MakerMainHost, MakerFreeHost), VKApiVersion, VKApiCallsPerSecond,
 // VKSignInFlow,
-// VKIDRedirectUri, VKIDScope, VKAppId, VKAppSecret,
+// VKIDRedirectUri, VKIDScope, VKImageHosts, VKAppId, VKAppSecret,
 // CommunityScreenName, AuthorLine, AuthorCaption, CrypterKey, CrypterReplacements and
 // TrustedCertFile. Their defaults come from the product configuration file
 // "skedlo-product.conf", looked for beside the program (build folder) and in

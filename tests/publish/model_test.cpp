@@ -195,6 +195,12 @@ const TTourStop kTour[] = {
     // A published post deleted from the wall too; a missed post the user keeps.
     {"Published+DeleteAsked", "Advance(4,0) Tick(0,0) DeleteFromWall(0,0) Tick(0,0)"},
     {"Pending+MissedLeft", "LeaveMissed(0,0) Tick(0,0) Advance(4,0) Tick(0,0)"},
+    // A move in the calendar: one wall.edit with the new time, also when its answer is lost
+    // and the program restarts; a move into the past changes nothing.
+    {"Postponed+EditedInPlace", "Tick(0,0) Reschedule(0,3) Tick(0,0) Restart(0,0) Tick(0,0)"},
+    {"EditPending+EditOk",
+     "Tick(0,0) Fault(1,2) Reschedule(0,7) Tick(0,0) Restart(0,0) Advance(1,0) Tick(0,0) "
+     "Reschedule(0,5) Tick(0,0)"},
     // VK's limit of posts a day stops the post; it goes the next day.
     {"Failed+MovedToTomorrow", "Advance(4,0) MoveToTomorrow(0,0) Tick(0,0) Advance(4,0) Tick(0,0)"},
     // The file edited by hand with the program closed, a change still to send.

@@ -62,7 +62,8 @@ const char* const kKindNames[] = {"Add",
                                   "SignOutWhileRenewing",
                                   "LeaveMissed",
                                   "DeleteFromWall",
-                                  "MoveToTomorrow"};
+                                  "MoveToTomorrow",
+                                  "Reschedule"};
 static_assert(std::size(kKindNames) == TModelStep::kKindCount);
 
 const char* const kEndpoints[] = {"wall.post", "wall.edit",    "wall.delete",
@@ -517,6 +518,20 @@ void TModelWorld::Do(const TModelStep& step) {
             const TMyVKItems item = queue_->Item(index);
             if (!IsStoppedByDailyLimit(item) || WindowRefuses(item.IDx)) return;
             engine_->MoveToTomorrow(item.IDx, DailyLimitMoveTime(item, skedlo::Now()));
+            WaitIdle();
+            return;
+        }
+        case TModelStep::Reschedule: {
+            // As the calendar does: a drop at a time 15 minutes to a day ahead, or, one time in
+            // five, into the past, which the engine refuses.
+            const int index = Pick(step.a);
+            if (index < 0) return;
+            const QString key = queue_->Item(index).IDx;
+            if (WindowRefuses(key)) return;
+            const qint64 minutes = step.b % 5 == 0 ? -30 : 15 + qint64(step.b % 48) * 30;
+            const QDateTime target = skedlo::Now().addSecs(minutes * 60);
+            engine_->Reschedule(key, target.date(),
+                                QTime(target.time().hour(), target.time().minute()));
             WaitIdle();
             return;
         }

@@ -61,8 +61,9 @@ struct TModelStep {
         LeaveMissed,     // the user keeps a post missed while the program was off
         DeleteFromWall,  // the user deletes a published post from the wall too
         MoveToTomorrow,  // VK's limit of posts a day stops a post; the user moves it a day on
+        Reschedule,      // the user drags a post in the calendar to another time (or the past)
     };
-    static constexpr int kKindCount = MoveToTomorrow + 1;
+    static constexpr int kKindCount = Reschedule + 1;
     Kind kind = Tick;
     uint32_t a = 0;
     uint32_t b = 0;
