@@ -96,3 +96,19 @@ QPixmap TaskIconPixmap(TaskIcon icon, qreal devicePixelRatio) {
     }
     return *it;
 }
+
+TaskIcon StatusIcon(TPostStatus::Look look) {
+    switch (look) {
+        case TPostStatus::Published:
+            return TaskIcon::Sent;
+        case TPostStatus::Postponed:
+            return TaskIcon::Postponed;
+        case TPostStatus::Failed:
+        case TPostStatus::Retrying:
+            return TaskIcon::Failed;
+        case TPostStatus::Publishing:
+            return TaskIcon::Publishing;
+        default:
+            return TaskIcon::Pending;
+    }
+}

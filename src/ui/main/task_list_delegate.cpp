@@ -42,22 +42,6 @@ QColor StatusColour(TPostStatus::Look look) {
     }
 }
 
-TaskIcon StatusIcon(TPostStatus::Look look) {
-    switch (look) {
-        case TPostStatus::Published:
-            return TaskIcon::Sent;
-        case TPostStatus::Postponed:
-            return TaskIcon::Postponed;
-        case TPostStatus::Failed:
-        case TPostStatus::Retrying:
-            return TaskIcon::Failed;
-        case TPostStatus::Publishing:
-            return TaskIcon::Publishing;
-        default:
-            return TaskIcon::Pending;
-    }
-}
-
 // A single line in the box, cut with "…" where it does not fit.
 void DrawLine(QPainter* painter, const QRect& box, const QString& text,
               Qt::Alignment align = Qt::AlignLeft) {

@@ -5,28 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-TaskIcon IconOf(TPostStatus::Look look) {
-    switch (look) {
-        case TPostStatus::Publishing:
-            return TaskIcon::Publishing;
-        case TPostStatus::Published:
-            return TaskIcon::Sent;
-        case TPostStatus::Failed:
-        case TPostStatus::Retrying:
-            return TaskIcon::Failed;
-        case TPostStatus::Postponed:
-            return TaskIcon::Postponed;
-        case TPostStatus::Pending:
-        case TPostStatus::LocalOnly:
-            break;
-    }
-    return TaskIcon::Pending;
-}
-
-}  // namespace
-
 std::vector<TPlanEntry> CollectPlanEntries(const TMyPostHistory& queue, const TTaskFilter& filter,
                                            const TCommunityNameOf& nameOf) {
     std::vector<TPlanEntry> entries;
@@ -61,7 +39,7 @@ TPlanCardText PlanCardText(const TMyPostHistory& queue, const TPlanEntry& entry,
     text.community = name.isEmpty() ? item.ClubID : name;
     text.words = FirstNonBlankLine(item.UserMSG);
     const TPostStatus status = DescribePost(item, engine, options);
-    text.icon = IconOf(status.look);
+    text.icon = StatusIcon(status.look);
     text.status = status.Text();
     return text;
 }
