@@ -58,8 +58,6 @@ void TCalendarView::Select(int index) {
     const QDate day = entries_[index].post.day;
     if (day < FirstDay() || day >= FirstDay().addDays(DayCount())) {
         SetPeriod(day);
-    } else {
-        Relayout();  // the month keeps the selected card out of "ещё N"
     }
     RevealSelected();
     viewport()->update();

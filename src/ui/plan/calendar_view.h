@@ -77,7 +77,8 @@ protected:
     virtual plan::TPlanStep StepFor(int key) const = 0;
     // Where a dragged card would stand at `target`.
     virtual QRect GhostRect(const QDateTime& target) const = 0;
-    // Brings the selected card into view (the week scrolls to its time).
+    // Brings the selected card into view (the week scrolls to its time, the month keeps it
+    // out of "ещё N").
     virtual void RevealSelected() {}
     // The layout follows the posts, the period or the size.
     virtual void Relayout() = 0;

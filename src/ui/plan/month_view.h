@@ -28,6 +28,7 @@ protected:
     THit HitAt(const QPoint& point) const override;
     plan::TPlanStep StepFor(int key) const override;
     QRect GhostRect(const QDateTime& target) const override;
+    void RevealSelected() override { Relayout(); }
     void Relayout() override;
     void paintEvent(QPaintEvent* event) override;
 
