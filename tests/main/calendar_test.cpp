@@ -2,12 +2,14 @@
 // switch, a keyboard walk over every card, drags that move posts (one VK holds among them)
 // and drags the program refuses.
 
+#include "common/community_names.h"
 #include "common/settings_store.h"
 #include "main/main_window_fixture.h"
 #include "plan/schedule_store.h"
 #include "support/recording_prompts.h"
 #include "ui/editor/form_editor.h"
 #include "ui/main/form_drop_import.h"
+#include "ui/main/task_filter_bar.h"
 #include "ui/plan/form_posting_slots.h"
 #include "ui/plan/month_view.h"
 #include "ui/plan/plan_panel.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -114,6 +117,21 @@ TEST_F(CalendarTest, TheFilterNarrowsTheCalendarToo) {
     QApplication::processEvents();
     ASSERT_EQ(View()->Entries().size(), 1u);
     EXPECT_EQ(View()->Entries()[0].post.key, "0");
+
+    // The community filter lists the queue's communities by name and narrows the same way.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Add("456", now.addDays(2), "elsewhere");
+    TCommunityNames::Instance().Remember("456", "Городские новости");
+    form->ReloadList();
+    auto* bar = form->findChild<TaskFilterBar*>();
+    QComboBox* communities = bar->CommunityChoice();
+    const int newsIndex = communities->findData("456");
+    ASSERT_GE(newsIndex, 0);
+    EXPECT_EQ(communities->itemText(newsIndex), "Городские новости (456)");
+    communities->setCurrentIndex(newsIndex);
+    QApplication::processEvents();
+    ASSERT_EQ(View()->Entries().size(), 1u);
+    EXPECT_EQ(View()->Entries()[0].post.key, "2");
 }
 
 TEST_F(CalendarTest, DragsAndKeysMovePostsAndOnePostVKHoldsGetsOneWallEdit) {

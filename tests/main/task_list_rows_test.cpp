@@ -72,16 +72,19 @@ TEST(TaskRowsTest, TheFilterLooksInTextAndCommunityAndByState) {
         QStringList rows;
     };
     const Case cases[] = {
-        {{"кофе", TStateFilter::All}, {"# 2026-12-14", "Утренний Кофе", "Скидки на кофе"}},
-        {{"  ЛЕНИНА  ", TStateFilter::All}, {"# 2026-12-14", "Утренний Кофе"}},  // the name
-        {{"12 новости", TStateFilter::All}, {"# 2026-12-15", "Новости дня"}},    // id + text
-        {{"кофе анонс", TStateFilter::All}, {}},
-        {{"", TStateFilter::Pending},
+        {{"кофе", TStateFilter::All, {}}, {"# 2026-12-14", "Утренний Кофе", "Скидки на кофе"}},
+        {{"  ЛЕНИНА  ", TStateFilter::All, {}}, {"# 2026-12-14", "Утренний Кофе"}},  // the name
+        {{"12 новости", TStateFilter::All, {}}, {"# 2026-12-15", "Новости дня"}},    // id + text
+        {{"кофе анонс", TStateFilter::All, {}}, {}},
+        {{"", TStateFilter::Pending, {}},
          {"# 2026-12-14", "Утренний Кофе", "# 2026-12-15", "Анонс", "# 2026-12-16",
           "В VK отложена"}},
-        {{"", TStateFilter::Failed}, {"# 2026-12-15", "Новости дня", "Анонс"}},
-        {{"", TStateFilter::Published}, {"# 2026-12-14", "Скидки на кофе"}},
-        {{"кофе", TStateFilter::Published}, {"# 2026-12-14", "Скидки на кофе"}},
+        {{"", TStateFilter::Failed, {}}, {"# 2026-12-15", "Новости дня", "Анонс"}},
+        {{"", TStateFilter::Published, {}}, {"# 2026-12-14", "Скидки на кофе"}},
+        {{"кофе", TStateFilter::Published, {}}, {"# 2026-12-14", "Скидки на кофе"}},
+        // One community: the others' posts do not show, whatever their words.
+        {{"", TStateFilter::All, "34"}, {"# 2026-12-15", "Анонс", "# 2026-12-16", "В VK отложена"}},
+        {{"кофе", TStateFilter::All, "12"}, {"# 2026-12-14", "Скидки на кофе"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Rows(posts, c.filter), c.rows) << c.filter.text.toStdString();

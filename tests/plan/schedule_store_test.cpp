@@ -83,6 +83,17 @@ TEST_F(ScheduleStoreTest, EveryPostOfTheCommunityHoldsItsMinuteButTheOneBeingEdi
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].time, QTime(10, 0));
     EXPECT_EQ(open[0].clubId, "123");
+
+    // Another community with slots at the same times: a post of one takes only its own slot.
+    ASSERT_TRUE(KeepSchedule("456", {0b1111111, {QTime(9, 0), QTime(10, 0)}}));
+    std::vector<std::pair<QString, QTime>> both;
+    for (const TOpenSlot& slot : OpenSlotsOfAll(queue, day, 1, QDateTime(day, QTime(0, 0))))
+        both.push_back({slot.clubId, slot.time});
+    EXPECT_EQ(both, (std::vector<std::pair<QString, QTime>>{{"456", QTime(9, 0)},
+                                                            {"123", QTime(10, 0)}}));
+    EXPECT_EQ(
+        NextFreeSlot(ScheduleOf("456"), TakenMinutesOf(queue, "456"), QDateTime(day, QTime(0, 0))),
+        QDateTime(day, QTime(9, 0)));
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ void TMainForm::FormCreate() {
     column->addWidget(queueViews_, 1);
     setCentralWidget(central);
     setTabOrder(filterBar_->SearchField(), filterBar_->StateChoice());
-    setTabOrder(filterBar_->StateChoice(), ListBoxItems);
+    setTabOrder(filterBar_->CommunityChoice(), ListBoxItems);
     connect(filterBar_, &TaskFilterBar::filterChanged, this, [this](const TTaskFilter& filter) {
         listModel_->SetFilter(filter);
         ReloadList();
@@ -368,7 +368,26 @@ void TMainForm::ReloadList() {
         ListBoxItems->SetHint(TaskListView::HintNone);
     }
     ReloadPlan();
+    ShowCommunityChoice();
     if (tray_ != nullptr) tray_->SetToolTip(TrayToolTip());
+}
+
+void TMainForm::ShowCommunityChoice() {
+    // The account's communities first, then those of the queue, each once, by name.
+    QStringList ids;
+    for (const TKnownCommunity& community : usercommunities::CurrentList()) ids << community.id;
+    QSet<QString> seen(ids.begin(), ids.end());
+    for (const TMyVKItems& item : VKHistory->Items()) {
+        if (item.ClubID.isEmpty() || seen.contains(item.ClubID)) continue;
+        seen.insert(item.ClubID);
+        ids << item.ClubID;
+    }
+    QList<std::pair<QString, QString>> choices;
+    for (const QString& id : ids) {
+        const QString name = TCommunityNames::Instance().NameOf(id);
+        choices.append({id, name.isEmpty() ? id : name + QStringLiteral(" (") + id + u')'});
+    }
+    filterBar_->SetCommunities(choices);
 }
 
 QString TMainForm::TrayToolTip() const {

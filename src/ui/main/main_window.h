@@ -247,6 +247,8 @@ private:
     // The switch between the list, the week and the month, its keys and its menu.
     void BuildQueueViewCommands(QMenu* menu);
     void ReloadPlan();
+    // The filter's list of communities follows the account's and the queue's.
+    void ShowCommunityChoice();
     // The editor for a new post, starting at `when`.
     void AddPostWithEditor(const QDateTime& when);
     // Runs a queue file command; its error goes to a message box. True when it succeeded.

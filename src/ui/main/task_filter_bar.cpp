@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 TaskFilterBar::TaskFilterBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FilterBar"));
@@ -30,14 +31,43 @@ TaskFilterBar::TaskFilterBar(QWidget* parent) : QWidget(parent) {
     label->setBuddy(state_);
     layout->addWidget(label);
     layout->addWidget(state_);
+    auto* communityLabel = new QLabel(QStringLiteral("Со&общество:"), this);
+    community_ = new QComboBox(this);
+    community_->setObjectName(QStringLiteral("CommunityFilter"));
+    community_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    community_->setMaximumWidth(260);
+    community_->addItem(QStringLiteral("все сообщества"), QString());
+    community_->installEventFilter(this);
+    communityLabel->setBuddy(community_);
+    layout->addWidget(communityLabel);
+    layout->addWidget(community_);
+    setTabOrder(state_, community_);
 
     connect(search_, &QLineEdit::textChanged, this, [this] { emit filterChanged(Filter()); });
     connect(state_, &QComboBox::currentIndexChanged, this,
             [this] { emit filterChanged(Filter()); });
+    connect(community_, &QComboBox::currentIndexChanged, this,
+            [this] { emit filterChanged(Filter()); });
 }
 
 TTaskFilter TaskFilterBar::Filter() const {
-    return {search_->text(), TStateFilter(state_->currentData().toInt())};
+    return {search_->text(), TStateFilter(state_->currentData().toInt()),
+            community_->currentData().toString()};
+}
+
+void TaskFilterBar::SetCommunities(const QList<std::pair<QString, QString>>& communities) {
+    if (communities == communities_) return;
+    communities_ = communities;
+    const QString chosen = community_->currentData().toString();
+    {
+        const QSignalBlocker quiet(community_);
+        while (community_->count() > 1) community_->removeItem(1);
+        for (const auto& [id, label] : communities) community_->addItem(label, id);
+        const int index = community_->findData(chosen);
+        community_->setCurrentIndex(index < 0 ? 0 : index);
+    }
+    // A chosen community gone from the list: every community shows again.
+    if (community_->currentData().toString() != chosen) emit filterChanged(Filter());
 }
 
 void TaskFilterBar::FocusSearch() {

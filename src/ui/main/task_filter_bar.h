@@ -20,6 +20,10 @@ public:
     void FocusSearch();
     QLineEdit* SearchField() const { return search_; }
     QComboBox* StateChoice() const { return state_; }
+    QComboBox* CommunityChoice() const { return community_; }
+    // The communities to choose from: id and the words shown ("Кофейня на углу (123)"). The
+    // one chosen stays chosen while it is among them.
+    void SetCommunities(const QList<std::pair<QString, QString>>& communities);
 
 signals:
     void filterChanged(const TTaskFilter& filter);
@@ -31,4 +35,6 @@ protected:
 private:
     QLineEdit* search_ = nullptr;
     QComboBox* state_ = nullptr;
+    QComboBox* community_ = nullptr;
+    QList<std::pair<QString, QString>> communities_;
 };

@@ -35,6 +35,7 @@ bool PassesState(const TMyVKItems& item, TStateFilter state) {
 
 bool PassesFilter(const TMyVKItems& item, const TTaskFilter& filter, const QString& communityName) {
     if (!PassesState(item, filter.state)) return false;
+    if (!filter.clubId.isEmpty() && item.ClubID != filter.clubId) return false;
     const QString words = filter.text.simplified();
     if (words.isEmpty()) return true;
     // Words may be spread over the text and the community ("новости 123").

@@ -22,8 +22,11 @@ enum class TStateFilter {
 struct TTaskFilter {
     QString text;  // words that must each occur in the post's text or its community
     TStateFilter state = TStateFilter::All;
+    QString clubId;  // only this community's posts; empty: every community
 
-    bool IsEmpty() const { return text.trimmed().isEmpty() && state == TStateFilter::All; }
+    bool IsEmpty() const {
+        return text.trimmed().isEmpty() && state == TStateFilter::All && clubId.isEmpty();
+    }
 };
 
 // One row of the task list: a day's header or a post (by its index in the queue).
