@@ -65,6 +65,7 @@ std::vector<TWeekCard> LayoutWeek(const std::vector<TPlanPost>& posts, QDate wee
     cardMinutes = std::clamp(cardMinutes, 1, kMinutesPerDay);
     std::vector<TWeekCard> cards;
     for (int i = 0; i < int(posts.size()); ++i) {
+        if (!posts[i].day.isValid()) continue;  // a post without a date has no place
         const qint64 day = weekStart.daysTo(posts[i].day);
         if (day < 0 || day >= kDaysPerWeek) continue;
         TWeekCard card;
@@ -103,6 +104,7 @@ std::vector<TMonthCell> LayoutMonth(const std::vector<TPlanPost>& posts, QDate d
                      [&](int a, int b) { return ComesBefore(posts[a], posts[b]); });
     std::vector<std::vector<int>> onDay(kMonthGridDays);
     for (int i : order) {
+        if (!posts[i].day.isValid()) continue;
         const qint64 cell = gridStart.daysTo(posts[i].day);
         if (cell >= 0 && cell < kMonthGridDays) onDay[cell].push_back(i);
     }

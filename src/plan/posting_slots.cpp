@@ -55,7 +55,7 @@ std::optional<QDateTime> NextFreeSlot(const TPostingSchedule& schedule, const TT
 }
 
 std::optional<QDateTime> SlotAfter(const TPostingSchedule& schedule, const QDateTime& when) {
-    if (schedule.IsEmpty()) return std::nullopt;
+    if (schedule.IsEmpty() || !when.date().isValid()) return std::nullopt;
     const qint64 from = MinuteKey(when.date(), when.time());
     for (int d = 0; d <= 7; ++d) {
         const QDate day = when.date().addDays(d);
@@ -67,7 +67,7 @@ std::optional<QDateTime> SlotAfter(const TPostingSchedule& schedule, const QDate
 }
 
 std::optional<QDateTime> SlotBefore(const TPostingSchedule& schedule, const QDateTime& when) {
-    if (schedule.IsEmpty()) return std::nullopt;
+    if (schedule.IsEmpty() || !when.date().isValid()) return std::nullopt;
     const qint64 from = MinuteKey(when.date(), when.time());
     for (int d = 0; d <= 7; ++d) {
         const QDate day = when.date().addDays(-d);

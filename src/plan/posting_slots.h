@@ -17,7 +17,9 @@ struct TPostingSchedule {
     std::vector<QTime> times;  // whole minutes, ascending, no repeats
 
     bool IsEmpty() const { return weekdays == 0 || times.empty(); }
-    bool OnWeekday(int dayOfWeek) const { return (weekdays >> (dayOfWeek - 1)) & 1u; }
+    bool OnWeekday(int dayOfWeek) const {
+        return dayOfWeek >= 1 && dayOfWeek <= 7 && ((weekdays >> (dayOfWeek - 1)) & 1u);
+    }
     bool operator==(const TPostingSchedule&) const = default;
 };
 

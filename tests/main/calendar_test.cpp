@@ -118,8 +118,11 @@ TEST_F(CalendarTest, TheFilterNarrowsTheCalendarToo) {
     ASSERT_EQ(View()->Entries().size(), 1u);
     EXPECT_EQ(View()->Entries()[0].post.key, "0");
 
-    // The community filter lists the queue's communities by name and narrows the same way.
+    // Esc hands the keys back to the calendar, not to the hidden list.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), View());
+    // The community filter lists the queue's communities by name and narrows the same way.
     Add("456", now.addDays(2), "elsewhere");
     TCommunityNames::Instance().Remember("456", "Городские новости");
     form->ReloadList();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace plan;
 
 namespace {
@@ -53,11 +55,15 @@ TEST(CalendarLayoutTest, CardsThatOverlapStandSideBySideOthersTakeTheWholeDay) {
         Post("e", kMonday.addDays(1), QTime(9, 0)),
         Post("old", kMonday.addDays(-1), QTime(9, 0)),  // the week before
         Post("next", kMonday.addDays(7), QTime(9, 0)),  // the week after
+        Post("undated", QDate(), QTime(9, 0)),          // a date that could not be read
     };
     const std::vector<TWeekCard> cards = LayoutWeek(posts, kMonday, 30);
     ASSERT_EQ(cards.size(), 5u);
     EXPECT_EQ(CardOf(cards, 5), nullptr);
     EXPECT_EQ(CardOf(cards, 6), nullptr);
+    EXPECT_EQ(CardOf(cards, 7), nullptr);
+    for (const TMonthCell& cell : LayoutMonth(posts, kMonday, 10))
+        EXPECT_EQ(std::count(cell.shown.begin(), cell.shown.end(), 7), 0);
     // a and b at 9:00 and c at 9:20 overlap (cards are 30 minutes): three columns.
     EXPECT_EQ(CardOf(cards, 0)->columns, 3);
     EXPECT_EQ(CardOf(cards, 1)->columns, 3);

@@ -85,6 +85,7 @@ TEST(PostingSlotsTest, StepsGoToTheNeighbouringSlotFreeOrNot) {
     EXPECT_EQ(SlotBefore(schedule, QDateTime(kMonday, QTime(12, 0))),
               QDateTime(kMonday, QTime(9, 0)));
     EXPECT_FALSE(SlotAfter({}, QDateTime(kMonday, QTime(9, 0))));
+    EXPECT_FALSE(SlotBefore(schedule, QDateTime(QDate(), QTime(9, 0))));  // no date, no slot
 }
 
 TEST(PostingSlotsTest, OpenSlotsOfAWeekAreTheFreeOnesStillAhead) {

@@ -212,6 +212,11 @@ void TMainForm::FormCreate() {
         ReloadList();
     });
     connect(filterBar_, &TaskFilterBar::leaveRequested, this, [this] {
+        // The view on screen takes the keys: the calendar, or the list.
+        if (queueView_ != QueueView::List) {
+            planPanel_->CurrentView()->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         ListBoxItems->setFocus(Qt::OtherFocusReason);
         if (!ListBoxItems->currentIndex().isValid() && listModel_->FirstPostRow() >= 0)
             ListBoxItems->setCurrentIndex(listModel_->index(listModel_->FirstPostRow()));

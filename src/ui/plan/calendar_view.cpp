@@ -31,6 +31,12 @@ void TCalendarView::SetEntries(std::vector<TPlanEntry> entries) {
 void TCalendarView::SetPeriod(QDate day) {
     if (!day.isValid()) return;
     period_ = day;
+    // An empty place clicked in another week or month is no longer where Enter plans a post.
+    if (focusDay_.isValid() &&
+        (focusDay_ < FirstDay() || focusDay_ >= FirstDay().addDays(DayCount()))) {
+        focusDay_ = QDate();
+        focusTime_ = QTime();
+    }
     Relayout();
     viewport()->update();
     emit periodChanged();

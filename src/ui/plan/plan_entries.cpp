@@ -12,6 +12,8 @@ std::vector<TPlanEntry> CollectPlanEntries(const TMyPostHistory& queue, const TT
     const bool everything = filter.IsEmpty();
     for (int i = 0; i < queue.Count(); ++i) {
         const TMyVKItems& item = queue.Item(i);
+        // A post whose date could not be read has no place in a calendar (the list shows it).
+        if (!item.UserDate.isValid()) continue;
         if (!everything && !PassesFilter(item, filter, nameOf ? nameOf(item.ClubID) : QString()))
             continue;
         entries.push_back({{item.IDx, item.UserDate, item.UserTime},
