@@ -1,5 +1,6 @@
 #include "ui/main/task_filter_bar.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@ TaskFilterBar::TaskFilterBar(QWidget* parent) : QWidget(parent) {
     search_->setObjectName(QStringLiteral("FilterEdit"));
     search_->setPlaceholderText(QStringLiteral("Поиск по тексту и сообществу (Ctrl+F)"));
     search_->setClearButtonEnabled(true);
+    search_->setMinimumWidth(160);
     search_->installEventFilter(this);
     layout->addWidget(search_, 1);
 
@@ -31,15 +33,16 @@ TaskFilterBar::TaskFilterBar(QWidget* parent) : QWidget(parent) {
     label->setBuddy(state_);
     layout->addWidget(label);
     layout->addWidget(state_);
-    auto* communityLabel = new QLabel(QStringLiteral("Со&общество:"), this);
+    // Its first line, "все сообщества", says what the box is; long names are cut in the
+    // closed box and shown whole in its list, so the search keeps its room.
     community_ = new QComboBox(this);
     community_->setObjectName(QStringLiteral("CommunityFilter"));
-    community_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    community_->setMaximumWidth(260);
+    community_->setToolTip(QStringLiteral("Показать записи одного сообщества"));
+    community_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    community_->setMinimumContentsLength(12);
+    community_->view()->setMinimumWidth(320);
     community_->addItem(QStringLiteral("все сообщества"), QString());
     community_->installEventFilter(this);
-    communityLabel->setBuddy(community_);
-    layout->addWidget(communityLabel);
     layout->addWidget(community_);
     setTabOrder(state_, community_);
 
