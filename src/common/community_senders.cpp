@@ -2,23 +2,16 @@
 
 #include "common/community_file.h"
 #include "common/options.h"
-#include "common/settings_store.h"
 
 TCommunitySenders& TCommunitySenders::Instance() {
     static TCommunitySenders senders;
     return senders;
 }
 
-bool TCommunitySenders::FirstDefault(const TOptions& options) {
-    TSettingsKey key;
-    const bool hadTheOption = key.Open() && key.ValueExists(QStringLiteral("OPT_SendByGroup"));
-    return hadTheOption ? options.OPT_SendByGroup : true;
-}
-
 bool TCommunitySenders::FromGroupFor(const QString& clubId, const TOptions& options) {
     const QJsonValue value =
         TCommunityFile::Instance().Community(clubId).value(QStringLiteral("fromGroup"));
-    return value.isBool() ? value.toBool() : FirstDefault(options);
+    return value.isBool() ? value.toBool() : options.OPT_SendByGroup;
 }
 
 void TCommunitySenders::Remember(const QString& clubId, bool fromGroup) {

@@ -10,10 +10,8 @@ class TCommunitySenders {
 public:
     static TCommunitySenders& Instance();
 
-    // The default for a community without a post confirmed yet: the old global option where
-    // the user had one, as the community (ticked) on a fresh install.
-    static bool FirstDefault(const TOptions& options);
-    // Whether a new post for this community goes out as the community.
+    // Whether a new post for this community goes out as the community: as its last confirmed
+    // post did, or as OPT_SendByGroup says for a community without one.
     bool FromGroupFor(const QString& clubId, const TOptions& options);
     // Stores the choice (written at once; a failure to keep it is no error).
     void Remember(const QString& clubId, bool fromGroup);

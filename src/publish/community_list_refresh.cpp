@@ -20,7 +20,8 @@ CommunityListRefresh::CommunityListRefresh(QObject* parent, AskFn ask, FetchFn f
 void CommunityListRefresh::Refresh(const QString& token, bool onDemand) {
     if (asking_) return;
     if (token.isEmpty()) {
-        if (onDemand) emit refreshed(true, QStringLiteral("вход во ВКонтакте не выполнен"));
+        if (onDemand)
+            emit refreshed(true, QStringLiteral("вход во ВКонтакте не выполнен"), QString());
         return;
     }
     asking_ = true;
@@ -44,8 +45,11 @@ void CommunityListRefresh::RefreshIfDue(const QString& token, const QDateTime& n
 void CommunityListRefresh::Finish(const TManagedCommunities& answer, bool onDemand) {
     asking_ = false;
     if (answer.outcome != TManagedCommunities::Known) {
-        WriteLog(QStringLiteral("Список сообществ не получен: ") + answer.error, LogWarning);
-        emit refreshed(onDemand, answer.error);
+        WriteLog(
+            QStringLiteral("Список сообществ не получен: ") + answer.error +
+                (answer.detail.isEmpty() ? QString() : QStringLiteral(" (") + answer.detail + u')'),
+            LogWarning);
+        emit refreshed(onDemand, answer.error, answer.detail);
         return;
     }
     std::vector<TKnownCommunity> list;
@@ -53,7 +57,7 @@ void CommunityListRefresh::Finish(const TManagedCommunities& answer, bool onDema
         list.push_back({community.id, community.name, community.screenName, community.role});
     usercommunities::Keep(answer.userId, list, skedlo::Now());
     WriteLog(QStringLiteral("Список сообществ: %1").arg(list.size()), LogInfo);
-    emit refreshed(onDemand, QString());
+    emit refreshed(onDemand, QString(), QString());
     FetchAvatars(answer.communities);
 }
 

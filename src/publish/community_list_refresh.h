@@ -29,8 +29,9 @@ public:
     bool IsBusy() const { return asking_ || fetchingAvatars_; }
 
 signals:
-    // A question ended: `problem` says why no list came (empty when one did).
-    void refreshed(bool onDemand, const QString& problem);
+    // A question ended: `problem` says why no list came (empty when one did), in Russian;
+    // `detail` is VK's own words, for a tool tip.
+    void refreshed(bool onDemand, const QString& problem, const QString& detail);
     // The avatars asked for are there (or could not be had).
     void avatarsFetched();
 

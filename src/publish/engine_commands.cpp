@@ -34,7 +34,7 @@ void PublicationEngine::GoNext(const QString& key) {
 
 bool PublicationEngine::MoveToTomorrow(const QString& key, const QDateTime& when) {
     TMyVKItems* item = queue_.Find(key);
-    if (item == nullptr || IsBusyWith(key) || !IsStoppedByDailyLimit(*item)) return false;
+    if (item == nullptr || IsBusyWith(key) || !MayMoveToTomorrow(*item)) return false;
     if (!lifecycle::Transition(Life(*item), TLifeEvent::MovedToTomorrow)) return false;
     item->UserDate = when.date();
     item->UserTime = when.time();

@@ -466,10 +466,3 @@ void PublicationEngine::Save() {
     if (!error.isEmpty()) emit saveFailed(error);
 }
 
-int PublicationEngine::LocalOnlyPending() const {
-    int count = 0;
-    for (const TMyVKItems& item : queue_.Items()) {
-        if (item.State == TPostState::Pending || item.State == TPostState::Publishing) ++count;
-    }
-    return count;
-}

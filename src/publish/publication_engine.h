@@ -117,8 +117,6 @@ public:
     // have) fail before anything of them is uploaded; the window calls it when posts come in
     // (start, a loaded file, a drop), and each post is checked again when its turn comes.
     void FailUnacceptable();
-    // Posts only the program would publish: waiting, not handed to VK, not failed.
-    int LocalOnlyPending() const;
     // Posts at least this far ahead are handed to VK when OPT_VKPostponed is on.
     static constexpr int kHandOffLeadSeconds = 120;
     // Whether a post would be handed to VK now.

@@ -129,6 +129,14 @@ inline bool IsStoppedByDailyLimit(const TMyVKItems& item) {
     return item.State == TPostState::Failed && item.Failure.reason == DailyLimitReason();
 }
 
+// Whether "Перенести на завтра" is offered: VK's limit of posts a day stopped the post, or VK
+// refused it with the code that also stands for that limit (214) in words the program does not
+// know; the user tells a closed wall from the limit, and the other choices stay.
+inline bool MayMoveToTomorrow(const TMyVKItems& item) {
+    return IsStoppedByDailyLimit(item) ||
+           (item.State == TPostState::Failed && item.Failure.vkCode == 214);
+}
+
 // A post stopped because nobody can tell whether VK has it: publishing it asks first.
 inline bool IsStateUnknown(const TMyVKItems& item) {
     return item.State == TPostState::Failed && item.Failure.reason == UnknownStateReason();

@@ -16,12 +16,27 @@ QString IdText(const QJsonValue& value) {
     return id > 0 ? QString::number(id) : QString();
 }
 
+// Why the list did not come, in words about the list itself: the classification of an answer
+// speaks of posts ("ВКонтакте отклонил запись"), and no post is involved here.
+QString WhyNoList(const TStepFailure& failure) {
+    if (failure.signInAgain) return QStringLiteral("вход во ВКонтакте больше не действует");
+    switch (failure.failure.vkCode) {
+        case 0:
+            return failure.failure.reason;  // no answer, a server fault: nothing about posts
+        case 7:
+        case 15:
+            return QStringLiteral("ВКонтакте не дал права на список сообществ (ошибка %1)")
+                .arg(failure.failure.vkCode);
+        default:
+            return QStringLiteral("ВКонтакте отказал (ошибка %1)").arg(failure.failure.vkCode);
+    }
+}
+
 TManagedCommunities Failed(const TVKAnswer& answer, const QString& what) {
     TManagedCommunities result;
     const TStepFailure failure = ClassifyAnswer(answer, what);
-    result.error = failure.failure.reason;
-    if (!failure.failure.vkMessage.isEmpty())
-        result.error += QStringLiteral(": ") + failure.failure.vkMessage;
+    result.error = WhyNoList(failure);
+    result.detail = failure.failure.vkMessage;
     if (failure.signInAgain) {
         result.outcome = TManagedCommunities::TokenRefused;
     } else if (failure.failure.kind == TFailureKind::Transient) {
@@ -42,7 +57,7 @@ TManagedCommunities AskManagedCommunities(const QString& token, const THttpTimeo
     const QString userId =
         IdText(user.Response().toArray().at(0).toObject().value(QStringLiteral("id")));
     if (!user.Ok() || userId.isEmpty())
-        return Failed(user, QStringLiteral("Непонятный ответ ВКонтакте о пользователе"));
+        return Failed(user, QStringLiteral("непонятный ответ ВКонтакте о пользователе"));
     const TVKAnswer groups = client.CallApi(
         QStringLiteral("groups.get"), {{QStringLiteral("filter"), QStringLiteral("admin,editor")},
                                        {QStringLiteral("extended"), QStringLiteral("1")},
@@ -50,7 +65,7 @@ TManagedCommunities AskManagedCommunities(const QString& token, const THttpTimeo
                                        {QStringLiteral("count"), QStringLiteral("1000")}});
     const QJsonValue items = groups.Response().toObject().value(QStringLiteral("items"));
     if (!groups.Ok() || !items.isArray())
-        return Failed(groups, QStringLiteral("Непонятный ответ ВКонтакте о сообществах"));
+        return Failed(groups, QStringLiteral("непонятный ответ ВКонтакте о сообществах"));
     TManagedCommunities result;
     result.outcome = TManagedCommunities::Known;
     result.userId = userId;

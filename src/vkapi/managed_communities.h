@@ -28,7 +28,8 @@ struct TManagedCommunities {
     Outcome outcome = NoAnswer;
     QString userId;
     std::vector<TManagedCommunity> communities;
-    QString error;  // for the work log
+    QString error;   // why no list came, in Russian, for the status bar and the work log
+    QString detail;  // VK's own words, or what came instead of an answer: tool tip and log
 };
 
 // Asks VK with this token (blocks: runs off the window's thread).

@@ -1,13 +1,20 @@
 #include "ui/main/form_settings.h"
 #include "common/autostart.h"
+#include "common/community_senders.h"
 #include "common/options.h"
 #include "support/temp_home.h"
+#include "ui/main/options_storage.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTimeEdit>
+
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -88,6 +95,54 @@ TEST_F(FormSettingsTest, SaveStoresEveryControlAndCloseNothing) {
     EXPECT_TRUE(file.contains("OPT_SaveLog=dword:1\n"));
     EXPECT_TRUE(file.contains("OPT_MissedTolerance=dword:90\n"));
     EXPECT_TRUE(file.contains("LastPostDT=binary:"));
+}
+
+// Opening the dialog and saving it without a change changes nothing the program uses, on a
+// fresh install and with any one option away from its default; the dialog shows the value the
+// program really works with (a community without a sender of its own goes out as it says).
+TEST_F(FormSettingsTest, SavingTheDialogUnchangedKeepsEveryOption) {
+    struct Case {
+        std::string name;
+        TOptions stored;
+        bool storeIt;
+    };
+    std::vector<Case> cases{{"fresh install", TOptions(), false}};
+    for (const TOptionSpec& option : OptionTable()) {
+        Case c{option.name, TOptions(), true};
+        std::visit(
+            [&](const auto& kind) {
+                using Kind = std::decay_t<decltype(kind)>;
+                if constexpr (std::is_same_v<Kind, TOptionSpec::Flag>)
+                    c.stored.*kind.field = !kind.fallback;
+                else if constexpr (std::is_same_v<Kind, TOptionSpec::TimeOfDay>)
+                    c.stored.*kind.field = kind.fallback.addSecs(3723);
+                else
+                    c.stored.*kind.field = kind.fallback + 1;
+            },
+            option.kind);
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        home.WriteSettings({});
+        if (c.storeIt) {
+            ASSERT_TRUE(SaveOptions(c.stored, lastPostDT));
+        }
+        TOptions used;
+        LoadOptions(used, lastPostDT);
+        ASSERT_TRUE(SameOptions(used, c.stored));
+        {
+            TFormSettings dialog(used, lastPostDT);
+            EXPECT_EQ(dialog.CheckBox_SendByGroup->isChecked(),
+                      TCommunitySenders::Instance().FromGroupFor("999", used));
+            dialog.sBitBtn2Click();
+        }
+        EXPECT_TRUE(SameOptions(used, c.stored));
+        TOptions reloaded;
+        reloaded.OPT_SendByGroup = !c.stored.OPT_SendByGroup;
+        LoadOptions(reloaded, lastPostDT);
+        EXPECT_TRUE(SameOptions(reloaded, c.stored));
+    }
 }
 
 // The queue saves itself after every change: saving on close shows it always happens, the

@@ -17,17 +17,23 @@ protected:
 };
 
 TEST_F(OptionsStorageTest, MissingValuesGiveTheDefaults) {
+    // Loading over options that hold other values shows that each one is set, not kept.
+    options.OPT_SendByGroup = false;
+    options.OPT_CloseToTray = true;
+    options.OPT_DayStart = QTime(0, 0);
     LoadOptions(options, lastPostDT);
-    TOptions expected;
-    expected.OPT_DayStart = QTime(9, 0, 0);
-    expected.OPT_DayEnd = QTime(21, 0, 0);
     EXPECT_FALSE(options.OPT_CloseToTray || options.OPT_SaveOnClose || options.OPT_SaveAuto ||
                  options.OPT_SaveDelPosted || options.OPT_AddOneHour || options.OPT_SaveDT ||
-                 options.OPT_DelOnSend || options.OPT_SaveAppDataFiles || options.OPT_SendByGroup ||
-                 options.OPT_UseDays || options.OPT_Msg_DragDropFinish || options.OPT_SaveLog);
-    EXPECT_EQ(options.OPT_DayStart, expected.OPT_DayStart);
-    EXPECT_EQ(options.OPT_DayEnd, expected.OPT_DayEnd);
+                 options.OPT_DelOnSend || options.OPT_SaveAppDataFiles || options.OPT_UseDays ||
+                 options.OPT_Msg_DragDropFinish || options.OPT_SaveLog || options.OPT_VKPostponed);
+    // Posts go out as the community until the user says otherwise.
+    EXPECT_TRUE(options.OPT_SendByGroup);
+    EXPECT_EQ(options.OPT_DayStart, QTime(9, 0, 0));
+    EXPECT_EQ(options.OPT_DayEnd, QTime(21, 0, 0));
+    EXPECT_EQ(options.OPT_MissedTolerance, 60);
     EXPECT_EQ(lastPostDT, kStart);
+    // A fresh set of options is the same as one loaded from nothing: one default each.
+    EXPECT_TRUE(SameOptions(options, TOptions()));
 }
 
 TEST_F(OptionsStorageTest, SaveThenLoadKeepsEveryOptionAndLastPostDT) {
@@ -108,7 +114,7 @@ TEST_F(OptionsStorageTest, SaveWritesAllFifteenValuesAndThePostponedOptionEveryT
     LoadOptions(loaded, lastPostDT);
     EXPECT_TRUE(loaded.OPT_VKPostponed);
     EXPECT_TRUE(file.contains("LastPostDT=binary:"));
-    EXPECT_TRUE(file.contains("OPT_DayStart=binary:0000000000000000\n"));
+    EXPECT_TRUE(file.contains("OPT_DayStart=binary:000000000000d83f\n"));  // 09:00, the default
 }
 
 // A value that cannot be read (another kind, not a number, a date out of any range) leaves
@@ -121,7 +127,7 @@ TEST_F(OptionsStorageTest, AnUnreadableValueLeavesOnlyItsOptionAtTheDefault) {
     options.OPT_SaveOnClose = true;
     const QStringList unreadable = LoadOptions(options, lastPostDT);
     EXPECT_EQ(unreadable,
-              QStringList({"OPT_SaveOnClose", "OPT_SaveAuto", "LastPostDT", "OPT_DayStart"}));
+              QStringList({"OPT_SaveOnClose", "OPT_SaveAuto", "OPT_DayStart", "LastPostDT"}));
     EXPECT_TRUE(options.OPT_CloseToTray);
     EXPECT_FALSE(options.OPT_SaveOnClose);
     EXPECT_TRUE(options.OPT_DelOnSend);  // after them: read as set

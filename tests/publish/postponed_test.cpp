@@ -190,6 +190,8 @@ TEST_F(DailyLimitTest, APostStoppedByTheDailyLimitMovesToTomorrowInOneStep) {
         const char* message;
         QString reason;
     };
+    // Words the program does not know (a closed wall, a new wording of the limit) still offer
+    // the move: the user tells them apart.
     const Case cases[] = {
         {"Access to adding post denied: you can only add 50 posts a day",
          "ВКонтакте не даёт публиковать больше записей сегодня"},
@@ -203,25 +205,35 @@ TEST_F(DailyLimitTest, APostStoppedByTheDailyLimitMovesToTomorrowInOneStep) {
         EXPECT_EQ(Post(key).State, TPostState::Failed) << c.message;
         EXPECT_EQ(Post(key).Failure.reason, c.reason);
         EXPECT_EQ(IsStoppedByDailyLimit(Post(key)), c.reason == DailyLimitReason());
+        EXPECT_TRUE(MayMoveToTomorrow(Post(key))) << c.message;
     }
     const QString limited = queue->Item(0).IDx;
-    const QString closed = queue->Item(1).IDx;
+    const QString unknownWords = queue->Item(1).IDx;
     const QTime itsTime = Post(limited).UserTime;
     const QDateTime tomorrow = DailyLimitMoveTime(Post(limited), now);
     EXPECT_EQ(tomorrow.date(), now.date().addDays(1));
     EXPECT_EQ(tomorrow.time(), QTime(itsTime.hour(), itsTime.minute()));
-    EXPECT_FALSE(engine->MoveToTomorrow(closed, tomorrow));  // a closed wall stays as it is
     ASSERT_TRUE(engine->MoveToTomorrow(limited, tomorrow));
     EXPECT_EQ(Post(limited).State, TPostState::Pending);
     EXPECT_TRUE(Post(limited).Failure.reason.isEmpty());
-    Restart();  // the new time is in the file
+    Restart();  // the new time is in the file, and so is the code of the other refusal
     EXPECT_EQ(Post(limited).UserDate, now.date().addDays(1));
+    EXPECT_TRUE(MayMoveToTomorrow(Post(unknownWords)));
     RunTick();
     EXPECT_TRUE(standin->Wall(123).empty());  // not before its new time
     Advance(24 * 3600);
     RunTick();
     EXPECT_EQ(Post(limited).State, TPostState::Published);
-    EXPECT_EQ(Post(closed).State, TPostState::Failed);
+    EXPECT_EQ(Post(unknownWords).State, TPostState::Failed);  // it waits for the user's word
+    ASSERT_TRUE(engine->MoveToTomorrow(unknownWords, DailyLimitMoveTime(Post(unknownWords), now)));
+    EXPECT_EQ(Post(unknownWords).State, TPostState::Pending);
+    // Another refusal is no limit of a day: nothing to move.
+    const QString other = AddPost("123", "refused otherwise");
+    standin->FailNext("wall.post", {FailureKind::VkError, 100, "One of the parameters", 0});
+    RunTick();
+    ASSERT_EQ(Post(other).State, TPostState::Failed);
+    EXPECT_FALSE(MayMoveToTomorrow(Post(other)));
+    EXPECT_FALSE(engine->MoveToTomorrow(other, tomorrow));
 }
 
 TEST(DailyLimitMoveTimeTest, TheDayAfterTheRefusalAtThePostsTime) {

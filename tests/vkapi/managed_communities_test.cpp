@@ -131,6 +131,47 @@ TEST_F(ManagedCommunitiesTest, EachAccountHasItsListAndTheEditorOffersTheCurrent
     EXPECT_EQ(usercommunities::CurrentList().size(), 1u);
 }
 
+// A refusal of the list says, in Russian, that the list failed (no post is involved) and
+// keeps VK's own words apart, for the tool tip and the work log.
+TEST_F(ManagedCommunitiesTest, AFailedListNamesTheListAndKeepsVKsWordsApart) {
+    const struct {
+        const char* endpoint;
+        vkstandin::Failure failure;
+        const char* says;
+        TManagedCommunities::Outcome outcome;
+    } cases[] = {
+        {"users.get", {vkstandin::FailureKind::VkError, 3, "Unknown method passed", 0},
+         "ВКонтакте отказал (ошибка 3)", TManagedCommunities::Refused},
+        {"groups.get", {vkstandin::FailureKind::VkError, 15, "Access denied: no access", 0},
+         "ВКонтакте не дал права на список сообществ (ошибка 15)", TManagedCommunities::Refused},
+        {"users.get", {vkstandin::FailureKind::VkError, 5, "User authorization failed", 0},
+         "вход во ВКонтакте больше не действует", TManagedCommunities::TokenRefused},
+        {"groups.get", {vkstandin::FailureKind::HttpStatus, 502, "", 0},
+         "Сервер ВКонтакте временно недоступен (ошибка 502)", TManagedCommunities::NoAnswer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        standin->FailNext(c.endpoint, c.failure);
+        const TManagedCommunities answer = AskManagedCommunities(token, {5, 5});
+        EXPECT_EQ(answer.outcome, c.outcome);
+        EXPECT_EQ(answer.error, QString::fromUtf8(c.says));
+        EXPECT_FALSE(answer.error.contains("запис"));
+        if (!c.failure.message.empty()) {
+            EXPECT_TRUE(answer.detail.contains(QString::fromStdString(c.failure.message)))
+                << answer.detail.toStdString();
+        }
+    }
+    // Through the refresh: the problem and VK's words come apart to the window.
+    standin->FailNext("users.get", {vkstandin::FailureKind::VkError, 3, "Unknown method", 0});
+    CommunityListRefresh refresh;
+    QSignalSpy refreshed(&refresh, &CommunityListRefresh::refreshed);
+    refresh.Refresh(token, true);
+    WaitFor(refresh);
+    ASSERT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(refreshed[0][1].toString(), "ВКонтакте отказал (ошибка 3)");
+    EXPECT_TRUE(refreshed[0][2].toString().contains("Unknown method"));
+}
+
 TEST_F(ManagedCommunitiesTest, NamesOfTheOlderFileAreTakenOverOnce) {
     QDir().mkpath(home.DataDir());
     WriteFileBytes(home.DataDir() + "communities.txt", "123\tСтарое имя\r\n55\tДругое\r\n");

@@ -129,7 +129,7 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     CheckBoxAsCommunity->setToolTip(
         QStringLiteral("Запись выйдет от имени сообщества; без галочки — от вашего имени"));
     connect(CheckBoxAsCommunity, &QCheckBox::toggled, CheckBoxUserSign, &QWidget::setEnabled);
-    SetFromGroup(TCommunitySenders::FirstDefault(options_));
+    SetFromGroup(options_.OPT_SendByGroup);
     connect(EditClubLink, &QLineEdit::editingFinished, this, &TFormEditor::ApplyCommunitySender);
     connect(CheckBoxAsCommunity, &QCheckBox::clicked, this, [this] { senderChosen_ = true; });
     TextCounter = new QLabel(this);

@@ -85,6 +85,9 @@ TMainForm::TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets,
     warning.setColor(QPalette::WindowText, QColor(0xb3, 0x5c, 0x00));
     signInState_->setPalette(warning);
     statusBar()->addWidget(signInState_, 1);
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (message != statusWithDetail_) statusBar()->setToolTip(QString());
+    });
     FormCreate();
     BuildCommands();
     ShowSignInState();
@@ -160,17 +163,16 @@ void TMainForm::FormCreate() {
             Qt::QueuedConnection);
     communities_ = new CommunityListRefresh(this);
     connect(communities_, &CommunityListRefresh::refreshed, this,
-            [this](bool onDemand, const QString& problem) {
+            [this](bool onDemand, const QString& problem, const QString& detail) {
                 ReloadList();  // names in the rows and cards
                 if (!onDemand) return;
-                statusBar()->showMessage(
-                    problem.isEmpty()
-                        ? QStringLiteral("Список сообществ обновлён: %1")
-                              .arg(usercommunities::CurrentList().size())
-                        : QStringLiteral("Список сообществ не обновлён (%1): используется "
-                                         "сохранённый, номер сообщества можно ввести и вручную")
-                              .arg(problem),
-                    10000);
+                ShowStatus(problem.isEmpty()
+                               ? QStringLiteral("Список сообществ обновлён: %1")
+                                     .arg(usercommunities::CurrentList().size())
+                               : QStringLiteral("Список сообществ не обновлён: %1. Используется "
+                                                "сохранённый")
+                                     .arg(problem),
+                           detail, 10000);
             });
     rights_ = new RightsCheck(this);
     connect(rights_, &RightsCheck::checked, this, &TMainForm::OnRightsChecked,
@@ -527,7 +529,7 @@ void TMainForm::PublishAgain(const QString& key) {
 
 void TMainForm::MoveToTomorrow(const QString& key) {
     const int id = VKHistory->GetID(key);
-    if (id < 0 || !IsStoppedByDailyLimit(VKHistory->Item(id))) return;
+    if (id < 0 || !MayMoveToTomorrow(VKHistory->Item(id))) return;
     const QDateTime when = DailyLimitMoveTime(VKHistory->Item(id), skedlo::Now());
     if (!engine_->MoveToTomorrow(key, when)) return;
     ShowPost(key);
@@ -729,6 +731,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     TimerDialogs->stop();
     saver_->Flush();  // the program ends with the queue on disk
     emit closed();
+}
+
+void TMainForm::ShowStatus(const QString& text, const QString& detail, int milliseconds) {
+    statusWithDetail_ = text;
+    statusBar()->showMessage(text, milliseconds);
+    statusBar()->setToolTip(detail);
 }
 
 void TMainForm::changeEvent(QEvent* event) {

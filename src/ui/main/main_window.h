@@ -300,4 +300,8 @@ private:
     void NoteSaveOutcome(const QString& error);
     std::unique_ptr<TQueueSaver> saver_ = std::make_unique<TQueueSaver>();
     QString lastSaveError_;  // what the status bar says of the last failed save
+    // A status bar message in the user's words, with the detail behind it (VK's own words) in
+    // the status bar's tool tip while that message shows.
+    void ShowStatus(const QString& text, const QString& detail, int milliseconds);
+    QString statusWithDetail_;
 };

@@ -7,6 +7,7 @@
 #include "common/web_links.h"
 #include "plan/schedule_store.h"
 #include "publish/community_list_refresh.h"
+#include "publish/local_waiting.h"
 #include "publish/publication_engine.h"
 #include "publish/token_renewal.h"
 #include "ui/common/user_prompts.h"
@@ -396,27 +397,72 @@ void TMainForm::BtnSettingsClick() {
     ReloadList();
 }
 
+namespace {
+
+// Why posts still wait for the running program, a line a reason; empty where the hand-off
+// would take them all once turned on.
+QString WhyPostsWaitForTheProgram(const TLocalWaiting& w, bool handOffOn) {
+    QStringList lines;
+    if (w.refused > 0)
+        lines << QStringLiteral("ВКонтакте не принял в отложенные: %1.").arg(w.refused);
+    if (w.tooClose > 0)
+        lines << QStringLiteral("До времени публикации меньше двух минут: %1.").arg(w.tooClose);
+    if (w.underWay > 0) lines << QStringLiteral("Публикуются сейчас: %1.").arg(w.underWay);
+    if (handOffOn && w.handOffPossible > 0) {
+        lines << QStringLiteral(
+                     "Ещё не переданы ВКонтакте (программа передаёт их по очереди): "
+                     "%1.")
+                     .arg(w.handOffPossible);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 bool TMainForm::ConfirmExitWithLocalPosts() {
-    const int waiting = engine_->LocalOnlyPending();
-    if (waiting == 0 || terminating_) return true;
-    // Each answer says in the question itself what it does; the first, the default, keeps
-    // everything publishing.
-    const int choice = skedlo::AskChoice(
-        this,
-        QStringLiteral(
-            "Записей, которые опубликует только запущенная программа: %1.\n\n"
-            "«Скрыть в трей» — программа продолжит работу в трее и опубликует их в своё время.\n"
-            "«Передавать в отложенные ВКонтакте» — включит эту настройку и передаст ВКонтакте "
-            "записи, до времени которых больше двух минут: он опубликует их сам, даже при "
-            "выключенном компьютере. Программа останется в трее, пока передаёт их.\n"
-            "«Выйти» — программа закроется, и эти записи не выйдут, пока она не запущена; "
-            "пропущенные она покажет при следующем запуске.")
-            .arg(waiting),
-        {QStringLiteral("Скрыть в трей"), QStringLiteral("Передавать в отложенные ВКонтакте"),
-         QStringLiteral("Выйти")},
-        QStringLiteral("Выход"));
-    if (choice == 2) return true;
-    if (choice == 1) {
+    const TLocalWaiting waiting =
+        CountLocalWaiting(VKHistory->Items(), skedlo::Now().toSecsSinceEpoch(),
+                          PublicationEngine::kHandOffLeadSeconds);
+    if (waiting.total == 0 || terminating_) return true;
+    // Only what would change something is offered; each answer says in the question itself
+    // what it does, and the first, the default, keeps everything publishing.
+    enum class Answer { Hide, HandOff, Exit };
+    QList<Answer> answers;
+    QStringList labels;
+    QStringList explained;
+    const QString hide =
+        AppHidden ? QStringLiteral("Остаться в трее") : QStringLiteral("Скрыть в трей");
+    answers << Answer::Hide;
+    labels << hide;
+    explained << QStringLiteral(
+                     "«%1» — программа продолжит работу в трее и опубликует их в своё "
+                     "время.")
+                     .arg(hide);
+    if (!Options.OPT_VKPostponed && waiting.handOffPossible > 0) {
+        answers << Answer::HandOff;
+        labels << QStringLiteral("Передавать в отложенные ВКонтакте");
+        explained << QStringLiteral(
+                         "«Передавать в отложенные ВКонтакте» — включит эту настройку и передаст "
+                         "ВКонтакте записи, до времени которых больше двух минут (%1): он "
+                         "опубликует их сам, даже при выключенном компьютере. Программа "
+                         "останется в трее, пока передаёт их.")
+                         .arg(waiting.handOffPossible);
+    }
+    answers << Answer::Exit;
+    labels << QStringLiteral("Выйти");
+    explained << QStringLiteral(
+        "«Выйти» — программа закроется, и эти записи не выйдут, пока она "
+        "не запущена; пропущенные она покажет при следующем запуске.");
+    QString text = QStringLiteral("Записей, которые опубликует только запущенная программа: %1.")
+                       .arg(waiting.total);
+    const QString why = WhyPostsWaitForTheProgram(waiting, Options.OPT_VKPostponed);
+    if (!why.isEmpty()) text += QStringLiteral("\n\n") + why;
+    text += QStringLiteral("\n\n") + explained.join(QLatin1Char('\n'));
+    const int choice = skedlo::AskChoice(this, text, labels, QStringLiteral("Выход"));
+    if (choice < 0 || choice >= answers.size()) return false;
+    const Answer answer = answers[choice];
+    if (answer == Answer::Exit) return true;
+    if (answer == Answer::HandOff) {
         Options.OPT_VKPostponed = true;
         WriteRegBool(QStringLiteral("OPT_VKPostponed"), true);
         engine_->OfferRefusedAgain();
@@ -424,9 +470,7 @@ bool TMainForm::ConfirmExitWithLocalPosts() {
                       QStringLiteral("Настройка включена; записи передаются ВКонтакте. "
                                      "Программа работает в трее."));
     }
-    if (choice == 0 || choice == 1) {
-        if (!AppHidden) MenuHideClick();
-    }
+    if (!AppHidden) MenuHideClick();
     return false;
 }
 

@@ -12,5 +12,5 @@
 // now) and the others are read as usual; the names of such values are returned.
 QStringList LoadOptions(TOptions& options, QDateTime& LastPostDT);
 
-// Stores all fourteen options and LastPostDT; false when the settings cannot be written.
+// Stores every option of OptionTable() and LastPostDT; false when the settings cannot be written.
 bool SaveOptions(const TOptions& options, const QDateTime& LastPostDT);

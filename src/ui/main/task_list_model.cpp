@@ -97,7 +97,7 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
         case OnVKRole:
             return IsSentState(item.State) && !item.VKPostId.isEmpty();
         case TomorrowRole:
-            return IsStoppedByDailyLimit(item) ? DailyLimitMoveTime(item, skedlo::Now())
+            return MayMoveToTomorrow(item) ? DailyLimitMoveTime(item, skedlo::Now())
                                                : QDateTime();
         case HeaderRole:
             return false;
