@@ -12,13 +12,16 @@
 #include "ui/main/post_status.h"
 #include "ui/main/row_marks.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -539,6 +542,57 @@ TEST_F(PublishingTest, ExitWithPostsOnlyTheProgramWouldPublishAsksFirst) {
     form->NI_CloseClick();  // nothing left that only the program would publish
     EXPECT_EQ(closed.size(), 1);
     EXPECT_EQ(answers.questions.size(), 3);
+}
+
+// With the hand-off on, the exit question offers no answer that would change nothing, and
+// says why the posts still wait for the running program. Answered on the real box, with keys.
+TEST_F(PublishingTest, WithTheHandOffOnTheExitQuestionSaysWhyPostsStillWait) {
+    form->Options.OPT_VKPostponed = true;
+    Add("123", now.addSecs(60), "too close for VK's postponed posts");
+    Add("123", now.addSecs(7200), "VK refused it as a postponed post");
+    TMyVKItems refused = Post("1");
+    refused.HandOff = THandOff::Refused;
+    form->VKHistory->UpdateHistoryItem("1", refused);
+    skedlo::SetPromptHandlerForTesting(nullptr);  // the real message box
+    form->show();
+    QString asked;
+    QStringList buttons;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        asked = box->text();
+        for (QAbstractButton* button : box->buttons()) buttons << button->text();
+        // Enter takes the default answer: stay, in the tray.
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QSignalSpy closed(form.get(), &TMainForm::closed);
+    form->NI_CloseClick();
+    skedlo::SetPromptHandlerForTesting(&answers);
+    EXPECT_TRUE(closed.isEmpty());
+    EXPECT_TRUE(form->AppHidden);
+    EXPECT_TRUE(asked.startsWith("Записей, которые опубликует только запущенная программа: 2."))
+        << asked.toStdString();
+    EXPECT_TRUE(asked.contains("ВКонтакте не принял в отложенные: 1.")) << asked.toStdString();
+    EXPECT_TRUE(asked.contains("До времени публикации меньше двух минут: 1."))
+        << asked.toStdString();
+    EXPECT_FALSE(asked.contains("Передавать")) << asked.toStdString();
+    EXPECT_FALSE(buttons.join('|').contains("Передавать")) << buttons.join('|').toStdString();
+    EXPECT_TRUE(buttons.join('|').contains("Скрыть в трей"));
+    // Hidden already: the answer to keep it running says so.
+    answers.choice = 0;
+    form->NI_CloseClick();
+    EXPECT_EQ(answers.offered, (QStringList{"Остаться в трее", "Выйти"}));
+    EXPECT_TRUE(form->AppHidden);
+    // With the option off, turning it on is offered only while some post is far enough ahead.
+    form->Options.OPT_VKPostponed = false;
+    form->NI_CloseClick();
+    EXPECT_EQ(answers.offered, (QStringList{"Остаться в трее", "Выйти"}));
+    Add("123", now.addSecs(3 * 3600), "VK would take this one");
+    form->NI_CloseClick();
+    EXPECT_EQ(answers.offered,
+              (QStringList{"Остаться в трее", "Передавать в отложенные ВКонтакте", "Выйти"}));
+    EXPECT_TRUE(answers.questions.last().contains("больше двух минут (1)"))
+        << answers.questions.last().toStdString();
 }
 
 TEST_F(PublishingTest, TheCloseButtonExitsOnlyThroughTheExitQuestion) {
