@@ -51,6 +51,16 @@ QString TCommunityNames::NameOf(const QString& id) {
     return names_.value(id);
 }
 
+QString TCommunityNames::ShownName(const QString& id) {
+    const QString name = NameOf(id);
+    if (name.isEmpty()) return QStringLiteral("сообщество ") + id;
+    for (auto it = names_.cbegin(); it != names_.cend(); ++it) {
+        if (it.key() != id && it.value().compare(name, Qt::CaseInsensitive) == 0)
+            return name + QStringLiteral(" (") + id + u')';
+    }
+    return name;
+}
+
 void TCommunityNames::Remember(const QString& id, const QString& name) {
     Load();
     QString clean = name;

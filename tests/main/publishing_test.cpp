@@ -1,6 +1,7 @@
 // The main window with its publication engine against the local VK stand-in.
 
 #include "common/clock.h"
+#include "common/community_names.h"
 #include "common/web_links.h"
 #include "main/main_window_fixture.h"
 #include "publish/scheduler.h"
@@ -11,6 +12,7 @@
 #include "ui/main/main_window.h"
 #include "ui/main/post_status.h"
 #include "ui/main/row_marks.h"
+#include "ui/main/tray_icon.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -593,6 +595,26 @@ TEST_F(PublishingTest, WithTheHandOffOnTheExitQuestionSaysWhyPostsStillWait) {
               (QStringList{"Остаться в трее", "Передавать в отложенные ВКонтакте", "Выйти"}));
     EXPECT_TRUE(answers.questions.last().contains("больше двух минут (1)"))
         << answers.questions.last().toStdString();
+}
+
+// The tray names the community of a post that did not go out by its name, as the rows do;
+// with the id only where two communities share that name.
+TEST_F(PublishingTest, TheTrayNamesTheCommunityOfAFailedPost) {
+    TCommunityNames::Instance().Remember("123", "Кофейня на углу");
+    auto* tray = form->findChild<TrayIcon*>();
+    ASSERT_NE(tray, nullptr);
+    QSignalSpy notified(tray, &TrayIcon::notified);
+    Add("123", now.addSecs(-1), "refused");
+    standin->FailNext("wall.post",
+                      {vkstandin::FailureKind::VkError, 100, "One of the parameters", 0});
+    Tick();
+    ASSERT_EQ(notified.count(), 1);
+    const QString text = notified[0][1].toString();
+    EXPECT_TRUE(text.startsWith("Кофейня на углу, ")) << text.toStdString();
+    EXPECT_FALSE(text.contains("123")) << text.toStdString();
+    TCommunityNames::Instance().Remember("456", "Кофейня на углу");
+    EXPECT_EQ(TCommunityNames::Instance().ShownName("123"), "Кофейня на углу (123)");
+    EXPECT_EQ(TCommunityNames::Instance().ShownName("789"), "сообщество 789");
 }
 
 TEST_F(PublishingTest, TheCloseButtonExitsOnlyThroughTheExitQuestion) {

@@ -1,6 +1,7 @@
 // The main window's face: toolbar, main menu and tray menu, and the commands behind them.
 
 #include "common/clock.h"
+#include "common/community_names.h"
 #include "common/errors.h"
 #include "common/product_constants.h"
 #include "common/settings_store.h"
@@ -207,9 +208,14 @@ void TMainForm::BuildCommands() {
     connect(engine_, &PublicationEngine::postFailed, this,
             [this](const QString& key, const QString& reason) {
                 const int id = VKHistory->GetID(key);
-                const QString club = id < 0 ? QString() : VKHistory->Item(id).ClubID;
+                if (id < 0) return tray_->Notify(QStringLiteral("Запись не опубликована"), reason);
+                const TMyVKItems& item = VKHistory->Item(id);
                 tray_->Notify(QStringLiteral("Запись не опубликована"),
-                              QStringLiteral("Сообщество %1: %2").arg(club, reason));
+                              QStringLiteral("%1, %2: %3")
+                                  .arg(TCommunityNames::Instance().ShownName(item.ClubID),
+                                       skedlo::FormatDateTimeForPeople(PlannedTime(item),
+                                                                       skedlo::SystemPatterns()),
+                                       reason));
             });
 
     connect(ListBoxItems, &QAbstractItemView::doubleClicked, this, &TMainForm::BtnEditClick);

@@ -23,6 +23,7 @@ TrayIcon::~TrayIcon() = default;
 
 void TrayIcon::Notify(const QString& title, const QString& text) {
     if (IsAvailable()) icon_->showMessage(title, text, QSystemTrayIcon::Warning, 10000);
+    emit notified(title, text);
 }
 
 void TrayIcon::SetToolTip(const QString& text) {

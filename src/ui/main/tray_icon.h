@@ -25,6 +25,8 @@ public:
 
 signals:
     void toggleRequested();  // a click
+    // A notification was given (also where the desktop has no tray to show it).
+    void notified(const QString& title, const QString& text);
     void notificationClicked();
 
 private:
