@@ -627,6 +627,41 @@ TEST_F(PublishingTest, TheCloseButtonExitsOnlyThroughTheExitQuestion) {
     EXPECT_EQ(closed.size(), 1);
 }
 
+// Deleting a post VK holds among its postponed posts is one question with every choice.
+TEST_F(PublishingTest, DeletingAHandedOffPostIsOneQuestion) {
+    form->Options.OPT_VKPostponed = true;
+    standin->SetTime(now.toSecsSinceEpoch());  // VK's clock is the program's
+    Add("123", now.addSecs(3600), "taken out of VK too");
+    Add("123", now.addSecs(7200), "left to VK");
+    Tick();
+    Tick();
+    ASSERT_EQ(standin->Postponed(123).size(), 2u);
+    ASSERT_EQ(Post("0").State, TPostState::Postponed);
+    answers.choice = 0;  // "Удалить и из отложенных ВКонтакте"
+    form->DeleteAfterQuestion("0");
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_EQ(answers.offered,
+              (QStringList{"Удалить и из отложенных ВКонтакте", "Удалить только из списка"}));
+    for (const QString& answer : answers.offered)
+        EXPECT_TRUE(answers.questions[0].contains("«" + answer + "» — ")) << answer.toStdString();
+    Tick();
+    EXPECT_EQ(standin->Postponed(123).size(), 1u);
+    EXPECT_LT(form->VKHistory->GetID("0"), 0);
+    answers.choice = 1;  // "Удалить только из списка": VK publishes it at its time
+    form->DeleteAfterQuestion("1");
+    EXPECT_EQ(answers.questions.size(), 2);
+    EXPECT_LT(form->VKHistory->GetID("1"), 0);
+    Tick();
+    EXPECT_EQ(standin->Postponed(123).size(), 1u);
+    answers.choice = -1;  // cancelled: nothing changes
+    Add("123", now.addSecs(9000), "stays");
+    Tick();
+    const QString kept = form->VKHistory->Item(form->VKHistory->Count() - 1).IDx;
+    form->DeleteAfterQuestion(kept);
+    EXPECT_EQ(answers.questions.size(), 3);
+    EXPECT_GE(form->VKHistory->GetID(kept), 0);
+}
+
 TEST_F(PublishingTest, TurningTheOptionOffCanTakeThePostsBack) {
     form->Options.OPT_VKPostponed = true;
     Add("123", now.addSecs(3600), "handed off, then taken back");

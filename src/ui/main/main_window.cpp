@@ -560,6 +560,7 @@ void TMainForm::DeleteAfterQuestion(const QString& key) {
     const int id = VKHistory->GetID(key);
     if (id < 0) return;
     const TMyVKItems& item = VKHistory->Item(id);
+    const TPostState askedAbout = item.State;
     engine_->Hold(key);
     bool fromList = false;
     bool fromWall = false;
@@ -586,6 +587,20 @@ void TMainForm::DeleteAfterQuestion(const QString& key) {
                     summary,
                 QStringLiteral("Удаление записи"));
         }
+    } else if (item.State == TPostState::Postponed) {
+        // A post VK holds goes out at its time unless it is removed there too: one question
+        // with every choice.
+        const int choice = skedlo::AskChoice(
+            this,
+            QStringLiteral("Запись передана в отложенные ВКонтакте. Удалить её?\n\n«Удалить и "
+                           "из отложенных ВКонтакте» — она не выйдет.\n«Удалить только из "
+                           "списка» — ВКонтакте опубликует её в своё время.\n\n") +
+                PostSummary(item),
+            {QStringLiteral("Удалить и из отложенных ВКонтакте"),
+             QStringLiteral("Удалить только из списка")},
+            QStringLiteral("Удаление записи"));
+        fromWall = choice == 0;
+        fromList = choice == 1;
     } else {
         fromList = skedlo::AskYesNo(
             this,
@@ -596,21 +611,19 @@ void TMainForm::DeleteAfterQuestion(const QString& key) {
     engine_->Release(key);
     if ((!fromList && !fromWall) || engine_->IsBusyWith(key) || VKHistory->GetID(key) < 0)
         return ReloadList();
-    if (fromWall && engine_->DeleteFromVK(key)) {
-        statusBar()->showMessage(QStringLiteral("Запись удаляется со стены ВКонтакте"), 5000);
-        return ReloadList();
+    // VK may have published it, or the look at its community found it changed, while the
+    // question was open: the answer was about something else, so the question comes again.
+    if (VKHistory->Item(VKHistory->GetID(key)).State != askedAbout) {
+        statusBar()->showMessage(
+            QStringLiteral("Запись изменилась, пока был открыт вопрос: ответьте ещё раз"), 8000);
+        return DeleteAfterQuestion(key);
     }
-    // A post VK holds goes out at its time unless it is removed there too.
-    if (VKHistory->Item(VKHistory->GetID(key)).State == TPostState::Postponed) {
-        engine_->Hold(key);
-        const bool fromVK = skedlo::AskYesNo(
-            this,
-            QStringLiteral("Запись передана в отложенные ВКонтакте. Удалить её и оттуда?\n\n"
-                           "«Нет» — убрать только из списка: ВКонтакте опубликует её в своё "
-                           "время."),
-            QStringLiteral("Удаление записи"));
-        engine_->Release(key);
-        if (fromVK && engine_->DeleteFromVK(key)) return ReloadList();
+    if (fromWall && engine_->DeleteFromVK(key)) {
+        statusBar()->showMessage(askedAbout == TPostState::Postponed
+                                     ? QStringLiteral("Запись удаляется из отложенных ВКонтакте")
+                                     : QStringLiteral("Запись удаляется со стены ВКонтакте"),
+                                 5000);
+        return ReloadList();
     }
     // The question's own event loop may have let the engine change the queue: take the entry
     // the question was about, wherever it is now, or nothing if it is gone.
