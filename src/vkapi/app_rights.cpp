@@ -21,9 +21,10 @@ TAppRights AskAppRights(const QString& token, const THttpTimeouts& timeouts) {
     }
     const TStepFailure failure =
         ClassifyAnswer(answer, QStringLiteral("Непонятный ответ ВКонтакте о правах входа"));
-    rights.error = failure.failure.reason;
+    // For the work log: what failed in Russian, then VK's own words.
+    rights.error = WhyNotAnswered(failure);
     if (!failure.failure.vkMessage.isEmpty())
-        rights.error += QStringLiteral(": ") + failure.failure.vkMessage;
+        rights.error += QStringLiteral(" (") + failure.failure.vkMessage + u')';
     if (failure.signInAgain) {
         rights.outcome = TAppRights::TokenRefused;
     } else if (failure.failure.kind == TFailureKind::Transient) {

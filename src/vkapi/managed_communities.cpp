@@ -16,26 +16,10 @@ QString IdText(const QJsonValue& value) {
     return id > 0 ? QString::number(id) : QString();
 }
 
-// Why the list did not come, in words about the list itself: the classification of an answer
-// speaks of posts ("ВКонтакте отклонил запись"), and no post is involved here.
-QString WhyNoList(const TStepFailure& failure) {
-    if (failure.signInAgain) return QStringLiteral("вход во ВКонтакте больше не действует");
-    switch (failure.failure.vkCode) {
-        case 0:
-            return failure.failure.reason;  // no answer, a server fault: nothing about posts
-        case 7:
-        case 15:
-            return QStringLiteral("ВКонтакте не дал права на список сообществ (ошибка %1)")
-                .arg(failure.failure.vkCode);
-        default:
-            return QStringLiteral("ВКонтакте отказал (ошибка %1)").arg(failure.failure.vkCode);
-    }
-}
-
 TManagedCommunities Failed(const TVKAnswer& answer, const QString& what) {
     TManagedCommunities result;
     const TStepFailure failure = ClassifyAnswer(answer, what);
-    result.error = WhyNoList(failure);
+    result.error = WhyNotAnswered(failure);
     result.detail = failure.failure.vkMessage;
     if (failure.signInAgain) {
         result.outcome = TManagedCommunities::TokenRefused;

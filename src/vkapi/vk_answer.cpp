@@ -119,6 +119,12 @@ TStepFailure ClassifyAnswer(const TVKAnswer& answer, const QString& missing) {
     return Transient(missing, QStringLiteral("в ответе нет нужных данных"));
 }
 
+QString WhyNotAnswered(const TStepFailure& failure) {
+    if (failure.signInAgain) return QStringLiteral("вход во ВКонтакте больше не действует");
+    if (failure.failure.vkCode == 0) return failure.failure.reason;  // no answer, a server fault
+    return QStringLiteral("ВКонтакте отказал (ошибка %1)").arg(failure.failure.vkCode);
+}
+
 TStepFailure PermanentFailure(const QString& reason) {
     return Permanent(reason, {});
 }

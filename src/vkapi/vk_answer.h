@@ -37,6 +37,10 @@ struct TStepFailure {
 TVKAnswer AnswerOf(const THttpExchange& exchange);
 
 TStepFailure ClassifyAnswer(const TVKAnswer& answer, const QString& missing);
+// Why a call that is not about a post (the community list, the sign-in's rights) failed, in
+// Russian and without VK's own words: the failure's reason speaks of posts ("ВКонтакте отклонил
+// запись") where VK sent an error.
+QString WhyNotAnswered(const TStepFailure& failure);
 // A failure decided before anything went to VK (a bad photo, no community).
 TStepFailure PermanentFailure(const QString& reason);
 

@@ -143,7 +143,7 @@ TEST_F(ManagedCommunitiesTest, AFailedListNamesTheListAndKeepsVKsWordsApart) {
         {"users.get", {vkstandin::FailureKind::VkError, 3, "Unknown method passed", 0},
          "ВКонтакте отказал (ошибка 3)", TManagedCommunities::Refused},
         {"groups.get", {vkstandin::FailureKind::VkError, 15, "Access denied: no access", 0},
-         "ВКонтакте не дал права на список сообществ (ошибка 15)", TManagedCommunities::Refused},
+         "ВКонтакте отказал (ошибка 15)", TManagedCommunities::Refused},
         {"users.get", {vkstandin::FailureKind::VkError, 5, "User authorization failed", 0},
          "вход во ВКонтакте больше не действует", TManagedCommunities::TokenRefused},
         {"groups.get", {vkstandin::FailureKind::HttpStatus, 502, "", 0},

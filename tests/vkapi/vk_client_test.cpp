@@ -82,6 +82,7 @@ TEST_F(VkClientTest, ATextPostCarriesItsFieldsEncodedWithVersionTokenAndGuid) {
 }
 
 TEST_F(VkClientTest, ALinkAloneIsTheAttachmentList) {
+    options.OPT_SendByGroup = false;  // from the user's own page
     ASSERT_TRUE(client.VK_AddPost("123", "", {}, "https://example.org/a?b=1&c=2", true));
     EXPECT_EQ(LastWallPost().Param("attachments"), "https://example.org/a?b=1&c=2");
     EXPECT_EQ(LastWallPost().Param("signed"), "1");
