@@ -59,7 +59,7 @@ void SecretStore::Run(const TSecretJob& job, Done done) {
     QTimer::singleShot(timeLimitMs_, this, [finish] {
         TSecretResult result;
         result.outcome = TSecretResult::TimedOut;
-        result.error = QStringLiteral("no answer in time");
+        result.error = QStringLiteral("хранилище не ответило вовремя");
         finish(result);
     });
 }
@@ -79,7 +79,7 @@ void SecretStore::Read(const QString& name, Done done) {
         backend->askLocked(timeLimitMs_, this, [this, done, result](bool locked) mutable {
             if (locked) {
                 result.outcome = TSecretResult::Refused;
-                result.error = QStringLiteral("the secret store is locked");
+                result.error = QStringLiteral("хранилище заперто");
             }
             done(result);
             if (--unanswered_ == 0) emit allAnswered();

@@ -66,7 +66,8 @@ TLifeEvent EventOf(const TPublicationResult& r) {
 
 void PublicationEngine::OnFinished(const TPublicationResult& result) {
     if (result.jobId != currentJob_) return;
-    if (log_ != nullptr) log_->WriteLog(JobEndLine(result), result.ok ? LogInfo : LogWarning);
+    if (log_ != nullptr)
+        log_->WriteLog(JobEndLine(result, PostForLog(busyClub_)), result.ok ? LogInfo : LogWarning);
     if (result.kind == TPublicationJob::Reconcile) return ApplyReconcile(result);
     TMyVKItems* item = Current();
     if (item == nullptr) {  // gone meanwhile: nothing to apply the result to

@@ -1,5 +1,8 @@
 #include "publish/job_log.h"
 
+#include "common/community_names.h"
+#include "queue/post_naming.h"
+
 namespace {
 
 QString KindName(TPublicationJob::Kind kind) {
@@ -28,13 +31,14 @@ QString KindName(TPublicationJob::Kind kind) {
 
 }  // namespace
 
-QString JobStartLine(const TPublicationJob& job) {
+QString JobStartLine(const TPublicationJob& job, const QString& post) {
     QString line = QStringLiteral("Задание «%1»").arg(KindName(job.kind));
     if (job.kind == TPublicationJob::Reconcile)
-        return line + QStringLiteral(": сообщество %1, записей в очереди %2")
-                          .arg(job.clubId)
-                          .arg(job.watched.size());
-    line += QStringLiteral(": запись %1, сообщество %2").arg(job.key, job.clubId);
+        return line +
+               QStringLiteral(": сообщество %1, записей в очереди %2")
+                   .arg(CommunityNaming(job.clubId, TCommunityNames::Instance().NameOf(job.clubId)))
+                   .arg(job.watched.size());
+    line += QStringLiteral(": ") + post;
     if (!job.vkPostId.isEmpty()) line += QStringLiteral(", запись ВКонтакте %1").arg(job.vkPostId);
     if (job.kind == TPublicationJob::Photos)
         line += QStringLiteral(", вложений %1, уже во ВКонтакте %2")
@@ -43,17 +47,17 @@ QString JobStartLine(const TPublicationJob& job) {
     return line;
 }
 
-QString JobEndLine(const TPublicationResult& result) {
+QString JobEndLine(const TPublicationResult& result, const QString& post) {
     QString line = QStringLiteral("Задание «%1»").arg(KindName(result.kind));
-    if (!result.key.isEmpty()) line += QStringLiteral(" записи %1").arg(result.key);
+    if (!post.isEmpty()) line += QStringLiteral(" — ") + post;
     if (!result.ok) {
         const TPostFailure& failure = result.failure.failure;
-        line += QStringLiteral(": не выполнено: ") + failure.reason;
+        line += QStringLiteral(" — не выполнено: ") + failure.reason;
         if (!failure.vkMessage.isEmpty() && failure.vkMessage != failure.reason)
             line += QStringLiteral(" (") + failure.vkMessage + u')';
         return line;
     }
-    line += QStringLiteral(": выполнено");
+    line += QStringLiteral(" — выполнено");
     if (!result.postId.isEmpty())
         line += QStringLiteral(", запись ВКонтакте %1").arg(result.postId);
     return line;

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-// The work log's lines of the publication engine's jobs: what started, for which post and
-// community, and how it ended. Never the token the job carries.
-QString JobStartLine(const TPublicationJob& job);
-QString JobEndLine(const TPublicationResult& result);
+// The work log's lines of the publication engine's jobs: what started, for which post
+// (`post`: its naming, PostNaming) or community, and how it ended. Never the token the job
+// carries.
+QString JobStartLine(const TPublicationJob& job, const QString& post);
+QString JobEndLine(const TPublicationResult& result, const QString& post);

@@ -6,6 +6,7 @@
 #include "publish/post_facts.h"
 #include "publish/publication_worker.h"
 #include "publish/vk_copy.h"
+#include "queue/post_naming.h"
 #include "vkapi/photo_check.h"
 
 #include <QDir>
@@ -92,6 +93,13 @@ void PublicationEngine::SignedIn(const QString& token) {
 TMyVKItems* PublicationEngine::Current() {
     TMyVKItems* item = queue_.Find(busyKey_);
     return item != nullptr && item->Guid == busyGuid_ ? item : nullptr;
+}
+
+QString PublicationEngine::PostForLog(const QString& clubId) {
+    if (busyKey_.isEmpty()) return {};
+    const TMyVKItems* item = Current();
+    return item != nullptr ? PostNaming(*item, clubId)
+                           : QStringLiteral("запись, которой уже нет в очереди");
 }
 
 bool PublicationEngine::MayStart(const TMyVKItems& item, const QDateTime& now) const {
@@ -375,7 +383,7 @@ void PublicationEngine::Dispatch(TPublicationJob job) {
     job.token = token_;
     job.apiTimeouts = apiTimeouts;
     job.uploadTimeouts = uploadTimeouts;
-    if (log_ != nullptr) log_->WriteLog(JobStartLine(job), LogInfo);
+    if (log_ != nullptr) log_->WriteLog(JobStartLine(job, PostForLog(job.clubId)), LogInfo);
     PublicationWorker* worker = worker_;
     QMetaObject::invokeMethod(
         worker, [worker, job] { worker->Run(job); }, Qt::QueuedConnection);

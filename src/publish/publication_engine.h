@@ -204,6 +204,8 @@ private:
     bool RefusedAsNotMadeHere(TMyVKItems& item, const QString& club);
     bool MayStart(const TMyVKItems& item, const QDateTime& now) const;
     TMyVKItems* Current();
+    // The running job's post as the work log names it; empty when the job has no post.
+    QString PostForLog(const QString& clubId);
 
     TMyPostHistory& queue_;
     const TOptions& options_;

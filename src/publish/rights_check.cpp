@@ -67,7 +67,8 @@ void RightsCheck::Finish(const TAppRights& rights) {
     switch (rights.outcome) {
         case TAppRights::Known:
             pauseSeconds_ = 0;
-            WriteLog(QStringLiteral("account.getAppPermissions: %1").arg(rights.mask), LogInfo);
+            WriteLog(QStringLiteral("Права входа получены от ВКонтакте: %1").arg(rights.mask),
+                     LogInfo);
             break;
         case TAppRights::NoAnswer:
             // Most likely no network: asked again after a pause, longer each time.

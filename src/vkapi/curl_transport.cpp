@@ -80,6 +80,44 @@ QByteArray TrustBundle(CURL* curl, const QString& extraPath) {
     return bundle;
 }
 
+// Why an exchange got no response, in the words of the program's messages and log (libcurl's
+// own texts are English).
+QString FailureText(CURLcode code) {
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return QStringLiteral("адрес сервера не найден");
+        case CURLE_COULDNT_CONNECT:
+            return QStringLiteral("сервер не принимает соединение");
+        case CURLE_OPERATION_TIMEDOUT:
+            return QStringLiteral("время ожидания ответа истекло");
+        case CURLE_GOT_NOTHING:
+            return QStringLiteral("сервер закрыл соединение, ничего не ответив");
+        case CURLE_SEND_ERROR:
+            return QStringLiteral("запрос не удалось отправить: соединение прервано");
+        case CURLE_RECV_ERROR:
+        case CURLE_PARTIAL_FILE:
+            return QStringLiteral("ответ прерван: соединение закрыто посреди ответа");
+        case CURLE_SSL_CONNECT_ERROR:
+            return QStringLiteral("защищённое соединение не установлено");
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+            return QStringLiteral("сертификат сервера не подтверждён");
+        case CURLE_ABORTED_BY_CALLBACK:
+            return QStringLiteral("обмен прерван: программа завершает работу");
+        case CURLE_WRITE_ERROR:
+            return QStringLiteral("ответ длиннее допустимого");
+        case CURLE_READ_ERROR:
+            return QStringLiteral("файл для отправки не читается");
+        case CURLE_TOO_MANY_REDIRECTS:
+            return QStringLiteral("слишком много перенаправлений");
+        case CURLE_OUT_OF_MEMORY:
+            return QStringLiteral("не хватает памяти");
+        default:
+            return QStringLiteral("сбой соединения (код %1)").arg(int(code));
+    }
+}
+
 // Gives up a transfer once the program asks for it.
 int CancelTransfer(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
@@ -115,7 +153,8 @@ THttpExchange Perform(CURL* curl, const QString& url, const THttpTimeouts& timeo
 
     const CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK) {
-        exchange.error = QString::fromUtf8(curl_easy_strerror(code));
+        exchange.error = FailureText(code);
+        exchange.timedOut = code == CURLE_OPERATION_TIMEDOUT;
         exchange.headerLines.clear();
         exchange.body.clear();
         return exchange;
@@ -134,7 +173,7 @@ int BeforeSend(void* clientp, char*, char*, int, int) {
 THttpExchange PerformCall(const THttpCall& call) {
     InitCurlOnce();
     CurlHandle curl(curl_easy_init());
-    if (!curl) return {false, 0, {}, {}, QStringLiteral("no HTTP client")};
+    if (!curl) return {false, 0, {}, {}, QStringLiteral("сетевой клиент не запускается")};
     if (call.beforeSend != nullptr) {
         curl_easy_setopt(curl.get(), CURLOPT_PREREQFUNCTION, BeforeSend);
         curl_easy_setopt(curl.get(), CURLOPT_PREREQDATA, &call);
@@ -165,7 +204,7 @@ THttpExchange PerformCall(const THttpCall& call) {
                 // Read from the disk as it goes out: five photos of 50 MB are never held in
                 // memory at once.
                 if (curl_mime_filedata(part, QFile::encodeName(path).constData()) != CURLE_OK) {
-                    return {false, 0, {}, {}, QStringLiteral("cannot read %1").arg(path)};
+                    return {false, 0, {}, {}, QStringLiteral("файл «%1» не читается").arg(path)};
                 }
                 curl_mime_filename(part, QFileInfo(path).fileName().toUtf8().constData());
                 curl_mime_type(part, call.fileTypes.value(i).constData());

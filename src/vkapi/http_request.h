@@ -24,7 +24,8 @@ struct THttpExchange {
     long status = 0;
     QList<QByteArray> headerLines;  // status line first, without line ends
     QByteArray body;
-    QString error;  // why there was no response
+    QString error;          // why there was no response, in Russian
+    bool timedOut = false;  // no response in the time allowed
 };
 
 // One GET (or the given method) for a complete URL. TLS peers are checked against the

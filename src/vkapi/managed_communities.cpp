@@ -104,7 +104,8 @@ QByteArray FetchAvatar(const QString& url, QString* error, const THttpTimeouts& 
     if (!exchange.responded)
         return fail(QStringLiteral("картинка не получена (больше 256 КБ или нет ответа)"));
     if (exchange.status != 200)
-        return fail(QStringLiteral("картинка не получена: HTTP %1").arg(exchange.status));
+        return fail(
+            QStringLiteral("картинка не получена: сервер ответил кодом %1").arg(exchange.status));
     // Only pictures: PNG, JPEG or GIF by their first bytes.
     const QByteArray& body = exchange.body;
     const bool picture = body.startsWith("\x89PNG\r\n\x1a\n") || body.startsWith("\xff\xd8\xff") ||

@@ -98,7 +98,7 @@ TStepFailure ClassifyAnswer(const TVKAnswer& answer, const QString& missing) {
                          answer.transportError);
     }
     const long status = answer.httpStatus;
-    const QString http = QStringLiteral("HTTP %1").arg(status);
+    const QString http = QStringLiteral("сервер ответил кодом %1").arg(status);
     if (status >= 500 || status == 429) {
         return Transient(
             QStringLiteral("Сервер ВКонтакте временно недоступен (ошибка %1)").arg(status), http);
@@ -114,7 +114,7 @@ TStepFailure ClassifyAnswer(const TVKAnswer& answer, const QString& missing) {
     if (answer.vkErrorCode != 0) return FromVKError(answer.vkErrorCode, answer.vkErrorMessage);
     if (answer.json.isNull()) {
         return Transient(QStringLiteral("Непонятный ответ ВКонтакте"),
-                         QStringLiteral("ответ не в формате JSON"));
+                         QStringLiteral("ответ не удалось прочитать"));
     }
     return Transient(missing, QStringLiteral("в ответе нет нужных данных"));
 }
@@ -134,8 +134,7 @@ TVKAnswer AnswerOf(const THttpExchange& exchange) {
     answer.answered = exchange.responded;
     answer.httpStatus = exchange.status;
     answer.transportError = exchange.error;
-    answer.timedOut = exchange.error.contains(QStringLiteral("imeout")) ||
-                      exchange.error.contains(QStringLiteral("timed out"));
+    answer.timedOut = exchange.timedOut;
     if (!exchange.responded) return answer;
     answer.json = QJsonDocument::fromJson(exchange.body);
     const QJsonObject error = answer.json.object().value(QStringLiteral("error")).toObject();

@@ -57,11 +57,16 @@ void TVKClient::LogUpload(const QString& url, const TVKAnswer& answer, qsizetype
     const QUrl address(url);
     const QString where = address.host() + address.path();
     if (!answer.answered) {
-        Log(QStringLiteral("upload %1: no answer: %2").arg(where, answer.transportError), LogError);
+        Log(QStringLiteral("Загрузка фото на %1: нет ответа: %2").arg(where, answer.transportError),
+            LogError);
     } else if (answer.httpStatus != 200) {
-        Log(QStringLiteral("upload %1: HTTP %2").arg(where).arg(answer.httpStatus), LogError);
+        Log(QStringLiteral("Загрузка фото на %1: сервер ответил кодом %2")
+                .arg(where)
+                .arg(answer.httpStatus),
+            LogError);
     } else {
-        Log(QStringLiteral("upload %1: ok, файлов: %2").arg(where).arg(files), LogInfo);
+        Log(QStringLiteral("Загрузка фото на %1: выполнена, файлов: %2").arg(where).arg(files),
+            LogInfo);
     }
 }
 
@@ -82,21 +87,27 @@ TVKAnswer TVKClient::CallApi(const QString& method,
         url, form.toLatin1(), apiTimeouts, [cancel] { TApiPace::Instance().WaitForTurn(cancel); }));
     if (answer.vkErrorCode == 6) TApiPace::Instance().TooManyRequests();
     if (answer.vkErrorCode != 0) {
-        Log(QStringLiteral("%1: VK error %2: %3")
+        // VK's own words follow the code as VK sent them.
+        Log(QStringLiteral("Вызов «%1»: ВКонтакте вернул ошибку %2: %3")
                 .arg(method)
                 .arg(answer.vkErrorCode)
                 .arg(answer.vkErrorMessage),
             LogError);
     } else if (!answer.answered) {
-        Log(QStringLiteral("%1: no answer: %2").arg(method, answer.transportError), LogError);
+        Log(QStringLiteral("Вызов «%1»: нет ответа: %2").arg(method, answer.transportError),
+            LogError);
     } else if (answer.httpStatus != 200) {
-        Log(QStringLiteral("%1: HTTP %2").arg(method).arg(answer.httpStatus), LogError);
+        Log(QStringLiteral("Вызов «%1»: сервер ВКонтакте ответил кодом %2")
+                .arg(method)
+                .arg(answer.httpStatus),
+            LogError);
     } else if (answer.json.isNull()) {
-        Log(QStringLiteral("%1: the answer is not JSON").arg(method), LogError);
+        Log(QStringLiteral("Вызов «%1»: ответ ВКонтакте не удалось прочитать").arg(method),
+            LogError);
     } else {
-        QString line = method + QStringLiteral(": ok");
+        QString line = QStringLiteral("Вызов «%1»: выполнен").arg(method);
         if (method == u"wall.post" || method == u"wall.edit") {
-            line += QStringLiteral(", post_id ") +
+            line += QStringLiteral(", запись ВКонтакте ") +
                     MemberText(answer.Response().toObject().value(QStringLiteral("post_id")));
         }
         Log(line, LogInfo);
@@ -134,7 +145,7 @@ TVKStep TVKClient::LookUpCommunity(const QString& idOrScreenName) {
 void TVKClient::VK_GetGroupID(const QString& ScreenName, QString& GroupID) {
     const TVKStep step = LookUpCommunity(ScreenName);
     if (!step.ok) return;
-    Log(QStringLiteral("groups.getById: %1 -> %2").arg(ScreenName, step.value), LogInfo);
+    Log(QStringLiteral("Сообщество «%1» найдено: номер %2").arg(ScreenName, step.value), LogInfo);
     GroupID = step.value;
 }
 
@@ -156,7 +167,8 @@ bool TVKClient::VK_AuthByPassword() {
     const QString token = answer.value(QStringLiteral("access_token")).toString();
     if (token.isEmpty()) {
         if (answer.contains(QStringLiteral("error"))) {
-            Log(QStringLiteral("VK_AuthByPassword: %1")
+            // VK's own word for the refusal.
+            Log(QStringLiteral("Вход по паролю не удался: %1")
                     .arg(answer.value(QStringLiteral("error")).toString()),
                 LogError);
         }
@@ -199,7 +211,8 @@ TVKClient::TBatchOutcome TVKClient::SendPhotoBatch(const QString& ClubID, const 
     for (const QString& file : files) {
         const TPhotoFileInfo info = InspectPhotoFile(file);
         if (info.problem != TPhotoFileInfo::None) {
-            Log(QStringLiteral("VK_LoadPhoto: %1").arg(PhotoProblemText(info, file)), LogError);
+            Log(QStringLiteral("Фото не отправлено: %1").arg(PhotoProblemText(info, file)),
+                LogError);
             failure = PermanentFailure(PhotoProblemText(info, file));
             return TBatchOutcome::Failed;
         }
@@ -233,7 +246,7 @@ TVKClient::TBatchOutcome TVKClient::SendPhotoBatch(const QString& ClubID, const 
         return TBatchOutcome::Failed;
     }
     if (!uploaded.Ok()) {
-        Log(QStringLiteral("VK_LoadPhoto: upload failed"), LogError);
+        Log(QStringLiteral("Фото не загружены: сервер загрузки не принял их"), LogError);
         failure = ClassifyAnswer(uploaded, QStringLiteral("Непонятный ответ сервера загрузки"));
         return TBatchOutcome::Failed;
     }
@@ -245,14 +258,16 @@ TVKClient::TBatchOutcome TVKClient::SendPhotoBatch(const QString& ClubID, const 
     // An empty list is the upload server's way of refusing a file; with several, each goes
     // again on its own, so that the one refused is named.
     if (serverId.isEmpty() || listed == 0 || hash.isEmpty()) {
-        Log(QStringLiteral("VK_LoadPhoto: the upload server refused the file"), LogError);
+        Log(QStringLiteral("Фото не загружены: сервер загрузки вернул пустой список"), LogError);
         if (several) return TBatchOutcome::Short;
         failure = PermanentFailure(QStringLiteral("ВКонтакте не принял фото «%1»")
                                        .arg(QFileInfo(files.first()).fileName()));
         return TBatchOutcome::Failed;
     }
     if (listed < files.size()) {
-        Log(QStringLiteral("VK_LoadPhoto: %1 of %2 photos taken").arg(listed).arg(files.size()),
+        Log(QStringLiteral("Сервер загрузки принял %1 фото из %2: остальные пойдут по одному")
+                .arg(listed)
+                .arg(files.size()),
             LogWarning);
         return TBatchOutcome::Short;
     }
@@ -274,7 +289,9 @@ TVKClient::TBatchOutcome TVKClient::SendPhotoBatch(const QString& ClubID, const 
     }
     if (ids.size() == files.size()) return TBatchOutcome::Done;
     if (several && ids.size() < files.size()) {
-        Log(QStringLiteral("photos.save: %1 of %2 photos saved").arg(ids.size()).arg(files.size()),
+        Log(QStringLiteral("ВКонтакте сохранил %1 фото из %2: остальные пойдут по одному")
+                .arg(ids.size())
+                .arg(files.size()),
             LogWarning);
         return TBatchOutcome::Short;
     }
@@ -511,7 +528,7 @@ bool TVKClient::VK_AddPost(const QString& ClubID, const QString& UserMSG,
         LastPostOK = false;
         LastFailure = failure;
         LastError = failure.failure.reason;
-        Log(QStringLiteral("VK_AddPost failed: %1").arg(LastError), LogError);
+        Log(QStringLiteral("Запись не опубликована: %1").arg(LastError), LogError);
         Log(QStringLiteral("VK_AddPost finish"), LogInfo);
         return false;
     };

@@ -1,7 +1,11 @@
-// Every text of the main window and of the dialogs it opens without VK is Russian.
+// Every text of the main window and of the dialogs it opens without VK is Russian, and so is
+// the work log of a run that meets VK's faults.
 
+#include "common/community_file.h"
+#include "common/community_names.h"
 #include "common/product_config.h"
 #include "main/latin_words.h"
+#include "publish/engine_fixture.h"
 #include "support/recording_prompts.h"
 #include "support/temp_home.h"
 #include "ui/main/form_settings.h"
@@ -123,6 +127,86 @@ TEST_F(RussianTextsTest, TheWindowItsMenusToolTipsAndDialogsSpeakRussian) {
     }
     const QStringList offending = latin_words::Offending(texts);
     EXPECT_TRUE(offending.isEmpty()) << offending.join('\n').toStdString();
+}
+
+// The work log of publications that meet a failed upload, a connection cut, VK's errors and a
+// lost answer: every line the program writes is Russian, apart from the texts the log has
+// always had for its developers, the names of VK's methods and VK's own words.
+class RussianWorkLogTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ForgetNames();
+        TCommunityNames::Instance().Remember("123", "Кофейня на углу");
+    }
+    void TearDown() override {
+        ForgetNames();
+        EngineTest::TearDown();
+    }
+    static void ForgetNames() {
+        TCommunityNames::Instance().Reset();
+        TCommunityFile::Instance().Reset();
+    }
+    QString Logged() const { return log.LogLines().join('\n'); }
+};
+
+// What of a log line is left to be Russian: its text without the level's marker, without
+// the names of VK's methods and without what VK said itself; empty for a developers' text.
+QString OwnWords(const QString& line) {
+    static const QStringList developersTexts = {
+        "VK_AddPost start", "VK_AddPost finish", "LastAttach save ok", "LastAttach load ok", "err",
+        "VK_LoadPhoto",     "VK_GetAlbom"};
+    static const QRegularExpression method(R"(«[a-z]+\.[A-Za-z]+»)");
+    static const QRegularExpression vkWords(R"((ВКонтакте вернул ошибку|Ошибка VK) -?\d+: .*$)");
+    QString text = line.section(QStringLiteral(" - "), 1);
+    for (const char* marker : {"WARNING!!! ", "ERR "}) {
+        if (text.startsWith(QLatin1String(marker))) text.remove(0, int(qstrlen(marker)));
+    }
+    if (developersTexts.contains(text)) return {};
+    return text.remove(method).remove(vkWords);
+}
+
+TEST_F(RussianWorkLogTest, ARunWithFaultsLogsInRussian) {
+    using vkstandin::FailureKind;
+    const QString cafe = AddPost("123", "Открываем веранду\nПриходите все", 1);
+    const QString other = AddPost("456", "Книжная ярмарка", 0, -30);
+    standin->FailNext("upload", {FailureKind::HttpStatus, 502, "", 0});
+    standin->FailNext("photos.getUploadServer", {FailureKind::Drop, 0, "", 0});
+    standin->FailNext("wall.post", {FailureKind::VkError, 10, "Internal server error", 0});
+    standin->FailNext("wall.post", {FailureKind::DropAfterHandling, 0, "", 0});
+    standin->FailNext("wall.post",
+                      {FailureKind::VkError, 15, "Access denied: wall is disabled", 0});
+    for (int i = 0; i < 30 && (Post(cafe).State != TPostState::Published ||
+                               Post(other).State != TPostState::Failed);
+         ++i) {
+        RunTick();
+        Advance(20);
+    }
+    ASSERT_EQ(Post(cafe).State, TPostState::Published) << Logged().toStdString();
+    ASSERT_EQ(Post(other).State, TPostState::Failed) << Logged().toStdString();
+    // The run went through every fault asked for.
+    ASSERT_TRUE(standin->Requests("/method/wall.getById").size() +
+                    standin->Requests("/method/wall.get").size() >
+                0)
+        << Logged().toStdString();
+
+    QStringList offending;
+    for (const QString& line : log.LogLines()) {
+        const QStringList words = latin_words::Find(OwnWords(line));
+        if (!words.isEmpty()) offending << line + " [" + words.join(' ') + ']';
+    }
+    EXPECT_TRUE(offending.isEmpty()) << offending.join('\n').toStdString() << "\n\nthe log:\n"
+                                     << Logged().toStdString();
+
+    // A post is named by its community, time and first words, never by the queue's key.
+    EXPECT_TRUE(Logged().contains("запись сообщества «Кофейня на углу» (123) на "));
+    EXPECT_TRUE(Logged().contains(", текст «Открываем веранду…»")) << Logged().toStdString();
+    EXPECT_TRUE(Logged().contains("запись сообщества 456 на ")) << Logged().toStdString();
+    static const QRegularExpression byKey(R"(запис[иь] \d)");
+    EXPECT_FALSE(Logged().contains(byKey)) << Logged().toStdString();
+    // VK's words stay as VK sent them; the token never shows.
+    EXPECT_TRUE(Logged().contains("Access denied: wall is disabled"));
+    EXPECT_FALSE(Logged().contains("standin-token"));
 }
 
 }  // namespace

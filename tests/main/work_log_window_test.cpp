@@ -67,7 +67,7 @@ TEST_F(WorkLogWindowTest, ShowsTheLinesAsTheyComeAndCopiesThemAll) {
     Tick();
     const QString postId = form->VKHistory->Item(0).VKPostId;
     ASSERT_FALSE(postId.isEmpty());
-    EXPECT_TRUE(Shows(window, " - wall.post: ok, post_id " + postId));
+    EXPECT_TRUE(Shows(window, " - Вызов «wall.post»: выполнен, запись ВКонтакте " + postId));
     EXPECT_TRUE(Shows(window, "Задание «публикация»"));
     std::thread other([this] { log.WriteLog("from another thread", LogWarning); });
     other.join();

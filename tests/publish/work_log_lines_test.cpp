@@ -40,19 +40,27 @@ TEST_F(WorkLogLinesTest, APublicationWithFaultsTellsItsStory) {
         QStringList texts;
         const char* what;
     };
+    // A post is named by its community, its time and its first words, never by a key.
+    const QString named = "запись сообщества 123 на ";
+    const QString words = ", текст «Два фото»";
     const Expected expected[] = {
-        {{"Задание «загрузка фото»: запись " + key + ", сообщество 123"}, "the photos job starts"},
-        {{"Задание «публикация»: запись " + key + ", сообщество 123"}, "the post job starts"},
-        {{" - photos.getAlbums: ok"}, "a call that went through"},
-        {{" - photos.getUploadServer: ok"}, "a call that went through"},
-        {{" - ERR upload 127.0.0.1/upload.php: HTTP 502"}, "a refused upload, where it went"},
-        {{" - upload 127.0.0.1/upload.php: ok, файлов: 2"}, "both photos in one upload"},
-        {{" - ERR photos.save: VK error 10: Internal server error: save"}, "VK's words"},
-        {{" - photos.save: ok"}, "the save that went through"},
-        {{" - ERR wall.post: VK error 10: Internal server error: wall"}, "VK's words"},
-        {{"WARNING!!! Задание «публикация» записи " + key + ": не выполнено"}, "the job's end"},
-        {{" - wall.post: ok, post_id " + postId}, "the post's id on VK"},
-        {{"Задание «публикация» записи " + key + ": выполнено, запись ВКонтакте " + postId},
+        {{"Задание «загрузка фото»: " + named, words}, "the photos job starts"},
+        {{"Задание «публикация»: " + named, words}, "the post job starts"},
+        {{" - Вызов «photos.getAlbums»: выполнен"}, "a call that went through"},
+        {{" - Вызов «photos.getUploadServer»: выполнен"}, "a call that went through"},
+        {{" - ERR Загрузка фото на 127.0.0.1/upload.php: сервер ответил кодом 502"},
+         "a refused upload, where it went"},
+        {{" - Загрузка фото на 127.0.0.1/upload.php: выполнена, файлов: 2"},
+         "both photos in one upload"},
+        {{" - ERR Вызов «photos.save»: ВКонтакте вернул ошибку 10: Internal server error: save"},
+         "VK's words"},
+        {{" - Вызов «photos.save»: выполнен"}, "the save that went through"},
+        {{" - ERR Вызов «wall.post»: ВКонтакте вернул ошибку 10: Internal server error: wall"},
+         "VK's words"},
+        {{"WARNING!!! Задание «публикация» — " + named, words + " — не выполнено"},
+         "the job's end"},
+        {{" - Вызов «wall.post»: выполнен, запись ВКонтакте " + postId}, "the post's id on VK"},
+        {{"Задание «публикация» — " + named, words + " — выполнено, запись ВКонтакте " + postId},
          "the job's end"},
     };
     for (const Expected& e : expected) {
@@ -84,8 +92,10 @@ TEST_F(WorkLogLinesTest, AHandOffAndAnEditAreNamed) {
     ASSERT_EQ(Post(key).State, TPostState::Postponed);
     const QString vkId = Post(key).VKPostId;
     EXPECT_FALSE(
-        LinesWith({"Задание «передача в отложенные записи ВКонтакте»: запись " + key}).isEmpty());
-    EXPECT_FALSE(LinesWith({" - wall.post: ok, post_id " + vkId}).isEmpty());
+        LinesWith({"Задание «передача в отложенные записи ВКонтакте»: запись сообщества 123",
+                   "текст «Отложенная»"})
+            .isEmpty());
+    EXPECT_FALSE(LinesWith({" - Вызов «wall.post»: выполнен, запись ВКонтакте " + vkId}).isEmpty());
 
     const TMyVKItems before = Post(key);
     TMyVKItems changed = before;
@@ -94,12 +104,13 @@ TEST_F(WorkLogLinesTest, AHandOffAndAnEditAreNamed) {
     changed.Guid.clear();
     queue->UpdateHistoryItem(key, changed);
     engine->PostponedEdited(key, before);
-    for (int i = 0; i < 5 && LinesWith({" - wall.edit: ok"}).isEmpty(); ++i) RunTick();
-    EXPECT_FALSE(LinesWith({"Задание «изменение отложенной записи»: запись " + key,
-                            "запись ВКонтакте " + vkId})
+    for (int i = 0; i < 5 && LinesWith({" - Вызов «wall.edit»: выполнен"}).isEmpty(); ++i)
+        RunTick();
+    EXPECT_FALSE(LinesWith({"Задание «изменение отложенной записи»: запись сообщества 123",
+                            "текст «Изменена»", "запись ВКонтакте " + vkId})
                      .isEmpty())
         << log.LogLines().join('\n').toStdString();
-    EXPECT_FALSE(LinesWith({" - wall.edit: ok, post_id " + vkId}).isEmpty());
+    EXPECT_FALSE(LinesWith({" - Вызов «wall.edit»: выполнен, запись ВКонтакте " + vkId}).isEmpty());
     for (const QString& line : log.LogLines()) EXPECT_FALSE(line.contains("standin-token"));
 }
 

@@ -1,6 +1,8 @@
 #include "vkapi/http_request.h"
 #include "vkapi/standin_fixture.h"
+#include "vkapi/vk_answer.h"
 
+#include <QRegularExpression>
 #include <QTcpServer>
 
 namespace {
@@ -91,6 +93,45 @@ TEST_F(HttpRequestTest, AnUntrustedCertificateIsRefused) {
     SetProductConfigFile(productFile);
     EXPECT_EQ(Get(kTrack), QStringLiteral("500"));
     EXPECT_TRUE(standin->Requests().empty());  // nothing got through the handshake
+}
+
+// Why no answer came is said in Russian, for the log and the row's tool tip; a time-out is
+// told from the other ways, since the row says VK did not answer in time.
+TEST_F(HttpRequestTest, NoAnswerSaysWhyInRussian) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString closedUrl = QStringLiteral("https://127.0.0.1:%1/x").arg(closed.serverPort());
+    closed.close();
+    struct Case {
+        const char* what;
+        Failure failure;  // None: the address below is asked instead of the stand-in
+        QString url;
+        bool timedOut;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"too slow", {FailureKind::Timeout, 0, "", 4000}, {}, true, "ВКонтакте не ответил вовремя"},
+        {"cut in the middle", {FailureKind::Drop, 0, "", 0}, {}, false, "Нет связи с ВКонтакте"},
+        {"nobody listening",
+         {FailureKind::None, 0, "", 0},
+         closedUrl,
+         false,
+         "Нет связи с ВКонтакте"},
+    };
+    static const QRegularExpression latin("[A-Za-z]");
+    for (const Case& c : cases) {
+        if (c.url.isEmpty()) standin->FailNext("stats.trackVisitor", c.failure);
+        const THttpExchange exchange =
+            PerformHttpRequest("GET", c.url.isEmpty() ? ApiUrl(kTrack) : c.url, {5, 3});
+        ASSERT_FALSE(exchange.responded) << c.what;
+        EXPECT_FALSE(exchange.error.isEmpty()) << c.what;
+        EXPECT_FALSE(exchange.error.contains(latin))
+            << c.what << ": " << exchange.error.toStdString();
+        EXPECT_EQ(exchange.timedOut, c.timedOut) << c.what;
+        const TStepFailure failure = ClassifyAnswer(AnswerOf(exchange), "—");
+        EXPECT_EQ(failure.failure.reason, QString::fromUtf8(c.reason)) << c.what;
+        EXPECT_EQ(failure.failure.vkMessage, exchange.error) << c.what;
+    }
 }
 
 }  // namespace

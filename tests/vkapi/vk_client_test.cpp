@@ -76,7 +76,7 @@ TEST_F(VkClientTest, ATextPostCarriesItsFieldsEncodedWithVersionTokenAndGuid) {
     EXPECT_TRUE(client.LastPostOK);
     EXPECT_TRUE(Logged(" - VK_AddPost start"));
     EXPECT_TRUE(Logged(" - LastAttach load ok"));
-    EXPECT_TRUE(Logged("post_id"));
+    EXPECT_TRUE(Logged("Вызов «wall.post»: выполнен, запись ВКонтакте "));
     EXPECT_TRUE(Logged(" - VK_AddPost finish"));
     EXPECT_TRUE(NoTokenInLog());
 }
@@ -228,7 +228,7 @@ TEST_F(VkClientTest, ARetryReusesTheUploadedPhotosAndSendsTheWholePost) {
     EXPECT_FALSE(client.VK_AddPost("123", "retry", attaches, "https://example.org", true, "g3"));
     EXPECT_FALSE(client.LastPostOK);
     const std::string firstList = LastWallPost().Param("attachments");
-    EXPECT_TRUE(Logged("wall.post: VK error 9: Flood control"));
+    EXPECT_TRUE(Logged("Вызов «wall.post»: ВКонтакте вернул ошибку 9: Flood control"));
 
     ASSERT_TRUE(client.VK_AddPost("123", "retry", attaches, "https://example.org", true, "g3"));
     EXPECT_EQ(standin->UploadCount(), 2);  // nothing uploaded twice
@@ -304,20 +304,21 @@ TEST_F(VkClientTest, EveryFailureEndsAsNotPublished) {
         EXPECT_FALSE(client.LastError.isEmpty());
     }
     EXPECT_TRUE(standin->Wall(123).empty());
-    EXPECT_TRUE(Logged("wall.post: VK error 214: Access to adding post denied"));
+    EXPECT_TRUE(
+        Logged("Вызов «wall.post»: ВКонтакте вернул ошибку 214: Access to adding post denied"));
     EXPECT_TRUE(NoTokenInLog());
 }
 
 TEST_F(VkClientTest, AWrongTokenOrVersionIsRefusedByVK) {
     client.AccessToken = "vk1.a.wrong";
     EXPECT_FALSE(client.VK_AddPost("123", "x", {}, "", false));
-    EXPECT_TRUE(Logged("VK error 5"));
+    EXPECT_TRUE(Logged("ВКонтакте вернул ошибку 5"));
     client.AccessToken = "vk1.a.standin-token";
     WriteFileBytes(productFile,
                    ReadFileBytes(productFile).replace("VKApiVersion=5.199", "VKApiVersion=5.57"));
     SetProductConfigFile(productFile);
     EXPECT_FALSE(client.VK_AddPost("123", "x", {}, "", false));
-    EXPECT_TRUE(Logged("VK error 8"));
+    EXPECT_TRUE(Logged("ВКонтакте вернул ошибку 8"));
 }
 
 TEST_F(VkClientTest, TheSameGuidIsPublishedOnce) {
@@ -332,7 +333,7 @@ TEST_F(VkClientTest, CommunityIdFromItsShortName) {
     EXPECT_EQ(id, "123");
     const auto request = standin->Requests("/method/groups.getById").back();
     EXPECT_EQ(request.Param("v"), "5.199");
-    EXPECT_TRUE(Logged("groups.getById: club_name -> 123"));
+    EXPECT_TRUE(Logged("Сообщество «club_name» найдено: номер 123"));
     id = "kept";
     client.VK_GetGroupID("no such name", id);
     EXPECT_EQ(id, "kept");

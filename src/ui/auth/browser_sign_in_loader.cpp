@@ -42,7 +42,8 @@ QString RunBrowserSignInProcess(const QUrl& authorizationUrl, int attempt,
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         // The engine's own output is for the developers' log, not for a message box.
         const QString output = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        if (!output.isEmpty()) WriteLog(QStringLiteral("browser sign-in: ") + output, LogError);
+        if (!output.isEmpty())
+            WriteLog(QStringLiteral("Вход через встроенный браузер: ") + output, LogError);
         if (error != nullptr) {
             *error =
                 process.exitStatus() != QProcess::NormalExit ||
