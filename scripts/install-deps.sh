@@ -3,7 +3,7 @@
 # nothing and calls neither apt nor sudo. Without root, sudo is used; where there is none, or
 # it refuses the user, or it needs a password and no terminal can ask for one, the script
 # prints the line root must run and stops. Usage: install-deps.sh [--test | --sandbox |
-# --package | --measure]; with SKEDLO_DEPS_LIST_ONLY=1 it only prints the packages of that
+# --package | --measure | --desktop]; with SKEDLO_DEPS_LIST_ONLY=1 it only prints the packages of that
 # choice.
 set -euo pipefail
 
@@ -30,11 +30,14 @@ case "${1:-}" in
       gdb "${own_keyring[@]}" clang libclang-rt-14-dev)
     ;;
   --sandbox) packages+=("${own_keyring[@]}") ;;
+  # A desktop of its own to try the sandbox on (scripts/desktop.sh): a display, a window
+  # manager, a tray, keys and clicks from a script, and screenshots.
+  --desktop) packages+=("${own_keyring[@]}" xvfb xauth openbox trayer xdotool imagemagick) ;;
   --package) packages+=(dpkg-dev file lintian appstream) ;;
   --measure) packages+=(debootstrap) ;;  # scripts/setup-costs.sh
   "") ;;
   *)
-    echo "usage: $0 [--test | --sandbox | --package | --measure]" >&2
+    echo "usage: $0 [--test | --sandbox | --package | --measure | --desktop]" >&2
     exit 2
     ;;
 esac
