@@ -236,7 +236,8 @@ void TCalendarView::PaintCard(QPainter& painter, const QRect& rect, const TPlanE
                               bool selected, QTime shownTime) const {
     if (rect.width() < 2 || rect.height() < 2) return;
     const int hue = plan::CommunityHue(entry.clubId);
-    const QColor fill = QColor::fromHsv(hue, entry.published ? 40 : 80, 250);
+    // The selected card is filled deeper as well as framed.
+    const QColor fill = QColor::fromHsv(hue, selected ? 120 : entry.published ? 40 : 80, 250);
     const QColor edge = QColor::fromHsv(hue, 190, 190);
     // Only a card wide enough for words asks the queue for them.
     const bool words = rect.width() > 40;
@@ -253,22 +254,36 @@ void TCalendarView::PaintCard(QPainter& painter, const QRect& rect, const TPlanE
         x += 19;
     }
     if (words) {
-        painter.setPen(palette().color(QPalette::Text));
+        // "10:00 Новости · first words": the community's short name comes before the words,
+        // cut to at most half of the room left, so a narrow card still says whose it is.
         const QTime time = shownTime.isValid() ? shownTime : entry.post.time;
-        const QString line = time.toString(QStringLiteral("HH:mm")) + u' ' +
-                             (text.words.isEmpty() ? QStringLiteral("без текста") : text.words);
         const QRect textRect(x, rect.top(), rect.right() - x - 2, std::min(rect.height(), 20));
+        const QFontMetrics metrics = painter.fontMetrics();
+        const QString timeText = time.toString(QStringLiteral("HH:mm")) + u' ';
+        painter.setPen(palette().color(QPalette::Text));
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                         painter.fontMetrics().elidedText(line, Qt::ElideRight, textRect.width()));
-        if (rect.height() >= 38) {
-            QFont small = painter.font();
-            small.setPointSizeF(small.pointSizeF() * 0.85);
-            painter.setFont(small);
-            painter.setPen(palette().color(QPalette::PlaceholderText));
-            const QRect second(rect.left() + 6, rect.top() + 19, rect.width() - 8, 16);
-            painter.drawText(
-                second, Qt::AlignVCenter | Qt::AlignLeft,
-                painter.fontMetrics().elidedText(text.community, Qt::ElideRight, second.width()));
+                         metrics.elidedText(timeText, Qt::ElideRight, textRect.width()));
+        QRect rest = textRect.adjusted(metrics.horizontalAdvance(timeText), 0, 0, 0);
+        if (!text.community.isEmpty() && rest.width() > 8) {
+            QFont bold = painter.font();
+            bold.setBold(true);
+            painter.setFont(bold);
+            const QFontMetrics boldMetrics(bold);
+            const int room = std::min(boldMetrics.horizontalAdvance(text.community),
+                                      std::max(rest.width() / 2, 48));
+            const QString name = boldMetrics.elidedText(text.community, Qt::ElideRight, room);
+            painter.setPen(edge.darker(150));
+            painter.drawText(rest, Qt::AlignVCenter | Qt::AlignLeft, name);
+            rest.setLeft(rest.left() + boldMetrics.horizontalAdvance(name));
+            bold.setBold(false);
+            painter.setFont(bold);
+        }
+        if (rest.width() > 12) {
+            const QString line = (text.community.isEmpty() ? QString() : QStringLiteral(" · ")) +
+                                 (text.words.isEmpty() ? QStringLiteral("без текста") : text.words);
+            painter.setPen(palette().color(QPalette::Text));
+            painter.drawText(rest, Qt::AlignVCenter | Qt::AlignLeft,
+                             painter.fontMetrics().elidedText(line, Qt::ElideRight, rest.width()));
         }
     }
     painter.restore();
