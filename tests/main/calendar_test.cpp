@@ -475,6 +475,7 @@ TEST_F(PostingSlotsTest, TheDialogTakesTimesOfTheirOwnForSomeWeekdays) {
         EXPECT_TRUE(answers.messages[0].contains("Ср: не понятно время: 25:00"))
             << answers.messages[0].toStdString();
         EXPECT_TRUE(plan::ScheduleOf("456").IsEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), dialog.DayTimes(3));
         dialog.DayTimes(3)->selectAll();
         QTest::keyClicks(dialog.DayTimes(3), "11:00");
         EXPECT_TRUE(dialog.Preview()->text().contains("Ср 11:00; Сб 12:00"))

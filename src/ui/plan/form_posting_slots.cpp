@@ -260,7 +260,20 @@ void TFormPostingSlots::accept() {
             SelectCommunity(it.key());
             skedlo::ShowMessage(this, Label(it.key()) + QStringLiteral(": ") + error,
                                 skedlo::PromptIcon::Information);
-            times_->setFocus();
+            // The line that holds the bad time takes the focus.
+            auto reads = [](const QLineEdit* line) {
+                QString lineError;
+                plan::ParseSlotTimes(line->text(), &lineError);
+                return lineError.isEmpty();
+            };
+            QLineEdit* wrong = times_;
+            for (int d = 0; d < 7 && reads(times_); ++d) {
+                if (days_[d]->isChecked() && !reads(dayTimes_[d])) {
+                    wrong = dayTimes_[d];
+                    break;
+                }
+            }
+            wrong->setFocus();
             return;
         }
         if (schedule != plan::ScheduleOf(it.key())) schedules.insert(it.key(), schedule);
