@@ -17,7 +17,8 @@ const TMyVKItems* PostHoldingMinute(const TMyPostHistory& queue, const QString& 
     if (clubId.isEmpty() || !day.isValid() || !time.isValid()) return nullptr;
     const qint64 minute = MinuteKey(day, time);
     for (const TMyVKItems& item : queue.Items()) {
-        if (HoldsMinuteOf(item, clubId, except) && MinuteKey(item.UserDate, item.UserTime) == minute)
+        if (HoldsMinuteOf(item, clubId, except) &&
+            MinuteKey(item.UserDate, item.UserTime) == minute)
             return &item;
     }
     return nullptr;
@@ -34,8 +35,7 @@ QString ClashQuestion(const TMyVKItems& holder) {
                "В это время уже стоит запись этого сообщества:\n\nСообщество: %1\nВремя: %2\n"
                "Текст: «%3»\n\nПоставить вторую запись на ту же минуту?")
         .arg(community,
-             skedlo::FormatDateTimeForPeople(PlannedTime(holder), skedlo::SystemPatterns()),
-             words);
+             skedlo::FormatDateTimeForPeople(PlannedTime(holder), skedlo::SystemPatterns()), words);
 }
 
 }  // namespace plan

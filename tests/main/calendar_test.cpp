@@ -20,10 +20,10 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -242,7 +242,8 @@ TEST_F(CalendarTest, CardsAtOneTimeStandSideBySideTheSelectedOneTooAndTheLegendN
         ASSERT_EQ(form->CurrentKey(), key);
         for (const QString other : {"0", "1", "2"}) {
             if (other == key) continue;
-            EXPECT_FALSE(week->CardRect(key).intersects(week->CardRect(other))) << other.toStdString();
+            EXPECT_FALSE(week->CardRect(key).intersects(week->CardRect(other)))
+                << other.toStdString();
             EXPECT_EQ(week->CardRect(key).top(), week->CardRect(other).top());
         }
     }
@@ -275,7 +276,8 @@ TEST_F(CalendarTest, AMoveOntoAMinuteItsCommunityHoldsAsksFirstAndANoChangesNoth
     answers.yes = false;
     Drag("1", week->PointAt(tuesday, QTime(10, 0)));
     ASSERT_EQ(answers.questions.size(), 1);
-    EXPECT_TRUE(answers.questions[0].contains("«the holder»")) << answers.questions[0].toStdString();
+    EXPECT_TRUE(answers.questions[0].contains("«the holder»"))
+        << answers.questions[0].toStdString();
     EXPECT_EQ(Post("1").UserDate, tuesday);
     EXPECT_EQ(Post("1").UserTime, QTime(15, 0));
     EXPECT_FALSE(form->Engine()->IsHeld("1"));

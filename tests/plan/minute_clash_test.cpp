@@ -28,10 +28,10 @@ protected:
 };
 
 TEST_F(MinuteClashTest, APostOfTheSameCommunityAtTheSameMinuteHoldsItWhateverItsState) {
-    Add("123", day, QTime(9, 0, 30), TPostState::Pending, "morning");        // key "0"
-    Add("123", day, QTime(13, 0), TPostState::Published, "published");       // "1"
-    Add("123", day, QTime(19, 0), TPostState::Failed, "failed");             // "2"
-    Add("123", day, QTime(21, 0), TPostState::Postponed, "handed off");      // "3"
+    Add("123", day, QTime(9, 0, 30), TPostState::Pending, "morning");         // key "0"
+    Add("123", day, QTime(13, 0), TPostState::Published, "published");        // "1"
+    Add("123", day, QTime(19, 0), TPostState::Failed, "failed");              // "2"
+    Add("123", day, QTime(21, 0), TPostState::Postponed, "handed off");       // "3"
     Add("456", day, QTime(10, 0), TPostState::Pending, "another community");  // "4"
     struct Case {
         const char* what;

@@ -163,8 +163,12 @@ TEST(PostingSlotsTest, SchedulesWithTimesPerWeekdayReadFromTheDialogsLines) {
          {0b0011111, {QTime(9, 0), QTime(13, 30), QTime(19, 0)}},
          {}},
         {"a day of its own", 0b0100001, "9:00", Lines({{6, "18.30 12:00"}}), ownSaturday, {}},
-        {"days with their own times only", 0b0000011, "", Lines({{1, "8:00"}, {2, "10:00"}}),
-         onlyOwn, {}},
+        {"days with their own times only",
+         0b0000011,
+         "",
+         Lines({{1, "8:00"}, {2, "10:00"}}),
+         onlyOwn,
+         {}},
         {"a day that is not ticked takes nothing of its line",
          0b0000001,
          "9:00",
@@ -177,7 +181,11 @@ TEST(PostingSlotsTest, SchedulesWithTimesPerWeekdayReadFromTheDialogsLines) {
          Lines({{2, "09:00"}}),
          {0b0000011, {QTime(9, 0)}},
          {}},
-        {"a bad time of a day names the day", 0b0100000, "9:00", Lines({{6, "12:00 25:00"}}), {},
+        {"a bad time of a day names the day",
+         0b0100000,
+         "9:00",
+         Lines({{6, "12:00 25:00"}}),
+         {},
          "Сб: не понятно время: 25:00"},
         {"a bad common time", 0b0100000, "утро", {}, {}, "Не понятно время: утро"},
     };
@@ -248,5 +256,6 @@ TEST(PostingSlotsTest, FreeSlotsAndStepsTakeEachWeekdaysOwnTimes) {
     EXPECT_EQ(NextFreeSlot(mondayOnly, {}, QDateTime(kMonday, QTime(0, 0))),
               QDateTime(kMonday, QTime(8, 0)));
     // Days with the same times read together, the days that differ after them.
-    EXPECT_EQ(ScheduleText(schedule), QStringLiteral("Пн, Вт, Чт, Пт 09:00, 19:00; Ср 11:00; Сб 12:00"));
+    EXPECT_EQ(ScheduleText(schedule),
+              QStringLiteral("Пн, Вт, Чт, Пт 09:00, 19:00; Ср 11:00; Сб 12:00"));
 }

@@ -564,10 +564,9 @@ bool TFormEditor::ConfirmFreeMinute(const TEditorInput& input, const QString& cl
     const bool moved = !EditorMode || original_.ClubID != clubId ||
                        plan::MinuteKey(original_.UserDate, original_.UserTime) !=
                            plan::MinuteKey(input.date, input.time);
-    const TMyVKItems* holder =
-        moved ? plan::PostHoldingMinute(queue_, clubId, input.date, input.time,
-                                        EditorMode ? EditIDx : QString())
-              : nullptr;
+    if (!moved) return true;
+    const TMyVKItems* holder = plan::PostHoldingMinute(queue_, clubId, input.date, input.time,
+                                                       EditorMode ? EditIDx : QString());
     if (holder == nullptr) return true;
     if (skedlo::AskYesNo(this, plan::ClashQuestion(*holder), QStringLiteral("Время занято")))
         return true;

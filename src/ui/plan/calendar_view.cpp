@@ -264,7 +264,8 @@ void TCalendarView::PaintCard(QPainter& painter, const QRect& rect, const TPlanE
         const QFontMetrics metrics = painter.fontMetrics();
         const QString timeText = time.toString(QStringLiteral("HH:mm")) + u' ';
         QRect rest = textRect;
-        if (text.community.isEmpty() || textRect.width() >= metrics.horizontalAdvance(timeText) + 64) {
+        if (text.community.isEmpty() ||
+            textRect.width() >= metrics.horizontalAdvance(timeText) + 64) {
             painter.setPen(palette().color(QPalette::Text));
             painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                              metrics.elidedText(timeText, Qt::ElideRight, textRect.width()));

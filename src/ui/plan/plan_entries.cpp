@@ -67,10 +67,11 @@ std::vector<TPlanLegendEntry> PlanLegend(const std::vector<TPlanEntry>& entries,
         if (uses.value(community.name) > 1 && community.name != community.clubId)
             community.name += QStringLiteral(" (") + community.clubId + u')';
     }
-    std::sort(legend.begin(), legend.end(), [](const TPlanLegendEntry& a, const TPlanLegendEntry& b) {
-        const int order = QString::localeAwareCompare(a.name, b.name);
-        return order != 0 ? order < 0 : a.clubId < b.clubId;
-    });
+    std::sort(legend.begin(), legend.end(),
+              [](const TPlanLegendEntry& a, const TPlanLegendEntry& b) {
+                  const int order = QString::localeAwareCompare(a.name, b.name);
+                  return order != 0 ? order < 0 : a.clubId < b.clubId;
+              });
     return legend;
 }
 

@@ -12,7 +12,8 @@ class TMonthView;
 class TWeekView;
 
 // The week and month views under a header: arrows that move by a week or a month, "Сегодня"
-// (Home), what is shown, and the legend of the communities' colours. The views' requests come out as the panel's signals.
+// (Home), what is shown, and the legend of the communities' colours. The views' requests
+// come out as the panel's signals.
 class TPlanPanel : public QWidget {
     Q_OBJECT
 public:
