@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTime>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -15,13 +16,26 @@ namespace plan {
 struct TPostingSchedule {
     unsigned weekdays = 0;     // bit 0 is Monday, bit 6 Sunday
     std::vector<QTime> times;  // whole minutes, ascending, no repeats
+    // A ticked weekday's own times ([0] is Monday), in place of `times` on that day; empty
+    // where the day takes `times`. Same form as `times`.
+    std::array<std::vector<QTime>, 7> dayTimes = {};
 
-    bool IsEmpty() const { return weekdays == 0 || times.empty(); }
     bool OnWeekday(int dayOfWeek) const {
         return dayOfWeek >= 1 && dayOfWeek <= 7 && ((weekdays >> (dayOfWeek - 1)) & 1u);
     }
+    // The times of that weekday (1 is Monday): none when it is not ticked.
+    const std::vector<QTime>& TimesOn(int dayOfWeek) const;
+    bool HasOwnTimes(int dayOfWeek) const {
+        return OnWeekday(dayOfWeek) && !dayTimes[size_t(dayOfWeek - 1)].empty();
+    }
+    // No ticked weekday has a time.
+    bool IsEmpty() const;
     bool operator==(const TPostingSchedule&) const = default;
 };
+
+// The same schedule without what it cannot use: own times of days that are not ticked, and
+// own times equal to the common ones.
+TPostingSchedule Tidied(TPostingSchedule schedule);
 
 // A minute of wall-clock time as a number, so slots and posts compare without time zones.
 qint64 MinuteKey(QDate day, QTime time);
@@ -53,10 +67,16 @@ std::vector<TOpenSlot> OpenSlots(const TPostingSchedule& schedule, const QString
                                  const TTakenMinutes& taken, QDate from, int days,
                                  const QDateTime& now);
 
-// "Пн–Пт 09:00, 13:00, 19:00"; "Пн, Ср, Пт …"; empty for an empty schedule.
+// "Пн–Пт 09:00, 13:00, 19:00"; "Пн, Ср, Пт …"; days with times of their own follow after a
+// semicolon ("Пн–Пт 09:00; Сб 12:00"); empty for an empty schedule.
 QString ScheduleText(const TPostingSchedule& schedule);
 // Times as the user types them ("9:00, 13:00 19:30"): ascending, without repeats. Empty
 // `error` when all of them read; else what did not.
 std::vector<QTime> ParseSlotTimes(const QString& text, QString* error);
+// A schedule as the dialog holds it: the ticked weekdays, the times for them, and for some of
+// them times of their own (`dayTimes[0]` is Monday; blank where the day takes the common
+// ones). Empty `error` when every time reads; else what did not, with its day.
+TPostingSchedule ParseSchedule(unsigned weekdays, const QString& times,
+                               const std::array<QString, 7>& dayTimes, QString* error);
 
 }  // namespace plan

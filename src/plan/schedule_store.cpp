@@ -1,6 +1,7 @@
 #include "plan/schedule_store.h"
 
 #include "common/community_file.h"
+#include "plan/minute_clash.h"
 #include "queue/post_history.h"
 
 #include <QJsonArray>
@@ -12,7 +13,31 @@ namespace plan {
 
 namespace {
 
+// {"weekdays": 31, "times": ["09:00", "19:00"], "days": {"6": ["12:00"]}}: "days" holds the
+// ticked weekdays (1 is Monday) with times of their own. A file without it (written before
+// days could differ) reads as before.
 const QString kSchedule = QStringLiteral("schedule");
+const QString kWeekdays = QStringLiteral("weekdays");
+const QString kTimes = QStringLiteral("times");
+const QString kDays = QStringLiteral("days");
+
+// Whatever the file holds, only whole minutes of a day come out, ascending, once each.
+std::vector<QTime> TimesFrom(const QJsonValue& kept) {
+    std::vector<QTime> times;
+    for (const QJsonValue& value : kept.toArray()) {
+        const QTime time = QTime::fromString(value.toString(), QStringLiteral("HH:mm"));
+        if (time.isValid()) times.push_back(time);
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    return times;
+}
+
+QJsonArray TimesJson(const std::vector<QTime>& times) {
+    QJsonArray json;
+    for (const QTime& time : times) json.append(time.toString(QStringLiteral("HH:mm")));
+    return json;
+}
 
 }  // namespace
 
@@ -20,27 +45,32 @@ TPostingSchedule ScheduleOf(const QString& clubId) {
     const QJsonObject kept =
         TCommunityFile::Instance().Community(clubId).value(kSchedule).toObject();
     TPostingSchedule schedule;
-    // Whatever the file holds, only weekdays 1-7 and whole minutes of a day come out.
-    schedule.weekdays = unsigned(kept.value(QStringLiteral("weekdays")).toInt()) & 0x7fu;
-    for (const QJsonValue& value : kept.value(QStringLiteral("times")).toArray()) {
-        const QTime time = QTime::fromString(value.toString(), QStringLiteral("HH:mm"));
-        if (time.isValid()) schedule.times.push_back(time);
-    }
-    std::sort(schedule.times.begin(), schedule.times.end());
-    schedule.times.erase(std::unique(schedule.times.begin(), schedule.times.end()),
-                         schedule.times.end());
-    return schedule;
+    schedule.weekdays = unsigned(kept.value(kWeekdays).toInt());
+    schedule.times = TimesFrom(kept.value(kTimes));
+    const QJsonObject days = kept.value(kDays).toObject();
+    for (int d = 1; d <= 7; ++d)
+        schedule.dayTimes[size_t(d - 1)] = TimesFrom(days.value(QString::number(d)));
+    return Tidied(schedule);
 }
 
-bool KeepSchedule(const QString& clubId, const TPostingSchedule& schedule) {
-    if (schedule.IsEmpty())
-        return TCommunityFile::Instance().Set(clubId, kSchedule, QJsonValue(QJsonValue::Undefined));
-    QJsonArray times;
-    for (const QTime& time : schedule.times) times.append(time.toString(QStringLiteral("HH:mm")));
+bool KeepSchedule(const QString& clubId, const TPostingSchedule& given) {
+    const TPostingSchedule schedule = Tidied(given);
+    // What else the entry's schedule holds (written by a newer version) stays.
+    QJsonObject kept = TCommunityFile::Instance().Community(clubId).value(kSchedule).toObject();
+    kept.remove(kWeekdays);
+    kept.remove(kTimes);
+    kept.remove(kDays);
+    if (!schedule.IsEmpty()) {
+        kept.insert(kWeekdays, int(schedule.weekdays));
+        kept.insert(kTimes, TimesJson(schedule.times));
+        QJsonObject days;
+        for (int d = 1; d <= 7; ++d)
+            if (schedule.HasOwnTimes(d))
+                days.insert(QString::number(d), TimesJson(schedule.dayTimes[size_t(d - 1)]));
+        if (!days.isEmpty()) kept.insert(kDays, days);
+    }
     return TCommunityFile::Instance().Set(
-        clubId, kSchedule,
-        QJsonObject{{QStringLiteral("weekdays"), int(schedule.weekdays)},
-                    {QStringLiteral("times"), times}});
+        clubId, kSchedule, kept.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(kept));
 }
 
 QStringList ScheduledCommunities() {
@@ -54,7 +84,7 @@ TTakenMinutes TakenMinutesOf(const TMyPostHistory& queue, const QString& clubId,
                              const QString& except) {
     TTakenMinutes taken;
     for (const TMyVKItems& item : queue.Items()) {
-        if (item.ClubID != clubId || (!except.isEmpty() && item.IDx == except)) continue;
+        if (!HoldsMinuteOf(item, clubId, except)) continue;
         taken.insert(MinuteKey(item.UserDate, item.UserTime));
     }
     return taken;

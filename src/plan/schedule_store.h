@@ -12,7 +12,8 @@ class TMyPostHistory;
 namespace plan {
 
 TPostingSchedule ScheduleOf(const QString& clubId);
-// An empty schedule removes the community's; false when the file could not be written.
+// An empty schedule removes the community's (members of the entry this version does not know
+// stay); false when the file could not be written.
 bool KeepSchedule(const QString& clubId, const TPostingSchedule& schedule);
 // The communities that have a schedule.
 QStringList ScheduledCommunities();

@@ -43,8 +43,8 @@ bool PublicationEngine::MoveToTomorrow(const QString& key, const QDateTime& when
     return true;
 }
 
-QString PublicationEngine::Reschedule(const QString& key, QDate day, QTime time) {
-    TMyVKItems* item = queue_.Find(key);
+QString PublicationEngine::RescheduleRefusal(const QString& key, QDate day, QTime time) const {
+    const TMyVKItems* item = queue_.Find(key);
     if (item == nullptr) return QStringLiteral("Этой записи больше нет в очереди");
     if (IsBusyWith(key) || IsLeavingVK(key))
         return QStringLiteral("Запись сейчас передаётся во ВКонтакте: перенести её можно после");
@@ -69,8 +69,13 @@ QString PublicationEngine::Reschedule(const QString& key, QDate day, QTime time)
                 "Запись сейчас передаётся во ВКонтакте: перенести её можно "
                 "после");
     }
-    const QString refusal = plan::MoveRefusal(day, time, skedlo::Now());
+    return plan::MoveRefusal(day, time, skedlo::Now());
+}
+
+QString PublicationEngine::Reschedule(const QString& key, QDate day, QTime time) {
+    const QString refusal = RescheduleRefusal(key, day, time);
     if (!refusal.isEmpty()) return refusal;
+    TMyVKItems* item = queue_.Find(key);
     const TMyVKItems before = *item;
     item->UserDate = day;
     item->UserTime = time;

@@ -130,6 +130,8 @@ public:
     // for it, a post VK holds gets one wall.edit with the new time. Returns why it was
     // refused (published, failed, under way, in the past or within ten minutes), or empty.
     QString Reschedule(const QString& key, QDate day, QTime time);
+    // Why Reschedule would refuse that move, or empty; nothing changes.
+    QString RescheduleRefusal(const QString& key, QDate day, QTime time) const;
     // A published post becomes a new publication: at once, or at its own time.
     bool PublishAgain(const QString& key, bool now = true);
     // The entry was edited or removed: its pause, any pending "publish now" and its hold as a

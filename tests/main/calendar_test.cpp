@@ -18,9 +18,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -221,6 +224,134 @@ TEST_F(CalendarTest, EnterAndDeleteAndADoubleClickAskForTheirCommands) {
     EXPECT_EQ(add[0][1].toTime(), QTime(16, 0));
 }
 
+TEST_F(CalendarTest, CardsAtOneTimeStandSideBySideTheSelectedOneTooAndTheLegendNamesTheirColours) {
+    const QDate tuesday = now.date().addDays(1);
+    Add("123", QDateTime(tuesday, QTime(10, 0)), "first");
+    Add("456", QDateTime(tuesday, QTime(10, 0)), "second");
+    Add("789", QDateTime(tuesday, QTime(10, 0)), "third");
+    TCommunityNames::Instance().Remember("123", "Городские новости");
+    TCommunityNames::Instance().Remember("456", "Афиша");
+    form->ShowQueueView(TMainForm::QueueView::Week);
+    form->ReloadList();
+    auto* week = form->PlanPanel()->WeekView();
+    for (const QString key : {"0", "1", "2"}) {
+        SCOPED_TRACE(key.toStdString());
+        // A click on the card's middle selects it, and it still leaves room for the others.
+        const QPoint middle = week->CardRect(key).center();
+        QTest::mouseClick(week->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+        ASSERT_EQ(form->CurrentKey(), key);
+        for (const QString other : {"0", "1", "2"}) {
+            if (other == key) continue;
+            EXPECT_FALSE(week->CardRect(key).intersects(week->CardRect(other)))
+                << other.toStdString();
+            EXPECT_EQ(week->CardRect(key).top(), week->CardRect(other).top());
+        }
+    }
+    // The legend names each community beside its colour, in the week and in the month.
+    std::vector<std::pair<QString, QString>> legend;
+    for (const TPlanLegendEntry& community : form->PlanPanel()->LegendShown()) {
+        legend.push_back({community.clubId, community.name});
+        EXPECT_EQ(community.hue, plan::CommunityHue(community.clubId));
+    }
+    EXPECT_EQ(legend, (std::vector<std::pair<QString, QString>>{
+                          {"789", "789"}, {"456", "Афиша"}, {"123", "Городские новости"}}));
+    EXPECT_TRUE(form->PlanPanel()->Legend()->isVisible());
+    EXPECT_TRUE(form->PlanPanel()->Legend()->text().contains("Городские&nbsp;новости"));
+    Key(Qt::Key_3, Qt::ControlModifier);
+    EXPECT_TRUE(form->PlanPanel()->Legend()->isVisible());
+    EXPECT_TRUE(form->PlanPanel()->Legend()->text().contains("Афиша"));
+}
+
+TEST_F(CalendarTest, AMoveOntoAMinuteItsCommunityHoldsAsksFirstAndANoChangesNothing) {
+    const QDate tuesday = now.date().addDays(1);
+    Add("123", QDateTime(tuesday, QTime(10, 0, 30)), "the holder");
+    Add("123", QDateTime(tuesday, QTime(15, 0)), "the mover");
+    Add("456", QDateTime(tuesday.addDays(1), QTime(15, 0)), "another community");
+    Add("123", QDateTime(now.date(), QTime(9, 0)), "gone by");
+    form->ShowQueueView(TMainForm::QueueView::Week);
+    form->ReloadList();
+    auto* week = form->PlanPanel()->WeekView();
+
+    // Dragged onto 10:00 beside the holder: asked, refused, nothing moves.
+    answers.yes = false;
+    Drag("1", week->PointAt(tuesday, QTime(10, 0)));
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_TRUE(answers.questions[0].contains("«the holder»"))
+        << answers.questions[0].toStdString();
+    EXPECT_EQ(Post("1").UserDate, tuesday);
+    EXPECT_EQ(Post("1").UserTime, QTime(15, 0));
+    EXPECT_FALSE(form->Engine()->IsHeld("1"));
+
+    // A minute only another community holds, and a move refused anyway: no question.
+    ASSERT_TRUE(form->PlanPanel()->SelectKey("1"));
+    week->setFocus();
+    Key(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(Post("1").UserDate, tuesday.addDays(1));
+    Drag("1", week->PointAt(now.date(), QTime(9, 0)));
+    EXPECT_TRUE(form->statusBar()->currentMessage().contains("прошло"));
+    EXPECT_EQ(answers.questions.size(), 1);
+
+    // Back with Alt+Left, now onto the holder's day and time from the keyboard: asked again.
+    Key(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(Post("1").UserDate, tuesday);
+    EXPECT_EQ(answers.questions.size(), 1);  // 15:00 on Tuesday is free
+    Add("123", QDateTime(tuesday.addDays(1), QTime(15, 0)), "wednesday's");
+    form->ReloadList();
+    ASSERT_TRUE(form->PlanPanel()->SelectKey("1"));
+    Key(Qt::Key_Right, Qt::AltModifier);
+    ASSERT_EQ(answers.questions.size(), 2);
+    EXPECT_TRUE(answers.questions[1].contains("«wednesday's»"));
+    EXPECT_EQ(Post("1").UserDate, tuesday);
+
+    // A yes puts both at one minute, side by side.
+    answers.yes = true;
+    Drag("1", week->PointAt(tuesday, QTime(10, 0)));
+    EXPECT_EQ(answers.questions.size(), 3);
+    EXPECT_EQ(Post("1").UserTime, QTime(10, 0));
+    EXPECT_FALSE(week->CardRect("0").intersects(week->CardRect("1")));
+}
+
+TEST_F(CalendarTest, TheEditorAsksBeforeItSavesOntoAMinuteItsCommunityHolds) {
+    const QDateTime taken(now.date().addDays(1), QTime(10, 0));
+    Add("123", taken, "the holder");
+    auto confirm = [](TFormEditor& editor) {
+        editor.BtnOkClick();
+        QElapsedTimer timer;
+        timer.start();
+        while (editor.IsCheckingCommunity() && timer.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    TFormEditor editor(*form->VKHistory, form->Options, client, form.get());
+    editor.EditClubLink->setText("123");
+    editor.MemoText->setPlainText("a second one");
+    editor.SetDateTime(taken);
+    answers.yes = false;
+    confirm(editor);
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_TRUE(answers.questions[0].contains("«the holder»"));
+    EXPECT_EQ(editor.result(), QDialog::Rejected);  // still open, nothing queued
+    EXPECT_EQ(form->VKHistory->Count(), 1);
+    answers.yes = true;
+    confirm(editor);
+    EXPECT_EQ(answers.questions.size(), 2);  // asked again, and this time the answer is yes
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    ASSERT_EQ(form->VKHistory->Count(), 2);
+
+    // Editing it at the same minute asks nothing again; another community's minute is free.
+    TFormEditor again(*form->VKHistory, form->Options, client, form.get());
+    again.EditPost(Post("1"));
+    again.MemoText->setPlainText("changed words");
+    confirm(again);
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    TFormEditor elsewhere(*form->VKHistory, form->Options, client, form.get());
+    elsewhere.EditClubLink->setText("456");
+    elsewhere.MemoText->setPlainText("other community");
+    elsewhere.SetDateTime(taken);
+    confirm(elsewhere);
+    EXPECT_EQ(elsewhere.result(), QDialog::Accepted);
+    EXPECT_EQ(answers.questions.size(), 2);
+}
+
 }  // namespace
 
 namespace {
@@ -321,6 +452,60 @@ TEST_F(PostingSlotsTest, TheScheduleDialogKeepsWhatItChecked) {
     EXPECT_EQ(plan::ScheduleOf("456"),
               (plan::TPostingSchedule{0b1100000, {QTime(8, 30), QTime(12, 0)}}));
     EXPECT_EQ(plan::ScheduleOf("123").times.size(), 3u);  // untouched
+}
+
+TEST_F(PostingSlotsTest, TheDialogTakesTimesOfTheirOwnForSomeWeekdays) {
+    Add("456", now.addDays(1), "a second community");
+    {
+        TFormPostingSlots dialog(*form->VKHistory, {}, form.get());
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        dialog.SelectCommunity("456");
+        // Monday to Saturday from the keyboard, the common times on one line.
+        for (int day = 1; day <= 6; ++day) {
+            dialog.Weekday(day)->setFocus();
+            QTest::keyClick(dialog.Weekday(day), Qt::Key_Space);
+        }
+        QTest::keyClicks(dialog.Times(), "9:00 19.00");
+        EXPECT_FALSE(dialog.DayTimes(7)->isEnabled());  // Sunday is not ticked
+        ASSERT_TRUE(dialog.DayTimes(6)->isEnabled());
+        QTest::keyClicks(dialog.DayTimes(3), "11:00, 25:00");
+        QTest::keyClicks(dialog.DayTimes(6), "12:00");
+        auto* save = dialog.findChild<QPushButton*>("SlotSave");
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_EQ(answers.messages.size(), 1);
+        EXPECT_TRUE(answers.messages[0].contains("Ср: не понятно время: 25:00"))
+            << answers.messages[0].toStdString();
+        EXPECT_TRUE(plan::ScheduleOf("456").IsEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), dialog.DayTimes(3));
+        dialog.DayTimes(3)->selectAll();
+        QTest::keyClicks(dialog.DayTimes(3), "11:00");
+        EXPECT_TRUE(dialog.Preview()->text().contains("Ср 11:00; Сб 12:00"))
+            << dialog.Preview()->text().toStdString();
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    plan::TPostingSchedule expected{0b0111111, {QTime(9, 0), QTime(19, 0)}};
+    expected.dayTimes[2] = {QTime(11, 0)};
+    expected.dayTimes[5] = {QTime(12, 0)};
+    EXPECT_EQ(plan::ScheduleOf("456"), expected);
+
+    // Opened again, it shows what it kept; the week outlines Saturday at noon only.
+    TFormPostingSlots dialog(*form->VKHistory, {}, form.get());
+    dialog.SelectCommunity("456");
+    EXPECT_EQ(dialog.Times()->text(), "09:00, 19:00");
+    EXPECT_EQ(dialog.DayTimes(6)->text(), "12:00");
+    EXPECT_EQ(dialog.DayTimes(1)->text(), "");
+    form->ShowQueueView(TMainForm::QueueView::Week);
+    form->ReloadList();
+    std::vector<QTime> saturday, wednesday;
+    for (const plan::TOpenSlot& slot : form->PlanPanel()->WeekView()->OpenSlotsShown()) {
+        if (slot.clubId != "456") continue;
+        if (slot.day == now.date().addDays(5)) saturday.push_back(slot.time);
+        if (slot.day == now.date().addDays(2)) wednesday.push_back(slot.time);
+    }
+    EXPECT_EQ(saturday, std::vector<QTime>{QTime(12, 0)});
+    EXPECT_EQ(wednesday, std::vector<QTime>{QTime(11, 0)});
 }
 
 }  // namespace

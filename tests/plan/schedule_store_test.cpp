@@ -6,6 +6,8 @@
 #include "support/temp_home.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,45 @@ TEST_F(ScheduleStoreTest, AFileItCannotReadIsKeptAsideAndBadValuesAreLeftOut) {
     // Members this version does not know stay when it writes.
     TCommunitySenders::Instance().Remember("5", true);
     EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(path)).contains("\"avatar\": \"kept\""));
+}
+
+TEST_F(ScheduleStoreTest, TimesPerWeekdayAreKeptBesideTheOlderFormWhichStillReadsTheSame) {
+    const QString path = TCommunityFile::Path();
+    QDir().mkpath(home.DataDir());
+    // A file written before days could differ, with members of a newer version.
+    WriteFileBytes(path, R"({"communities": {"5": {"schedule": {"weekdays": 31,
+        "times": ["19:00", "09:00"], "pause": "kept"}, "avatar": "kept"}}})");
+    TCommunityFile::Instance().Reset();
+    EXPECT_EQ(ScheduleOf("5"), (TPostingSchedule{0b0011111, {QTime(9, 0), QTime(19, 0)}}));
+
+    // Saturday added with a time of its own: the older members stay as they were.
+    TPostingSchedule withSaturday{0b0111111, {QTime(9, 0), QTime(19, 0)}};
+    withSaturday.dayTimes[5] = {QTime(12, 0)};
+    ASSERT_TRUE(KeepSchedule("5", withSaturday));
+    const QJsonObject kept = TCommunityFile::Instance().Community("5");
+    const QJsonObject schedule = kept.value("schedule").toObject();
+    EXPECT_EQ(schedule.value("weekdays").toInt(), 0b0111111);
+    EXPECT_EQ(schedule.value("times").toArray(), (QJsonArray{"09:00", "19:00"}));
+    EXPECT_EQ(schedule.value("days").toObject(), (QJsonObject{{"6", QJsonArray{"12:00"}}}));
+    EXPECT_EQ(schedule.value("pause").toString(), "kept");
+    EXPECT_EQ(kept.value("avatar").toString(), "kept");
+    TCommunityFile::Instance().Reset();
+    EXPECT_EQ(ScheduleOf("5"), withSaturday);
+
+    // Without a schedule the members this version does not know still stay.
+    ASSERT_TRUE(KeepSchedule("5", {}));
+    TCommunityFile::Instance().Reset();
+    EXPECT_TRUE(ScheduleOf("5").IsEmpty());
+    EXPECT_EQ(TCommunityFile::Instance().Community("5").value("schedule").toObject(),
+              (QJsonObject{{"pause", "kept"}}));
+
+    // Own times of a day that is not ticked, or of a day beyond Sunday, read as nothing.
+    WriteFileBytes(path, R"({"communities": {"6": {"schedule": {"weekdays": 1,
+        "times": ["09:00"], "days": {"1": ["08:00", "bad"], "2": ["10:00"], "9": ["11:00"]}}}}})");
+    TCommunityFile::Instance().Reset();
+    TPostingSchedule mondayOwn{0b1, {QTime(9, 0)}};
+    mondayOwn.dayTimes[0] = {QTime(8, 0)};
+    EXPECT_EQ(ScheduleOf("6"), mondayOwn);
 }
 
 TEST_F(ScheduleStoreTest, EveryPostOfTheCommunityHoldsItsMinuteButTheOneBeingEdited) {

@@ -7,6 +7,7 @@
 #include "common/product_config.h"
 #include "common/regional_format.h"
 #include "common/settings_store.h"
+#include "plan/minute_clash.h"
 #include "plan/schedule_store.h"
 #include "publish/community_check.h"
 #include "queue/post_history.h"
@@ -558,12 +559,28 @@ void TFormEditor::BtnOkClick() {
                         });
 }
 
+bool TFormEditor::ConfirmFreeMinute(const TEditorInput& input, const QString& clubId) {
+    // An edit that keeps its community and minute was asked about when it got there.
+    const bool moved = !EditorMode || original_.ClubID != clubId ||
+                       plan::MinuteKey(original_.UserDate, original_.UserTime) !=
+                           plan::MinuteKey(input.date, input.time);
+    if (!moved) return true;
+    const TMyVKItems* holder = plan::PostHoldingMinute(queue_, clubId, input.date, input.time,
+                                                       EditorMode ? EditIDx : QString());
+    if (holder == nullptr) return true;
+    if (skedlo::AskYesNo(this, plan::ClashQuestion(*holder), QStringLiteral("Время занято")))
+        return true;
+    DateTimePicker_Time->setFocus();
+    return false;
+}
+
 void TFormEditor::FinishWithCommunity(const TEditorInput& input, const TCommunityCheck& check) {
     if (!check.Accepted()) {
         skedlo::ShowMessage(this, check.message, skedlo::PromptIcon::Information);
         EditClubLink->setFocus();
         return;
     }
+    if (!ConfirmFreeMinute(input, check.id)) return;
     WriteRegString(QStringLiteral("ClubLink"), input.clubText);
     TCommunitySenders::Instance().Remember(check.id, input.fromGroup);
     TMyVKItems post = AssemblePost(input, check.id, options_.OPT_SaveAppDataFiles);

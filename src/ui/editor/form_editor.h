@@ -98,6 +98,9 @@ private:
     void AttachPhotos(const QStringList& files);
     // Queues the post once VK has answered about its community.
     void FinishWithCommunity(const TEditorInput& input, const TCommunityCheck& check);
+    // A minute that already holds a post of the community asks first; false when the user
+    // keeps the editor open to choose another.
+    bool ConfirmFreeMinute(const TEditorInput& input, const QString& clubId);
     void SwapAttaches(int a, int b);
 
     TMyPostHistory& queue_;

@@ -8,8 +8,10 @@
 #include "common/regional_format.h"
 #include "common/settings_store.h"
 #include "plan/calendar_layout.h"
+#include "plan/minute_clash.h"
 #include "plan/schedule_store.h"
 #include "publish/publication_engine.h"
+#include "ui/common/user_prompts.h"
 #include "ui/main/task_list_model.h"
 #include "ui/main/task_list_view.h"
 #include "ui/plan/calendar_view.h"
@@ -125,7 +127,20 @@ void TMainForm::ReloadPlan() {
 
 void TMainForm::MovePost(const QString& key, QDate day, QTime time) {
     if (RefuseWhileBusy(key, QStringLiteral("перенести её"))) return;
-    const QString refusal = engine_->Reschedule(key, day, time);
+    QString refusal = engine_->RescheduleRefusal(key, day, time);
+    // A move that would go asks first when the minute already holds a post of its community.
+    if (refusal.isEmpty()) {
+        const TMyVKItems& item = VKHistory->Item(VKHistory->GetID(key));
+        if (const TMyVKItems* holder =
+                plan::PostHoldingMinute(*VKHistory, item.ClubID, day, time, key)) {
+            engine_->Hold(key);  // nothing starts on it while the question is open
+            const bool yes = skedlo::AskYesNo(this, plan::ClashQuestion(*holder),
+                                              QStringLiteral("Время занято"));
+            engine_->Release(key);
+            if (!yes) return;
+        }
+        refusal = engine_->Reschedule(key, day, time);
+    }
     if (!refusal.isEmpty()) {
         statusBar()->showMessage(refusal, 8000);
         return;

@@ -236,39 +236,62 @@ void TCalendarView::PaintCard(QPainter& painter, const QRect& rect, const TPlanE
                               bool selected, QTime shownTime) const {
     if (rect.width() < 2 || rect.height() < 2) return;
     const int hue = plan::CommunityHue(entry.clubId);
-    const QColor fill = QColor::fromHsv(hue, entry.published ? 40 : 80, 250);
+    // The selected card is filled deeper as well as framed.
+    const QColor fill = QColor::fromHsv(hue, selected ? 120 : entry.published ? 40 : 80, 250);
     const QColor edge = QColor::fromHsv(hue, 190, 190);
-    // Only a card wide enough for words asks the queue for them.
-    const bool words = rect.width() > 40;
-    const TPlanCardText text =
-        textOf_ && (words || rect.width() > 28) ? textOf_(entry) : TPlanCardText();
+    // Only a card wide enough for words asks the queue for them; a narrower one is its
+    // community's colour alone (the legend names it).
+    const bool words = rect.width() > 32;
+    const TPlanCardText text = textOf_ && words ? textOf_(entry) : TPlanCardText();
+    // A narrow card gives the room of its state's icon and of its time to the community's
+    // name: the card's place already says the time, the tool tip the state.
+    const bool icon = rect.width() >= 72 || (words && text.community.isEmpty());
     painter.save();
     painter.setClipRect(rect);
     painter.fillRect(rect, fill);
     painter.fillRect(QRect(rect.left(), rect.top(), 4, rect.height()), edge);
     int x = rect.left() + 6;
-    if (rect.width() > 28) {
-        const QPixmap icon = TaskIconPixmap(text.icon, devicePixelRatioF());
-        painter.drawPixmap(QPoint(x, rect.top() + (std::min(rect.height(), 20) - 16) / 2), icon);
+    if (icon) {
+        const QPixmap pixmap = TaskIconPixmap(text.icon, devicePixelRatioF());
+        painter.drawPixmap(QPoint(x, rect.top() + (std::min(rect.height(), 20) - 16) / 2), pixmap);
         x += 19;
     }
     if (words) {
-        painter.setPen(palette().color(QPalette::Text));
+        // "10:00 Новости · first words": the community's short name comes before the words,
+        // so a narrow card still says whose it is.
         const QTime time = shownTime.isValid() ? shownTime : entry.post.time;
-        const QString line = time.toString(QStringLiteral("HH:mm")) + u' ' +
-                             (text.words.isEmpty() ? QStringLiteral("без текста") : text.words);
         const QRect textRect(x, rect.top(), rect.right() - x - 2, std::min(rect.height(), 20));
-        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                         painter.fontMetrics().elidedText(line, Qt::ElideRight, textRect.width()));
-        if (rect.height() >= 38) {
-            QFont small = painter.font();
-            small.setPointSizeF(small.pointSizeF() * 0.85);
-            painter.setFont(small);
-            painter.setPen(palette().color(QPalette::PlaceholderText));
-            const QRect second(rect.left() + 6, rect.top() + 19, rect.width() - 8, 16);
-            painter.drawText(
-                second, Qt::AlignVCenter | Qt::AlignLeft,
-                painter.fontMetrics().elidedText(text.community, Qt::ElideRight, second.width()));
+        const QFontMetrics metrics = painter.fontMetrics();
+        const QString timeText = time.toString(QStringLiteral("HH:mm")) + u' ';
+        QRect rest = textRect;
+        if (text.community.isEmpty() ||
+            textRect.width() >= metrics.horizontalAdvance(timeText) + 64) {
+            painter.setPen(palette().color(QPalette::Text));
+            painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                             metrics.elidedText(timeText, Qt::ElideRight, textRect.width()));
+            rest.setLeft(rest.left() + metrics.horizontalAdvance(timeText));
+        }
+        if (!text.community.isEmpty() && rest.width() > 8) {
+            QFont bold = painter.font();
+            bold.setBold(true);
+            painter.setFont(bold);
+            const QFontMetrics boldMetrics(bold);
+            // A roomy card keeps half of its line for the words.
+            const int room = std::min({boldMetrics.horizontalAdvance(text.community) + 1,
+                                       std::max(rest.width() / 2, 64), rest.width()});
+            const QString name = boldMetrics.elidedText(text.community, Qt::ElideRight, room);
+            painter.setPen(edge.darker(150));
+            painter.drawText(rest, Qt::AlignVCenter | Qt::AlignLeft, name);
+            rest.setLeft(rest.left() + boldMetrics.horizontalAdvance(name));
+            bold.setBold(false);
+            painter.setFont(bold);
+        }
+        if (rest.width() > 24) {
+            const QString line = (text.community.isEmpty() ? QString() : QStringLiteral(" · ")) +
+                                 (text.words.isEmpty() ? QStringLiteral("без текста") : text.words);
+            painter.setPen(palette().color(QPalette::Text));
+            painter.drawText(rest, Qt::AlignVCenter | Qt::AlignLeft,
+                             painter.fontMetrics().elidedText(line, Qt::ElideRight, rest.width()));
         }
     }
     painter.restore();

@@ -93,7 +93,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
-    // Paints a card: the community's colour, its state's icon, time and first words.
+    // Paints a card: the community's colour, its state's icon, time, the community's short name
+    // and first words.
     // `shownTime`: the time a dragged card would take; else its own.
     void PaintCard(QPainter& painter, const QRect& rect, const TPlanEntry& entry, bool selected,
                    QTime shownTime = {}) const;

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,10 +23,10 @@ namespace {
 
 const char16_t* const kDayNames[] = {u"Пн", u"Вт", u"Ср", u"Чт", u"Пт", u"Сб", u"Вс"};
 
-QString TimesText(const plan::TPostingSchedule& schedule) {
-    QStringList times;
-    for (const QTime& time : schedule.times) times << time.toString(QStringLiteral("HH:mm"));
-    return times.join(QStringLiteral(", "));
+QString TimesText(const std::vector<QTime>& times) {
+    QStringList words;
+    for (const QTime& time : times) words << time.toString(QStringLiteral("HH:mm"));
+    return words.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -69,6 +70,21 @@ TFormPostingSlots::TFormPostingSlots(const TMyPostHistory& queue, const TCommuni
         StoreDraft();
         ShowPreview();
     });
+    // A day that differs: its own line, used in place of the common times on that day.
+    auto* ownTimes = new QGridLayout;
+    for (int d = 0; d < 7; ++d) {
+        dayTimes_[d] = new QLineEdit(this);
+        dayTimes_[d]->setObjectName(QStringLiteral("SlotDayTimes%1").arg(d + 1));
+        dayTimes_[d]->setPlaceholderText(QStringLiteral("как для всех дней"));
+        auto* label = new QLabel(QString::fromUtf16(kDayNames[d]) + u':', this);
+        label->setBuddy(dayTimes_[d]);
+        ownTimes->addWidget(label, d, 0);
+        ownTimes->addWidget(dayTimes_[d], d, 1);
+        connect(dayTimes_[d], &QLineEdit::textEdited, this, [this] {
+            StoreDraft();
+            ShowPreview();
+        });
+    }
     preview_ = new QLabel(this);
     preview_->setObjectName(QStringLiteral("SlotPreview"));
     preview_->setWordWrap(true);
@@ -78,6 +94,8 @@ TFormPostingSlots::TFormPostingSlots(const TMyPostHistory& queue, const TCommuni
     auto* timesLabel = new QLabel(QStringLiteral("&Время:"), this);
     timesLabel->setBuddy(times_);
     form->addRow(timesLabel, times_);
+    form->addRow(new QLabel(QStringLiteral("Своё время дня (пусто — как для всех):"), this));
+    form->addRow(ownTimes);
     auto* right = new QVBoxLayout;
     right->addLayout(form);
     right->addWidget(preview_);
@@ -112,7 +130,7 @@ TFormPostingSlots::TFormPostingSlots(const TMyPostHistory& queue, const TCommuni
         current_ = list_->item(row)->data(Qt::UserRole).toString();
         ShowDraft();
     });
-    resize(720, 400);
+    resize(720, 560);
 
     // The queue's communities and the scheduled ones, each with the schedule it has.
     // The user's own communities first, then the queue's and the scheduled ones.
@@ -124,7 +142,11 @@ TFormPostingSlots::TFormPostingSlots(const TMyPostHistory& queue, const TCommuni
         if (!item.ClubID.isEmpty() && !ids.contains(item.ClubID)) ids << item.ClubID;
     for (const QString& id : ids) {
         const plan::TPostingSchedule schedule = plan::ScheduleOf(id);
-        drafts_.insert(id, {schedule.weekdays, TimesText(schedule)});
+        TDraft draft{schedule.weekdays, TimesText(schedule.times), {}};
+        for (int d = 1; d <= 7; ++d)
+            if (schedule.HasOwnTimes(d))
+                draft.dayTimes[size_t(d - 1)] = TimesText(schedule.dayTimes[size_t(d - 1)]);
+        drafts_.insert(id, draft);
         auto* item = new QListWidgetItem(Label(id), list_);
         item->setData(Qt::UserRole, id);
     }
@@ -173,9 +195,11 @@ void TFormPostingSlots::ShowDraft() {
     for (int d = 0; d < 7; ++d) {
         days_[d]->setEnabled(any);
         days_[d]->setChecked((draft.weekdays >> d) & 1u);
+        dayTimes_[d]->setText(draft.dayTimes[size_t(d)]);
     }
     times_->setEnabled(any);
     times_->setText(draft.times);
+    EnableDayTimes();
     showing_ = false;
     ShowPreview();
 }
@@ -186,11 +210,19 @@ void TFormPostingSlots::StoreDraft() {
     for (int d = 0; d < 7; ++d)
         if (days_[d]->isChecked()) draft.weekdays |= 1u << d;
     draft.times = times_->text();
+    for (int d = 0; d < 7; ++d) draft.dayTimes[size_t(d)] = dayTimes_[d]->text();
     drafts_.insert(current_, draft);
+    EnableDayTimes();
     for (int row = 0; row < list_->count(); ++row) {
         if (list_->item(row)->data(Qt::UserRole).toString() == current_)
             list_->item(row)->setText(Label(current_));
     }
+}
+
+void TFormPostingSlots::EnableDayTimes() {
+    // Only a ticked day has times of its own.
+    for (int d = 0; d < 7; ++d)
+        dayTimes_[d]->setEnabled(!current_.isEmpty() && days_[d]->isChecked());
 }
 
 void TFormPostingSlots::ShowPreview() {
@@ -200,8 +232,8 @@ void TFormPostingSlots::ShowPreview() {
     }
     const TDraft draft = drafts_.value(current_);
     QString error;
-    const plan::TPostingSchedule schedule{draft.weekdays,
-                                          plan::ParseSlotTimes(draft.times, &error)};
+    const plan::TPostingSchedule schedule =
+        plan::ParseSchedule(draft.weekdays, draft.times, draft.dayTimes, &error);
     if (!error.isEmpty()) return preview_->setText(error);
     if (schedule.IsEmpty()) {
         return preview_->setText(
@@ -222,13 +254,26 @@ void TFormPostingSlots::accept() {
     QHash<QString, plan::TPostingSchedule> schedules;
     for (auto it = drafts_.cbegin(); it != drafts_.cend(); ++it) {
         QString error;
-        const plan::TPostingSchedule schedule{it->weekdays,
-                                              plan::ParseSlotTimes(it->times, &error)};
+        const plan::TPostingSchedule schedule =
+            plan::ParseSchedule(it->weekdays, it->times, it->dayTimes, &error);
         if (!error.isEmpty()) {
             SelectCommunity(it.key());
             skedlo::ShowMessage(this, Label(it.key()) + QStringLiteral(": ") + error,
                                 skedlo::PromptIcon::Information);
-            times_->setFocus();
+            // The line that holds the bad time takes the focus.
+            auto reads = [](const QLineEdit* line) {
+                QString lineError;
+                plan::ParseSlotTimes(line->text(), &lineError);
+                return lineError.isEmpty();
+            };
+            QLineEdit* wrong = times_;
+            for (int d = 0; d < 7 && reads(times_); ++d) {
+                if (days_[d]->isChecked() && !reads(dayTimes_[d])) {
+                    wrong = dayTimes_[d];
+                    break;
+                }
+            }
+            wrong->setFocus();
             return;
         }
         if (schedule != plan::ScheduleOf(it.key())) schedules.insert(it.key(), schedule);

@@ -3,6 +3,9 @@
 #include "queue/post_history.h"
 #include "ui/main/post_status.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 std::vector<TPlanEntry> CollectPlanEntries(const TMyPostHistory& queue, const TTaskFilter& filter,
@@ -44,6 +47,32 @@ TPlanCardText PlanCardText(const TMyPostHistory& queue, const TPlanEntry& entry,
     text.icon = StatusIcon(status.look);
     text.status = status.Text();
     return text;
+}
+
+std::vector<TPlanLegendEntry> PlanLegend(const std::vector<TPlanEntry>& entries,
+                                         const TPlanCardTextOf& textOf) {
+    std::vector<TPlanLegendEntry> legend;
+    QSet<QString> seen;
+    for (const TPlanEntry& entry : entries) {
+        if (entry.clubId.isEmpty() || seen.contains(entry.clubId)) continue;
+        seen.insert(entry.clubId);
+        // One look at the queue per community: the names come with the cards' words.
+        const QString name = textOf ? textOf(entry).community : QString();
+        legend.push_back(
+            {entry.clubId, name.isEmpty() ? entry.clubId : name, plan::CommunityHue(entry.clubId)});
+    }
+    QHash<QString, int> uses;
+    for (const TPlanLegendEntry& community : legend) ++uses[community.name];
+    for (TPlanLegendEntry& community : legend) {
+        if (uses.value(community.name) > 1 && community.name != community.clubId)
+            community.name += QStringLiteral(" (") + community.clubId + u')';
+    }
+    std::sort(legend.begin(), legend.end(),
+              [](const TPlanLegendEntry& a, const TPlanLegendEntry& b) {
+                  const int order = QString::localeAwareCompare(a.name, b.name);
+                  return order != 0 ? order < 0 : a.clubId < b.clubId;
+              });
+    return legend;
 }
 
 std::vector<plan::TPlanPost> PlanPostsOf(const std::vector<TPlanEntry>& entries) {

@@ -40,5 +40,17 @@ TPlanCardText PlanCardText(const TMyPostHistory& queue, const TPlanEntry& entry,
                            const PublicationEngine& engine, const TOptions& options,
                            const TCommunityNameOf& nameOf);
 
+// A community in the calendar's legend: the colour its cards have and its name.
+struct TPlanLegendEntry {
+    QString clubId;
+    QString name;  // with the id when another community of the legend has the same name
+    int hue = 0;
+};
+
+// The communities of `entries`, each once, in the order of their names: what the cards'
+// colours stand for. `textOf` gives a community's name from one of its entries.
+std::vector<TPlanLegendEntry> PlanLegend(const std::vector<TPlanEntry>& entries,
+                                         const TPlanCardTextOf& textOf);
+
 // The posts of entries, in the same order, for the layout functions.
 std::vector<plan::TPlanPost> PlanPostsOf(const std::vector<TPlanEntry>& entries);

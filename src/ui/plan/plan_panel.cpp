@@ -44,6 +44,13 @@ TPlanPanel::TPlanPanel(QWidget* parent) : QWidget(parent) {
     header->addSpacing(8);
     header->addWidget(title_, 1);
     column->addLayout(header);
+    legendLabel_ = new QLabel(this);
+    legendLabel_->setObjectName(QStringLiteral("PlanLegend"));
+    legendLabel_->setTextFormat(Qt::RichText);
+    legendLabel_->setWordWrap(true);
+    legendLabel_->setContentsMargins(8, 0, 8, 4);
+    legendLabel_->hide();
+    column->addWidget(legendLabel_);
     stack_ = new QStackedWidget(this);
     week_ = new TWeekView(stack_);
     month_ = new TMonthView(stack_);
@@ -111,6 +118,7 @@ void TPlanPanel::SetEntries(std::vector<TPlanEntry> entries) {
     CurrentView()->SetEntries(entries_);
     otherStale_ = true;
     ShowTitle();
+    ShowLegend();
 }
 
 void TPlanPanel::SetOpenSlots(const TCalendarView::TOpenSlotsOf& slotsOf) {
@@ -118,6 +126,7 @@ void TPlanPanel::SetOpenSlots(const TCalendarView::TOpenSlotsOf& slotsOf) {
 }
 
 void TPlanPanel::SetCardText(const TPlanCardTextOf& textOf) {
+    textOf_ = textOf;
     week_->SetCardText(textOf);
     month_->SetCardText(textOf);
 }
@@ -136,4 +145,17 @@ QString TPlanPanel::Title() const {
 
 void TPlanPanel::ShowTitle() {
     title_->setText(CurrentView()->Title());
+}
+
+void TPlanPanel::ShowLegend() {
+    legend_ = PlanLegend(entries_, textOf_);
+    QStringList parts;
+    for (const TPlanLegendEntry& community : legend_) {
+        // The colour of the cards' edge, the one a card too narrow for words still shows.
+        parts << QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2")
+                     .arg(QColor::fromHsv(community.hue, 190, 190).name(),
+                          community.name.toHtmlEscaped().replace(u' ', QStringLiteral("&nbsp;")));
+    }
+    legendLabel_->setText(parts.join(QStringLiteral(" &nbsp; ")));
+    legendLabel_->setVisible(!legend_.empty());
 }

@@ -12,7 +12,8 @@ class TMonthView;
 class TWeekView;
 
 // The week and month views under a header: arrows that move by a week or a month, "Сегодня"
-// (Home) and what is shown. The views' requests come out as the panel's signals.
+// (Home), what is shown, and the legend of the communities' colours. The views' requests
+// come out as the panel's signals.
 class TPlanPanel : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,9 @@ public:
     bool SelectKey(const QString& key);
     QString SelectedKey() const;
     QString Title() const;
+    // What the cards' colours stand for: each community shown, its colour and its name.
+    const std::vector<TPlanLegendEntry>& LegendShown() const { return legend_; }
+    QLabel* Legend() const { return legendLabel_; }
 
 signals:
     void editRequested(const QString& key);
@@ -45,11 +49,15 @@ signals:
 private:
     void Wire(TCalendarView* view);
     void ShowTitle();
+    void ShowLegend();
 
     Kind kind_ = Kind::Week;
     std::vector<TPlanEntry> entries_;
     bool otherStale_ = false;  // the view not on screen still has older entries
     QLabel* title_ = nullptr;
+    QLabel* legendLabel_ = nullptr;
+    TPlanCardTextOf textOf_;
+    std::vector<TPlanLegendEntry> legend_;
     QToolButton* back_ = nullptr;
     QToolButton* ahead_ = nullptr;
     QStackedWidget* stack_ = nullptr;

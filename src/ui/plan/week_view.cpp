@@ -70,11 +70,10 @@ QRect TWeekView::ColumnRect(int day) const {
     return QRect(left, kHeaderHeight, right - left, viewport()->height() - kHeaderHeight);
 }
 
-QRect TWeekView::RectOf(const plan::TWeekCard& card, bool whole) const {
+QRect TWeekView::RectOf(const plan::TWeekCard& card) const {
     const QRect column = ColumnRect(card.day).adjusted(1, 0, -2, 0);
     const int top = YOfMinute(card.top);
     const int height = YOfMinute(card.bottom) - top - 1;
-    if (whole) return QRect(column.left(), top, column.width(), height);
     const double width = double(column.width()) / card.columns;
     const int left = column.left() + int(std::lround(card.column * width));
     const int right = column.left() + int(std::lround((card.column + 1) * width));
@@ -96,7 +95,7 @@ void TWeekView::scrollContentsBy(int, int) {
 
 QRect TWeekView::CardRect(const QString& key) const {
     for (const plan::TWeekCard& card : cards_) {
-        if (entries_[card.post].post.key == key) return RectOf(card, card.post == SelectedIndex());
+        if (entries_[card.post].post.key == key) return RectOf(card);
     }
     return {};
 }
@@ -107,15 +106,8 @@ TCalendarView::THit TWeekView::HitAt(const QPoint& point) const {
     const int day = std::clamp(int((point.x() - kGutterWidth) / DayWidth()), 0, 6);
     hit.day = FirstDay().addDays(day);
     hit.time = plan::TimeOfMinute(plan::SnapMinute(MinuteAtY(point.y())));
-    // The selected card lies over the others.
     for (const plan::TWeekCard& card : cards_) {
-        if (card.post == SelectedIndex() && RectOf(card, true).contains(point)) {
-            hit.entry = card.post;
-            return hit;
-        }
-    }
-    for (const plan::TWeekCard& card : cards_) {
-        if (RectOf(card, false).contains(point)) {
+        if (RectOf(card).contains(point)) {
             hit.entry = card.post;
             break;
         }
@@ -230,17 +222,9 @@ void TWeekView::paintEvent(QPaintEvent*) {
         painter.drawRect(place.adjusted(0, 0, -1, -1));
     }
 
-    // Cards, the selected one last and whole.
-    const plan::TWeekCard* selected = nullptr;
-    for (const plan::TWeekCard& card : cards_) {
-        if (card.post == SelectedIndex()) {
-            selected = &card;
-            continue;
-        }
-        PaintCard(painter, RectOf(card, false), entries_[card.post], false);
-    }
-    if (selected != nullptr)
-        PaintCard(painter, RectOf(*selected, true), entries_[selected->post], true);
+    // Cards, each in its own column of its group.
+    for (const plan::TWeekCard& card : cards_)
+        PaintCard(painter, RectOf(card), entries_[card.post], card.post == SelectedIndex());
 
     // Now: a red line across today.
     if (todayColumn >= 0 && todayColumn < 7) {

@@ -6,8 +6,8 @@
 
 // Seven day columns from Monday, the hours down the side, each post a card at its time. It
 // opens scrolled to the working day; today's column and the current time are marked. Cards
-// that overlap stand side by side; the selected one is drawn over its neighbours across the
-// whole column, so even a crowded hour shows it whole.
+// that overlap stand side by side, the selected one too: its frame shows the selection, and it
+// never covers a neighbour (the tool tip has what a narrow card cannot show).
 class TWeekView : public TCalendarView {
     Q_OBJECT
 public:
@@ -43,7 +43,7 @@ private:
     int YOfMinute(int minute) const;  // in the viewport, scrolled
     int MinuteAtY(int y) const;
     QRect ColumnRect(int day) const;  // the day's column below the header
-    QRect RectOf(const plan::TWeekCard& card, bool whole) const;
+    QRect RectOf(const plan::TWeekCard& card) const;
 
     std::vector<plan::TWeekCard> cards_;
     std::vector<plan::TOpenSlot> openSlots_;

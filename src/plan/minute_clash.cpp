@@ -1,0 +1,41 @@
+#include "plan/minute_clash.h"
+
+#include "common/community_names.h"
+#include "common/regional_format.h"
+#include "plan/posting_slots.h"
+#include "queue/post_history.h"
+
+namespace plan {
+
+bool HoldsMinuteOf(const TMyVKItems& item, const QString& clubId, const QString& except) {
+    return item.ClubID == clubId && item.UserDate.isValid() &&
+           (except.isEmpty() || item.IDx != except);
+}
+
+const TMyVKItems* PostHoldingMinute(const TMyPostHistory& queue, const QString& clubId, QDate day,
+                                    QTime time, const QString& except) {
+    if (clubId.isEmpty() || !day.isValid() || !time.isValid()) return nullptr;
+    const qint64 minute = MinuteKey(day, time);
+    for (const TMyVKItems& item : queue.Items()) {
+        if (HoldsMinuteOf(item, clubId, except) &&
+            MinuteKey(item.UserDate, item.UserTime) == minute)
+            return &item;
+    }
+    return nullptr;
+}
+
+QString ClashQuestion(const TMyVKItems& holder) {
+    const QString name = TCommunityNames::Instance().NameOf(holder.ClubID);
+    const QString community =
+        name.isEmpty() ? holder.ClubID : name + QStringLiteral(" (") + holder.ClubID + u')';
+    QString words = holder.UserMSG.simplified();
+    if (words.size() > 60) words = words.left(57) + QStringLiteral("…");
+    if (words.isEmpty()) words = QStringLiteral("без текста");
+    return QStringLiteral(
+               "В это время уже стоит запись этого сообщества:\n\nСообщество: %1\nВремя: %2\n"
+               "Текст: «%3»\n\nПоставить вторую запись на ту же минуту?")
+        .arg(community,
+             skedlo::FormatDateTimeForPeople(PlannedTime(holder), skedlo::SystemPatterns()), words);
+}
+
+}  // namespace plan
