@@ -51,6 +51,11 @@ QString TCommunityNames::NameOf(const QString& id) {
     return names_.value(id);
 }
 
+QHash<QString, QString> TCommunityNames::All() {
+    Load();
+    return names_;
+}
+
 void TCommunityNames::Remember(const QString& id, const QString& name) {
     Load();
     QString clean = name;

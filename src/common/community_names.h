@@ -12,6 +12,8 @@ public:
     static TCommunityNames& Instance();
 
     QString NameOf(const QString& id);
+    // Every name known, by community id.
+    QHash<QString, QString> All();
     // Stores a name (written to the file at once); an empty name changes nothing.
     void Remember(const QString& id, const QString& name);
     // Forgets what was read (tests switch data folders).
