@@ -204,7 +204,7 @@ TEST_F(DropTest, PostsGoFromTheChosenTimeAtTheChosenSpacing) {
                   skedlo::FormatDateTimeForPeople(first.addSecs(3600), skedlo::SystemPatterns()));
     // The community confirmed is offered next time, visibly.
     Drop({File("u.txt", "c")});
-    EXPECT_EQ(offeredClub, "123");
+    EXPECT_EQ(offeredClub, "Кофейня на углу");  // by the name VK gave
 }
 
 TEST_F(DropTest, ACommunityLinkIsTurnedIntoItsIdOncePerDrop) {
