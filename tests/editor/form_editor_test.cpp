@@ -595,6 +595,15 @@ TEST_F(EditorCommunityTest, KnownCommunitiesAreQueuedByIdAndUnknownOnesRefused) 
                     .contains("\"name\": \"Кофейня на углу\""));
 }
 
+// A name typed is the user's community of that name, never the community VK knows by a short
+// name spelt the same.
+TEST_F(EditorCommunityTest, ANameIsTheCommunityOfThatNameNotAShortNameOfAnother) {
+    EXPECT_EQ(Outcome("club_name"), "id 123");  // VK's short name, while no community bears it
+    TCommunityNames::Instance().Remember("777", "Club_Name");
+    EXPECT_EQ(Outcome("club_name"), "id 777");
+    EXPECT_EQ(standin->Requests("/method/groups.getById").size(), 2u);  // checked by its id
+}
+
 TEST_F(EditorCommunityTest, OfflineANumberIsTakenUncheckedAndAShortNameRefused) {
     standin->Stop();
     EXPECT_EQ(Outcome("456"), "id 456");
