@@ -32,7 +32,8 @@ std::vector<const TNamedCommunity*> Named(const std::vector<TNamedCommunity>& kn
 QString IdOfShownText(QString text, const std::vector<TNamedCommunity>& known) {
     static const QString editorMark = QStringLiteral(" (редактор)");
     if (text.endsWith(editorMark)) text.chop(editorMark.size());
-    static const QRegularExpression dotted(QStringLiteral("^(.+?) · (?:.* · )?([1-9][0-9]{0,17})$"));
+    static const QRegularExpression dotted(
+        QStringLiteral("^(.+?) · (?:.* · )?([1-9][0-9]{0,17})$"));
     static const QRegularExpression bracketed(QStringLiteral("^(.+?) \\(([1-9][0-9]{0,17})\\)$"));
     for (const QRegularExpression* form : {&dotted, &bracketed}) {
         const auto match = form->match(text);

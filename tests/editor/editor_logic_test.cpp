@@ -63,7 +63,7 @@ TEST(ReadCommunityTextTest, IdsLinksShortNamesAndNames) {
     struct Case {
         QString text;
         TTypedCommunity::Kind kind;
-        QString value;    // the id or what VK is asked about; for a refusal, its message begins so
+        QString value;  // the id or what VK is asked about; for a refusal, its message begins so
         bool byName = false;
     };
     const Case cases[] = {
@@ -112,7 +112,8 @@ TEST(KnownCommunitiesTest, TheUsersOwnFirstThenTheOtherNamesEachOnce) {
     TempHome home;
     TCommunityNames::Instance().Remember("900", "Архив");
     TCommunityNames::Instance().Remember("111", "Кошки");
-    usercommunities::Keep("1", {{"111", "Кошки", "cats_club", "admin"}, {"222", "Собаки", "", "editor"}},
+    usercommunities::Keep("1",
+                          {{"111", "Кошки", "cats_club", "admin"}, {"222", "Собаки", "", "editor"}},
                           QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
     QStringList seen;
     for (const TNamedCommunity& community : KnownCommunities())

@@ -1,7 +1,7 @@
 #include "ui/editor/form_editor.h"
 #include "common/community_names.h"
-#include "common/user_communities.h"
 #include "common/settings_store.h"
+#include "common/user_communities.h"
 #include "queue/post_history.h"
 #include "support/recording_prompts.h"
 #include "support/scoped_time_zone.h"
@@ -11,8 +11,8 @@
 #include "vkapi/standin_fixture.h"
 #include "vkapi/vk_client.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDateEdit>
@@ -617,14 +617,14 @@ TEST_F(EditorCommunityTest, OfflineANumberIsTakenUncheckedAndAShortNameRefused) 
 void Type(const QString& text) {
     for (const QChar c : text) {
         QTest::sendKeyEvent(QTest::Press, Focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, Focused(), Qt::Key_unknown, QString(c),
-                            Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, Focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 }
 
 // The user's communities, as VK listed them.
 void KeepCommunities() {
-    usercommunities::Keep("1", {{"111", "Кошки", "cats_club", "admin"}, {"222", "Собаки", "", "admin"}},
+    usercommunities::Keep("1",
+                          {{"111", "Кошки", "cats_club", "admin"}, {"222", "Собаки", "", "admin"}},
                           QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
 }
 
@@ -668,8 +668,9 @@ TEST_F(FormEditorTest, TheCommunityShowsByItsNameAndANameTypedIsThatCommunity) {
     Confirm(next);
     EXPECT_EQ(queue.Count(), 1);
     ASSERT_EQ(answers.messages.size(), 1);
-    EXPECT_TRUE(answers.messages[0].startsWith("Сообщество с названием «Пекарня» программе не "
-                                               "известно"));
+    EXPECT_TRUE(
+        answers.messages[0].startsWith("Сообщество с названием «Пекарня» программе не "
+                                       "известно"));
 }
 
 TEST_F(FormEditorTest, ThePickerShowsTheCommunityChosenByItsName) {
@@ -747,8 +748,9 @@ TEST_F(FormEditorTest, EveryControlShowsWhereTheFocusIs) {
         ASSERT_EQ(ring->Target(), control) << control->objectName().toStdString();
         const QRect area(control->mapTo(&editor, QPoint(0, 0)), control->size());
         EXPECT_TRUE(ring->geometry().contains(area)) << control->objectName().toStdString();
-        EXPECT_FALSE(ring->geometry().adjusted(2, 2, -2, -2).intersects(area.adjusted(1, 1, -1, -1)) &&
-                     ring->mask().contains(area.center() - ring->pos()))
+        EXPECT_FALSE(
+            ring->geometry().adjusted(2, 2, -2, -2).intersects(area.adjusted(1, 1, -1, -1)) &&
+            ring->mask().contains(area.center() - ring->pos()))
             << "the ring covers " << control->objectName().toStdString();
         // Painted, as the user sees the dialog.
         const QImage shot = editor.grab().toImage();

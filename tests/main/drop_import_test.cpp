@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDragEnterEvent>
@@ -18,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -73,7 +73,8 @@ QList<TDroppedPost> Posts(const QStringList& words) {
         if (!word.startsWith('=')) {
             posts.append({{}, {{"photo", word, {}, {}}}});
         } else if (word.contains('+')) {
-            posts.append({word.mid(1).section('+', 0, 0), {{"photo", word.section('+', 1), {}, {}}}});
+            posts.append(
+                {word.mid(1).section('+', 0, 0), {{"photo", word.section('+', 1), {}, {}}}});
         } else {
             posts.append({word.mid(1), {}});
         }
@@ -108,7 +109,8 @@ TEST(GatherImagesTest, ImagesMakePostsOfUpToTenEachWhereTheirFirstStood) {
     };
     for (const Case& c : cases) {
         QStringList posts;
-        for (const TDroppedPost& post : GatherImages(Posts(c.dropped), 10)) posts << Described(post);
+        for (const TDroppedPost& post : GatherImages(Posts(c.dropped), 10))
+            posts << Described(post);
         EXPECT_EQ(posts, c.posts) << c.dropped.join(' ').toStdString();
     }
 }
@@ -338,8 +340,9 @@ TEST_F(DropTest, TheCommunityIsShownAndTypedByItsName) {
     EXPECT_EQ(offeredClub, "Кофейня на углу");
     EXPECT_EQ(form->VKHistory->Count(), 1);
     ASSERT_EQ(answers.messages.size(), 1);
-    EXPECT_TRUE(answers.messages[0].startsWith("Сообщество с названием «Пекарня» программе не "
-                                               "известно"))
+    EXPECT_TRUE(
+        answers.messages[0].startsWith("Сообщество с названием «Пекарня» программе не "
+                                       "известно"))
         << answers.messages[0].toStdString();
 }
 

@@ -96,17 +96,19 @@ TEST_F(MnemonicTextsTest, NoWindowShowsAnAmpersandOfAMnemonic) {
     TFormAbout about(&form);
     TFormUpdates updates(&form);
     TFormWorkLog workLog(form.WorkLog(), &form);
-    TFormPostingSlots schedule(queue, [](const QString&) { return QString(); }, &form);
+    TFormPostingSlots schedule(
+        queue, [](const QString&) { return QString(); }, &form);
     TFormAppId appId(&form);
     const TCrypter crypter{QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop"),
                            QStringLiteral("!;,")};
     SignInSecrets secrets{crypter};
     TFormLogin login(session, secrets);
     const std::pair<const char*, QWidget*> windows[] = {
-        {"main window", &form}, {"editor", &editor},       {"drop", &drop},
-        {"settings", &settings}, {"about", &about},         {"updates", &updates},
-        {"work log", &workLog},  {"posting slots", &schedule}, {"application", &appId},
-        {"sign-in", &login}};
+        {"main window", &form},  {"editor", &editor},
+        {"drop", &drop},         {"settings", &settings},
+        {"about", &about},       {"updates", &updates},
+        {"work log", &workLog},  {"posting slots", &schedule},
+        {"application", &appId}, {"sign-in", &login}};
     for (const auto& [name, window] : windows) {
         // The main window's walk reaches its dialogs too: each is looked at once, alone.
         QStringList wrong = Wrong(window);

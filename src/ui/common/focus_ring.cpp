@@ -60,8 +60,7 @@ void TFocusRing::Place() {
     setGeometry(around);
     // Only the ring itself is part of the widget: whatever lies inside it stays untouched.
     const QRect outer = rect();
-    setMask(QRegion(outer).subtracted(
-        QRegion(outer.adjusted(kWidth, kWidth, -kWidth, -kWidth))));
+    setMask(QRegion(outer).subtracted(QRegion(outer.adjusted(kWidth, kWidth, -kWidth, -kWidth))));
     raise();
     show();
     update();

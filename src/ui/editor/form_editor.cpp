@@ -298,8 +298,7 @@ void TFormEditor::NextFreeSlotClick() {
             schedule, plan::TakenMinutesOf(queue_, id, EditorMode ? EditIDx : QString()),
             skedlo::Now());
         const QString name = TCommunityNames::Instance().NameOf(id);
-        const QString community =
-            name.isEmpty() ? id : QStringLiteral("«%1» (%2)").arg(name, id);
+        const QString community = name.isEmpty() ? id : QStringLiteral("«%1» (%2)").arg(name, id);
         if (schedule.IsEmpty()) {
             problem = QStringLiteral(
                           "У сообщества %1 нет расписания публикаций: задайте его в "

@@ -61,7 +61,7 @@ public:
     QTimeEdit* FirstTimeOfDay = nullptr;
     QComboBox* Spacing = nullptr;
     QCheckBox* ImagesInOnePost = nullptr;  // offered for two images or more
-    QLabel* ImagesNote = nullptr;           // how many posts the images make
+    QLabel* ImagesNote = nullptr;          // how many posts the images make
     QPushButton* BtnOk = nullptr;
 
 private:
