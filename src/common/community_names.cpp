@@ -61,6 +61,11 @@ QString TCommunityNames::ShownName(const QString& id) {
     return name;
 }
 
+QHash<QString, QString> TCommunityNames::All() {
+    Load();
+    return names_;
+}
+
 void TCommunityNames::Remember(const QString& id, const QString& name) {
     Load();
     QString clean = name;

@@ -15,6 +15,8 @@ public:
     // How a person is shown the community: its name; with its id where another known
     // community has the same name; "сообщество <id>" while no name is known.
     QString ShownName(const QString& id);
+    // Every name known, by community id.
+    QHash<QString, QString> All();
     // Stores a name (written to the file at once); an empty name changes nothing.
     void Remember(const QString& id, const QString& name);
     // Forgets what was read (tests switch data folders).

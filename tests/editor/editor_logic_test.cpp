@@ -1,4 +1,7 @@
 #include "ui/editor/editor_logic.h"
+#include "common/community_names.h"
+#include "common/community_text.h"
+#include "common/user_communities.h"
 #include "vkapi/standin_fixture.h"
 
 #include <QFileInfo>
@@ -27,6 +30,95 @@ TEST(CheckEditorInputTest, NeedsACommunityAndSomeContent) {
               QStringLiteral("Не указан контент для добавления (текст или изображения)"));
     input.attaches = {{"photo", "/a.jpg", "", ""}};
     EXPECT_EQ(CheckEditorInput(input), QString());
+}
+
+// The communities of the tables below: two of the user's, and three known from other posts,
+// two of them of one name.
+const std::vector<TNamedCommunity> kKnown = {{"111", "Кошки", "cats_club"},
+                                             {"222", "Собаки", ""},
+                                             {"333", "Новости", ""},
+                                             {"444", "новости", ""},
+                                             {"555", "Cats", ""}};
+
+TEST(CommunityFieldTextTest, ANameWithTheIdOnlyWhereTwoShareIt) {
+    EXPECT_EQ(CommunityFieldText("111", kKnown), "Кошки");
+    EXPECT_EQ(CommunityFieldText("333", kKnown), "Новости · 333");
+    EXPECT_EQ(CommunityFieldText("444", kKnown), "новости · 444");
+    EXPECT_EQ(CommunityFieldText("999", kKnown), "999");  // no name known
+    EXPECT_EQ(CommunityFieldText("", kKnown), "");
+    // What the field shows reads back as that community, and is kept as its id.
+    for (const TNamedCommunity& community : kKnown) {
+        const QString shown = CommunityFieldText(community.id, kKnown);
+        const TTypedCommunity typed = ReadCommunityText(shown, kKnown, "vk.com");
+        EXPECT_EQ(typed.kind, TTypedCommunity::Id) << shown.toStdString();
+        EXPECT_EQ(typed.value, community.id) << shown.toStdString();
+        EXPECT_EQ(CommunityTextToKeep(shown, typed), community.id) << shown.toStdString();
+    }
+}
+
+TEST(ReadCommunityTextTest, IdsLinksShortNamesAndNames) {
+    constexpr auto Id = TTypedCommunity::Id;
+    constexpr auto AskVK = TTypedCommunity::AskVK;
+    constexpr auto Refused = TTypedCommunity::Refused;
+    struct Case {
+        QString text;
+        TTypedCommunity::Kind kind;
+        QString value;  // the id or what VK is asked about; for a refusal, its message begins so
+        bool byName = false;
+    };
+    const Case cases[] = {
+        {"111", Id, "111"},
+        {"-111", Id, "111"},
+        {"club111", Id, "111"},
+        {"https://vk.com/club111", Id, "111"},
+        {"999", Id, "999"},  // an id needs no name
+        {"кошки", Id, "111", true},
+        {"  КОШКИ ", Id, "111", true},
+        {"Кошки · 111", Id, "111", true},
+        {"Кошки (111)", Id, "111", true},
+        {"Кошки · cats_club · 111 (редактор)", Id, "111", true},  // a line of the picker
+        {"Новости · 444", Id, "444", true},
+        // A name, not the short name VK might give to someone else's community.
+        {"cats", Id, "555", true},
+        {"cats_club", Id, "111"},  // the user's short name for his community
+        {"https://vk.com/cats_club", Id, "111"},
+        {"somebody", AskVK, "somebody"},
+        {"https://vk.com/somebody", AskVK, "https://vk.com/somebody"},
+        {"Новости", Refused, "Сообществ с названием «Новости» несколько (ID 333, 444)"},
+        {"Собаки · 111", Refused, "Сообщество с названием «Собаки · 111» программе не известно"},
+        {"Пекарня", Refused, "Сообщество с названием «Пекарня» программе не известно"},
+        {"https://example.org/x", Refused, "Сообщество указано неверно"},
+        {"  ", Refused, "Укажите сообщество"},
+    };
+    for (const Case& c : cases) {
+        const TTypedCommunity typed = ReadCommunityText(c.text, kKnown, "vk.com");
+        EXPECT_EQ(typed.kind, c.kind) << c.text.toStdString();
+        if (c.kind == Refused) {
+            EXPECT_TRUE(typed.message.startsWith(c.value)) << typed.message.toStdString();
+        } else {
+            EXPECT_EQ(typed.value, c.value) << c.text.toStdString();
+            EXPECT_EQ(typed.byName, c.byName) << c.text.toStdString();
+        }
+    }
+    // A name is kept as its id; an id or a link as typed.
+    EXPECT_EQ(CommunityTextToKeep(" кошки ", ReadCommunityText(" кошки ", kKnown, "vk.com")),
+              "111");
+    EXPECT_EQ(CommunityTextToKeep(" https://vk.com/cats_club ",
+                                  ReadCommunityText("https://vk.com/cats_club", kKnown, "vk.com")),
+              "https://vk.com/cats_club");
+}
+
+TEST(KnownCommunitiesTest, TheUsersOwnFirstThenTheOtherNamesEachOnce) {
+    TempHome home;
+    TCommunityNames::Instance().Remember("900", "Архив");
+    TCommunityNames::Instance().Remember("111", "Кошки");
+    usercommunities::Keep("1",
+                          {{"111", "Кошки", "cats_club", "admin"}, {"222", "Собаки", "", "editor"}},
+                          QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
+    QStringList seen;
+    for (const TNamedCommunity& community : KnownCommunities())
+        seen << community.id + " " + community.name + " " + community.screenName;
+    EXPECT_EQ(seen, (QStringList{"111 Кошки cats_club", "222 Собаки ", "900 Архив "}));
 }
 
 class ClubLinkTest : public StandinTest {};

@@ -1,16 +1,20 @@
 #include "ui/editor/form_editor.h"
 #include "common/community_names.h"
 #include "common/settings_store.h"
+#include "common/user_communities.h"
 #include "queue/post_history.h"
 #include "support/recording_prompts.h"
 #include "support/scoped_time_zone.h"
 #include "support/temp_home.h"
+#include "ui/common/focus_ring.h"
 #include "ui/editor/editor_logic.h"
 #include "vkapi/standin_fixture.h"
 #include "vkapi/vk_client.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -591,12 +595,174 @@ TEST_F(EditorCommunityTest, KnownCommunitiesAreQueuedByIdAndUnknownOnesRefused) 
                     .contains("\"name\": \"Кофейня на углу\""));
 }
 
+// A name typed is the user's community of that name, never the community VK knows by a short
+// name spelt the same.
+TEST_F(EditorCommunityTest, ANameIsTheCommunityOfThatNameNotAShortNameOfAnother) {
+    EXPECT_EQ(Outcome("club_name"), "id 123");  // VK's short name, while no community bears it
+    TCommunityNames::Instance().Remember("777", "Club_Name");
+    EXPECT_EQ(Outcome("club_name"), "id 777");
+    EXPECT_EQ(standin->Requests("/method/groups.getById").size(), 2u);  // checked by its id
+}
+
 TEST_F(EditorCommunityTest, OfflineANumberIsTakenUncheckedAndAShortNameRefused) {
     standin->Stop();
     EXPECT_EQ(Outcome("456"), "id 456");
     EXPECT_TRUE(Outcome("club_name").startsWith("Не удалось проверить сообщество «club_name»"));
     client.AccessToken.clear();  // signed out: the same
     EXPECT_EQ(Outcome("club457"), "id 457");
+}
+
+// Types text of any letters where the keyboard focus is, one key at a time (QTest's own
+// typing knows only Latin letters).
+void Type(const QString& text) {
+    for (const QChar c : text) {
+        QTest::sendKeyEvent(QTest::Press, Focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, Focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// The user's communities, as VK listed them.
+void KeepCommunities() {
+    usercommunities::Keep("1",
+                          {{"111", "Кошки", "cats_club", "admin"}, {"222", "Собаки", "", "admin"}},
+                          QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
+}
+
+// A bare number in the community field was taken for anything but the community the post
+// goes to: the user typed the community he meant (straight on, where the text has the cursor)
+// and his words went into a post of the community that number was. The field shows the name;
+// a name typed there is that community.
+TEST_F(FormEditorTest, TheCommunityShowsByItsNameAndANameTypedIsThatCommunity) {
+    KeepCommunities();
+    WriteRegString("ClubLink", "111");
+    {
+        TFormEditor editor(queue, options, client);
+        ShowActive(editor);
+        EXPECT_EQ(editor.EditClubLink->text(), "Кошки");
+        EXPECT_EQ(editor.TypedCommunity().value, "111");
+        EXPECT_FALSE(editor.HasChanges());
+        ASSERT_EQ(Focused(), editor.MemoText);
+        // Back to the community, which Shift+Tab selects whole, and the other one by name.
+        QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(Focused(), editor.EditClubLink);
+        Type("собаки");
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        ASSERT_EQ(Focused(), editor.MemoText) << Focused()->objectName().toStdString();
+        Type("Прогулка");
+        QTest::keyClick(Focused(), Qt::Key_Return, Qt::ControlModifier);
+        WaitForCheck(editor);
+        ASSERT_EQ(queue.Count(), 1) << answers.messages.join('\n').toStdString();
+        EXPECT_EQ(queue.Item(0).ClubID, "222");
+        EXPECT_EQ(queue.Item(0).UserMSG, "Прогулка");
+        EXPECT_EQ(ReadRegString("ClubLink"), "222");  // a name is no lasting reference
+    }
+    // The next post starts there, by name; a post opened shows its own community so.
+    TFormEditor next(queue, options, client);
+    EXPECT_EQ(next.EditClubLink->text(), "Собаки");
+    TMyVKItems cats = queue.Item(0);
+    cats.ClubID = "111";
+    next.EditPost(cats);
+    EXPECT_EQ(next.EditClubLink->text(), "Кошки");
+    // A name the program does not know is refused, and nothing is queued.
+    next.EditClubLink->setText("Пекарня");
+    Confirm(next);
+    EXPECT_EQ(queue.Count(), 1);
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(
+        answers.messages[0].startsWith("Сообщество с названием «Пекарня» программе не "
+                                       "известно"));
+}
+
+TEST_F(FormEditorTest, ThePickerShowsTheCommunityChosenByItsName) {
+    KeepCommunities();
+    TFormEditor editor(queue, options, client);
+    ShowActive(editor);
+    ASSERT_EQ(Focused(), editor.EditClubLink);
+    Type("соб");
+    QCompleter* picker = editor.EditClubLink->completer();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->popup()->isVisible());
+    QTest::keyClick(picker->popup(), Qt::Key_Down);
+    QTest::keyClick(picker->popup(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(editor.EditClubLink->text(), "Собаки");
+    EXPECT_EQ(editor.TypedCommunity().value, "222");
+}
+
+TEST_F(FormEditorTest, ThePhotoListCountsItsPhotosOfVKsTen) {
+    TFormEditor editor(queue, options, client);
+    EXPECT_EQ(editor.AttachCounter->text(), "0 из 10");
+    answers.openFiles = {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"};
+    editor.PI_AddImageClick();
+    EXPECT_EQ(editor.AttachCounter->text(), "3 из 10");
+    editor.ListBoxFiles->setCurrentRow(1);
+    editor.BtnDelClick();
+    EXPECT_EQ(editor.AttachCounter->text(), "2 из 10");
+    // A post that came with more shows it, in red.
+    TMyVKItems item;
+    item.ClubID = "5";
+    item.UserAttach = TVKAttachesArr(11, {"photo", "/p/a.jpg", "", ""});
+    item.UserAttach.append({"audio", "", "audio1_2", "песня"});  // VK does not count it
+    editor.EditPost(item);
+    EXPECT_EQ(editor.AttachCounter->text(), "11 из 10");
+    EXPECT_TRUE(editor.AttachCounter->styleSheet().contains("c62828"));
+}
+
+// Tab moves on from the text; the photo list took what was typed next as a search among its
+// lines and showed nothing of it.
+TEST_F(FormEditorTest, WhatIsTypedAfterTabIntoThePhotoListGoesOnIntoTheText) {
+    WriteRegString("ClubLink", "123");
+    TFormEditor editor(queue, options, client);
+    answers.openFiles = {"/p/a.jpg", "/p/b.jpg"};
+    editor.PI_AddImageClick();
+    ShowActive(editor);
+    ASSERT_EQ(Focused(), editor.MemoText);
+    Type("Первая строка");
+    QTest::keyClick(Focused(), Qt::Key_Tab);
+    ASSERT_EQ(Focused(), editor.ListBoxFiles);
+    Type(" и ещё");
+    EXPECT_EQ(editor.MemoText->toPlainText(), "Первая строка и ещё");
+    EXPECT_EQ(Focused(), editor.MemoText);
+    // In the list its own keys work: arrows choose a photo, Delete removes it.
+    QTest::keyClick(Focused(), Qt::Key_Tab);
+    ASSERT_EQ(Focused(), editor.ListBoxFiles);
+    editor.ListBoxFiles->setCurrentRow(0);
+    QTest::keyClick(Focused(), Qt::Key_Down);
+    QTest::keyClick(Focused(), Qt::Key_Delete);
+    ASSERT_EQ(editor.Attaches().size(), 1);
+    EXPECT_EQ(editor.Attaches()[0].FileName, "/p/a.jpg");
+    EXPECT_EQ(editor.AttachCounter->text(), "1 из 10");
+    EXPECT_EQ(editor.MemoText->toPlainText(), "Первая строка и ещё");
+}
+
+TEST_F(FormEditorTest, EveryControlShowsWhereTheFocusIs) {
+    TFormEditor editor(queue, options, client);
+    ShowActive(editor);
+    auto* ring = editor.findChild<TFocusRing*>();
+    ASSERT_NE(ring, nullptr);
+    const QColor highlight = editor.palette().color(QPalette::Active, QPalette::Highlight);
+    editor.EditClubLink->setFocus();
+    QStringList ringed;
+    for (int i = 0; i < 20 && (i == 0 || Focused() != editor.EditClubLink); ++i) {
+        QWidget* control = Focused();
+        ASSERT_EQ(ring->Target(), control) << control->objectName().toStdString();
+        const QRect area(control->mapTo(&editor, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(ring->geometry().contains(area)) << control->objectName().toStdString();
+        EXPECT_FALSE(
+            ring->geometry().adjusted(2, 2, -2, -2).intersects(area.adjusted(1, 1, -1, -1)) &&
+            ring->mask().contains(area.center() - ring->pos()))
+            << "the ring covers " << control->objectName().toStdString();
+        // Painted, as the user sees the dialog.
+        const QImage shot = editor.grab().toImage();
+        EXPECT_EQ(QColor(shot.pixel(ring->x(), ring->y() + ring->height() / 2)), highlight)
+            << control->objectName().toStdString();
+        ringed << control->objectName();
+        QTest::keyClick(control, Qt::Key_Tab);
+    }
+    EXPECT_EQ(ringed.size(), 16) << ringed.join(' ').toStdString();
+    // Outside the dialog's controls there is no ring.
+    editor.setFocus();
+    EXPECT_EQ(ring->Target(), nullptr);
 }
 
 }  // namespace

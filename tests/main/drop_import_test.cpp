@@ -1,6 +1,7 @@
 #include "ui/main/drop_import.h"
 
 #include "common/clock.h"
+#include "common/community_names.h"
 #include "common/settings_store.h"
 #include "support/recording_prompts.h"
 #include "ui/main/form_drop_import.h"
@@ -8,6 +9,7 @@
 #include "vkapi/standin_fixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDragEnterEvent>
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -51,6 +54,65 @@ TEST(DroppedPostSummaryTest, FirstLineWithTextAndPhotoCount) {
     EXPECT_EQ(DroppedPostSummary({"\r\n  \r\n  Заголовок  \r\nтекст", {}}), "Заголовок");
     EXPECT_EQ(DroppedPostSummary({{}, {{"photo", "/a.jpg", {}, {}}}}), "(без текста) · фото: 1");
     EXPECT_EQ(DroppedPostSummary({QString(80, u'я'), {}}), QString(67, u'я') + "…");
+}
+
+// A post of the table: its text, or the names of its photos ("a b c").
+QString Described(const TDroppedPost& post) {
+    if (!post.text.isEmpty())
+        return post.attaches.isEmpty() ? post.text : post.text + " +" + post.attaches[0].FileName;
+    QStringList names;
+    for (const TVKAttaches& attach : post.attaches) names << attach.FileName;
+    return names.join(' ');
+}
+
+// Posts as the table writes them: "=text" a text post, "=text+p" a text with a photo, any
+// other word a dropped image of that name.
+QList<TDroppedPost> Posts(const QStringList& words) {
+    QList<TDroppedPost> posts;
+    for (const QString& word : words) {
+        if (!word.startsWith('=')) {
+            posts.append({{}, {{"photo", word, {}, {}}}});
+        } else if (word.contains('+')) {
+            posts.append(
+                {word.mid(1).section('+', 0, 0), {{"photo", word.section('+', 1), {}, {}}}});
+        } else {
+            posts.append({word.mid(1), {}});
+        }
+    }
+    return posts;
+}
+
+QStringList Numbered(int from, int to) {
+    QStringList names;
+    for (int i = from; i <= to; ++i) names << QString::number(i);
+    return names;
+}
+
+TEST(GatherImagesTest, ImagesMakePostsOfUpToTenEachWhereTheirFirstStood) {
+    struct Case {
+        QStringList dropped;
+        QStringList posts;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"=a", "=b"}, {"a", "b"}},
+        {{"1"}, {"1"}},
+        {{"1", "2", "3"}, {"1 2 3"}},
+        {Numbered(1, 10), {Numbered(1, 10).join(' ')}},
+        {Numbered(1, 11), {Numbered(1, 10).join(' '), "11"}},
+        {Numbered(1, 23), {Numbered(1, 10).join(' '), Numbered(11, 20).join(' '), "21 22 23"}},
+        {{"1", "=a", "2", "3"}, {"1 2 3", "a"}},
+        {QStringList{"=a"} + Numbered(1, 5) + QStringList{"=b"} + Numbered(6, 12),
+         {"a", Numbered(1, 10).join(' '), "b", "11 12"}},
+        // A text with a photo is a text post: its photo stays with it.
+        {{"1", "=a+p", "2"}, {"1 2", "a +p"}},
+    };
+    for (const Case& c : cases) {
+        QStringList posts;
+        for (const TDroppedPost& post : GatherImages(Posts(c.dropped), 10))
+            posts << Described(post);
+        EXPECT_EQ(posts, c.posts) << c.dropped.join(' ').toStdString();
+    }
 }
 
 TEST(KindOfDroppedFileTest, ByExtensionInAnyCase) {
@@ -204,7 +266,7 @@ TEST_F(DropTest, PostsGoFromTheChosenTimeAtTheChosenSpacing) {
                   skedlo::FormatDateTimeForPeople(first.addSecs(3600), skedlo::SystemPatterns()));
     // The community confirmed is offered next time, visibly.
     Drop({File("u.txt", "c")});
-    EXPECT_EQ(offeredClub, "123");
+    EXPECT_EQ(offeredClub, "Кофейня на углу");  // by the name VK gave
 }
 
 TEST_F(DropTest, ACommunityLinkIsTurnedIntoItsIdOncePerDrop) {
@@ -215,6 +277,73 @@ TEST_F(DropTest, ACommunityLinkIsTurnedIntoItsIdOncePerDrop) {
     EXPECT_EQ(standin->Requests("/method/groups.getById").size(), 1u);
     // Each import is in the queue file at once.
     EXPECT_EQ(ReadFileBytes(home.DataDir() + "history.dat").count("State_S:pending:State_E"), 3);
+}
+
+TEST_F(DropTest, AllImagesMayGoIntoPostsOfTenPhotos) {
+    QStringList images;
+    for (int i = 1; i <= 12; ++i) {
+        images << File(QString("p%1.png").arg(i), {});
+        ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(images.last(), "PNG"));
+    }
+    QStringList gathered;
+    bool noteShown = false;
+    QString note;
+    Drop(images + QStringList{File("t.txt", "текст")}, [&](TFormDropImport& dialog) {
+        EXPECT_FALSE(dialog.ImagesInOnePost->isHidden());
+        EXPECT_EQ(dialog.PostList->count(), 13);
+        dialog.ImagesInOnePost->click();
+        for (int i = 0; i < dialog.PostList->count(); ++i)
+            gathered << dialog.PostList->item(i)->text();
+        noteShown = !dialog.ImagesNote->isHidden();
+        note = dialog.ImagesNote->text();
+        Accept("123")(dialog);
+    });
+    EXPECT_EQ(gathered,
+              (QStringList{"(без текста) · фото: 10", "(без текста) · фото: 2", "текст"}));
+    EXPECT_TRUE(noteShown);
+    EXPECT_EQ(note,
+              "Изображений 12, а ВКонтакте принимает в записи не больше 10: получится 2 записи "
+              "по 10 изображений, в последней — 2");
+    ASSERT_EQ(form->VKHistory->Count(), 3);
+    ASSERT_EQ(form->VKHistory->Item(0).UserAttach.size(), 10);
+    EXPECT_EQ(form->VKHistory->Item(0).UserAttach[9].FileName, images[9]);
+    ASSERT_EQ(form->VKHistory->Item(1).UserAttach.size(), 2);
+    EXPECT_EQ(form->VKHistory->Item(1).UserAttach[1].FileName, images[11]);
+    EXPECT_EQ(form->VKHistory->Item(2).UserMSG, "текст");
+
+    // One image has nothing to gather.
+    bool offered = true;
+    Drop({images[0]}, [&](TFormDropImport& dialog) {
+        offered = !dialog.ImagesInOnePost->isHidden();
+        dialog.reject();
+    });
+    EXPECT_FALSE(offered);
+}
+
+TEST_F(DropTest, TheCommunityIsShownAndTypedByItsName) {
+    TCommunityNames::Instance().Remember("123", "Кофейня на углу");
+    TCommunityNames::Instance().Remember("456", "Булочная");
+    WriteRegString("ClubLink", "456");
+    Drop({File("a.txt", "one")}, Accept("кофейня на углу"));
+    EXPECT_EQ(offeredClub, "Булочная");
+    ASSERT_EQ(form->VKHistory->Count(), 1);
+    EXPECT_EQ(form->VKHistory->Item(0).ClubID, "123");
+    EXPECT_EQ(ReadRegString("ClubLink"), "123");  // the id: a name may change
+    // A name the program does not know gets a message, and the dialog stays.
+    Drop({File("b.txt", "two")}, [](TFormDropImport& dialog) {
+        dialog.EditClub->setText("Пекарня");
+        dialog.OkClick();
+        EXPECT_FALSE(dialog.IsChecking());
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.reject();
+    });
+    EXPECT_EQ(offeredClub, "Кофейня на углу");
+    EXPECT_EQ(form->VKHistory->Count(), 1);
+    ASSERT_EQ(answers.messages.size(), 1);
+    EXPECT_TRUE(
+        answers.messages[0].startsWith("Сообщество с названием «Пекарня» программе не "
+                                       "известно"))
+        << answers.messages[0].toStdString();
 }
 
 TEST_F(DropTest, ACommunityVKDoesNotKnowImportsNothing) {

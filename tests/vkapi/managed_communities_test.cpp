@@ -98,7 +98,7 @@ TEST_F(ManagedCommunitiesTest, EachAccountHasItsListAndTheEditorOffersTheCurrent
     EXPECT_FALSE(usercommunities::NeedsRefresh(QDateTime::currentDateTime()));
     EXPECT_TRUE(usercommunities::NeedsRefresh(QDateTime::currentDateTime().addDays(1)));
 
-    // The editor's field offers them by any part of the name; choosing puts the id there.
+    // The editor's field offers them by any part of the name; choosing shows it by its name.
     QLineEdit field;
     QCompleter* picker = AttachCommunityPicker(&field);
     ASSERT_NE(picker, nullptr);
@@ -107,7 +107,7 @@ TEST_F(ManagedCommunitiesTest, EachAccountHasItsListAndTheEditorOffersTheCurrent
     EXPECT_TRUE(picker->currentCompletion().contains("456"));
     emit picker->activated(picker->completionModel()->index(0, 0));
     QApplication::processEvents();
-    EXPECT_EQ(field.text(), "456");
+    EXPECT_EQ(field.text(), "Городские новости");
     picker->setCompletionPrefix("coffee");
     EXPECT_EQ(picker->completionCount(), 1);
 

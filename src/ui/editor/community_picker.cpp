@@ -1,5 +1,6 @@
 #include "ui/editor/community_picker.h"
 
+#include "common/community_text.h"
 #include "common/user_communities.h"
 
 #include <QAbstractItemView>
@@ -41,12 +42,14 @@ QCompleter* AttachCommunityPicker(QLineEdit* field) {
     // Names are longer than the field: the list is as wide as they need.
     completer->popup()->setMinimumWidth(380);
     field->setCompleter(completer);
-    // The field gets the chosen community's id, once the completer has put its line there.
+    // The field shows the chosen community by its name, as everywhere (the editor reads the
+    // id back from it), once the completer has put its line there.
     QObject::connect(completer, qOverload<const QModelIndex&>(&QCompleter::activated), field,
                      [field](const QModelIndex& index) {
                          const QString id = index.data(kIdRole).toString();
                          QTimer::singleShot(0, field, [field, id] {
-                             if (!id.isEmpty()) field->setText(id);
+                             if (!id.isEmpty())
+                                 field->setText(CommunityFieldText(id, KnownCommunities()));
                          });
                      });
     return completer;

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/community_names.h"
 #include "common/community_senders.h"
+#include "common/community_text.h"
 #include "common/options.h"
 #include "common/product_config.h"
 #include "common/regional_format.h"
@@ -11,11 +12,11 @@
 #include "plan/schedule_store.h"
 #include "publish/community_check.h"
 #include "queue/post_history.h"
+#include "ui/common/focus_ring.h"
 #include "ui/common/user_prompts.h"
 #include "ui/editor/community_picker.h"
 #include "ui/editor/editor_logic.h"
 #include "ui/editor/field_typing.h"
-#include "vkapi/community_ref.h"
 #include "vkapi/photo_check.h"
 #include "vkapi/vk_client.h"
 
@@ -28,6 +29,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,6 +44,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,11 +69,10 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
 
     EditClubLink = new QLineEdit(this);
     EditClubLink->setObjectName(QStringLiteral("EditClubLink"));
-    EditClubLink->setPlaceholderText(QStringLiteral("ID сообщества"));
+    EditClubLink->setPlaceholderText(
+        QStringLiteral("Название, короткое имя, ссылка или ID сообщества"));
     // The user's own communities, by name, when VK listed them.
-    if (AttachCommunityPicker(EditClubLink) != nullptr)
-        EditClubLink->setPlaceholderText(
-            QStringLiteral("Название, короткое имя, ссылка или ID сообщества"));
+    AttachCommunityPicker(EditClubLink);
     auto* label1 = new QLabel(QStringLiteral("Введите дату публикации:"), this);
     DateTimePicker_Date = new QDateEdit(this);
     DateTimePicker_Date->setObjectName(QStringLiteral("DateTimePicker_Date"));
@@ -92,6 +95,9 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     ListBoxFiles->setObjectName(QStringLiteral("ListBoxFiles"));
     ListBoxFiles->setContextMenuPolicy(Qt::CustomContextMenu);
     ListBoxFiles->setIconSize(QSize(48, 48));
+    AttachCounter = new QLabel(this);
+    AttachCounter->setObjectName(QStringLiteral("AttachCounter"));
+    AttachCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     PopupMenu1 = new QMenu(this);
     QAction* addImage = PopupMenu1->addAction(QStringLiteral("Добавить изображение"));
@@ -142,6 +148,7 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     setAcceptDrops(true);
     MemoText->viewport()->installEventFilter(this);
     ListBoxFiles->viewport()->installEventFilter(this);
+    ListBoxFiles->installEventFilter(this);  // its keys (eventFilter)
     ListBoxFiles->setAcceptDrops(true);
 
     auto* btnAddAttach = new QToolButton(this);
@@ -203,8 +210,12 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
     textTitle->addWidget(TextCounter);
     layout->addLayout(textTitle);
     layout->addWidget(MemoText, 3);
-    layout->addWidget(
+    auto* attachTitle = new QHBoxLayout;
+    attachTitle->addWidget(
         new QLabel(QStringLiteral("Список приложений (фотографии можно перетащить сюда)"), this));
+    attachTitle->addStretch();
+    attachTitle->addWidget(AttachCounter);
+    layout->addLayout(attachTitle);
     layout->addLayout(attachments, 2);
     layout->addWidget(EditLink);
     auto* flags = new QHBoxLayout;
@@ -248,8 +259,17 @@ TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClie
 
     // FormCreate: a new post starts with the community last confirmed, and the cursor where
     // the user types next.
-    EditClubLink->setText(ReadRegString(QStringLiteral("ClubLink")));
+    // It shows by its name: a bare number is easily taken for something else than the
+    // community the post will go to.
+    const QString clubLink = ReadRegString(QStringLiteral("ClubLink"));
+    const TTypedCommunity remembered = ReadCommunityText(
+        clubLink, KnownCommunities(), ProductSetting(QStringLiteral("VKWebHost")));
+    EditClubLink->setText(remembered.kind == TTypedCommunity::Id
+                              ? CommunityFieldText(remembered.value, KnownCommunities())
+                              : clubLink);
     ApplyCommunitySender();
+    UpdateAttachCounter();
+    TFocusRing::Attach(this);
     (EditClubLink->text().isEmpty() ? static_cast<QWidget*>(EditClubLink) : MemoText)->setFocus();
     MarkUnchanged();
 }
@@ -260,22 +280,26 @@ TFormEditor::~TFormEditor() {
     EditClubLink->disconnect(this);
 }
 
+TTypedCommunity TFormEditor::TypedCommunity() const {
+    return ReadCommunityText(EditClubLink->text(), KnownCommunities(),
+                             ProductSetting(QStringLiteral("VKWebHost")));
+}
+
 void TFormEditor::NextFreeSlotClick() {
-    const TCommunityRef ref = ParseCommunityText(EditClubLink->text().trimmed(),
-                                                 ProductSetting(QStringLiteral("VKWebHost")));
+    const TTypedCommunity typed = TypedCommunity();
+    const QString& id = typed.value;
     QString problem;
-    if (ref.kind != TCommunityRef::Id) {
+    if (typed.kind != TTypedCommunity::Id) {
         problem = QStringLiteral(
-            "Расписание публикаций берётся по номеру сообщества: укажите "
-            "его id или ссылку вида vk.com/club123");
+            "Расписание публикаций берётся для известного сообщества: укажите его название, "
+            "ID или ссылку вида vk.com/club123");
     } else {
-        const plan::TPostingSchedule schedule = plan::ScheduleOf(ref.value);
+        const plan::TPostingSchedule schedule = plan::ScheduleOf(id);
         const std::optional<QDateTime> slot = plan::NextFreeSlot(
-            schedule, plan::TakenMinutesOf(queue_, ref.value, EditorMode ? EditIDx : QString()),
+            schedule, plan::TakenMinutesOf(queue_, id, EditorMode ? EditIDx : QString()),
             skedlo::Now());
-        const QString name = TCommunityNames::Instance().NameOf(ref.value);
-        const QString community =
-            name.isEmpty() ? ref.value : QStringLiteral("«%1» (%2)").arg(name, ref.value);
+        const QString name = TCommunityNames::Instance().NameOf(id);
+        const QString community = name.isEmpty() ? id : QStringLiteral("«%1» (%2)").arg(name, id);
         if (schedule.IsEmpty()) {
             problem = QStringLiteral(
                           "У сообщества %1 нет расписания публикаций: задайте его в "
@@ -349,7 +373,7 @@ void TFormEditor::EditPost(const TMyVKItems& item) {
     EditorMode = true;
     original_ = item;
     EditIDx = item.IDx;
-    EditClubLink->setText(item.ClubID);
+    EditClubLink->setText(CommunityFieldText(item.ClubID, KnownCommunities()));
     EditLink->setText(item.UserLink);
     CheckBoxUserSign->setChecked(item.UserSign);
     SetFromGroup(item.FromGroup.value_or(options_.OPT_SendByGroup));
@@ -360,6 +384,7 @@ void TFormEditor::EditPost(const TMyVKItems& item) {
     Attaches_.clear();
     ListBoxFiles->clear();
     for (const TVKAttaches& attach : item.UserAttach) AppendAttachLine(attach);
+    UpdateAttachCounter();
     MemoText->setFocus();
     MarkUnchanged();
 }
@@ -367,10 +392,9 @@ void TFormEditor::EditPost(const TMyVKItems& item) {
 void TFormEditor::ApplyCommunitySender() {
     // A new post takes its community's default until the user sets it himself.
     if (EditorMode || senderChosen_) return;
-    const TCommunityRef ref = ParseCommunityText(EditClubLink->text().trimmed(),
-                                                 ProductSetting(QStringLiteral("VKWebHost")));
-    if (ref.kind == TCommunityRef::Id)
-        SetFromGroup(TCommunitySenders::Instance().FromGroupFor(ref.value, options_));
+    const TTypedCommunity typed = TypedCommunity();
+    if (typed.kind == TTypedCommunity::Id)
+        SetFromGroup(TCommunitySenders::Instance().FromGroupFor(typed.value, options_));
 }
 
 void TFormEditor::SetFromGroup(bool fromGroup) {
@@ -403,6 +427,19 @@ void TFormEditor::AppendAttachLine(const TVKAttaches& attach) {
         const QImage thumbnail = reader.read();
         if (!thumbnail.isNull()) row->setIcon(QIcon(QPixmap::fromImage(thumbnail)));
     }
+    UpdateAttachCounter();
+}
+
+void TFormEditor::UpdateAttachCounter() {
+    const int media = MediaCount(Attaches_);
+    AttachCounter->setText(QStringLiteral("%1 из %2").arg(media).arg(kMaxMediaPerPost));
+    const bool over = media > kMaxMediaPerPost;
+    AttachCounter->setStyleSheet(over ? QStringLiteral("color: #c62828; font-weight: bold;")
+                                      : QStringLiteral("color: #6b6b6b;"));
+    AttachCounter->setToolTip(over ? QStringLiteral("Фото и видео больше, чем ВКонтакте "
+                                                    "принимает в записи: уберите лишние")
+                                   : QStringLiteral("Фото и видео в записи из допустимых "
+                                                    "ВКонтакте"));
 }
 
 void TFormEditor::PI_AddImageClick() {
@@ -480,6 +517,9 @@ void TFormEditor::dropEvent(QDropEvent* event) {
 }
 
 bool TFormEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListBoxFiles && event->type() == QEvent::KeyPress &&
+        PhotoListKey(static_cast<QKeyEvent*>(event)))
+        return true;
     // Files dropped onto the text become attachments, never their paths in the text.
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
         auto* drag = static_cast<QDragMoveEvent*>(event);
@@ -497,6 +537,24 @@ bool TFormEditor::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+bool TFormEditor::PhotoListKey(QKeyEvent* key) {
+    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+        BtnDelClick();
+        return true;
+    }
+    // The list would take typed characters as a search among its lines and show nothing of
+    // them: they were meant for the text, left a Tab before (Tab moves on from the text).
+    const QString text = key->text();
+    const bool typing =
+        !text.isEmpty() &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); });
+    if (!typing) return false;
+    MemoText->setFocus(Qt::OtherFocusReason);
+    MemoText->insertPlainText(text);
+    return true;
+}
+
 void TFormEditor::PI_AddMusicClick() {
     skedlo::ShowMessage(
         this,
@@ -511,6 +569,7 @@ void TFormEditor::BtnDelClick() {
     if (i < 0 || i >= Attaches_.size()) return;
     Attaches_.removeAt(i);
     delete ListBoxFiles->takeItem(i);
+    UpdateAttachCounter();
 }
 
 void TFormEditor::SwapAttaches(int a, int b) {
@@ -545,17 +604,24 @@ void TFormEditor::BtnOkClick() {
         skedlo::ShowMessage(this, problem, skedlo::PromptIcon::Information);
         return;
     }
+    const TTypedCommunity typed = TypedCommunity();
+    if (typed.kind == TTypedCommunity::Refused) {
+        skedlo::ShowMessage(this, typed.message, skedlo::PromptIcon::Information);
+        EditClubLink->setFocus();
+        return;
+    }
     // The community is checked with VK off the window's thread; the dialog stays usable and
     // says what it waits for.
     checking_ = true;
     BtnOk->setEnabled(false);
     BtnOk->setText(QStringLiteral("Проверяем сообщество…"));
-    CheckCommunityAsync(input.clubText, client_.AccessToken, this,
-                        [this, input](const TCommunityCheck& check) {
+    // A community found by its name is checked by its id: VK would not know the name.
+    CheckCommunityAsync(typed.value, client_.AccessToken, this,
+                        [this, input, typed](const TCommunityCheck& check) {
                             checking_ = false;
                             BtnOk->setEnabled(true);
                             BtnOk->setText(QStringLiteral("Запланировать запись"));
-                            FinishWithCommunity(input, check);
+                            FinishWithCommunity(input, typed, check);
                         });
 }
 
@@ -574,14 +640,15 @@ bool TFormEditor::ConfirmFreeMinute(const TEditorInput& input, const QString& cl
     return false;
 }
 
-void TFormEditor::FinishWithCommunity(const TEditorInput& input, const TCommunityCheck& check) {
+void TFormEditor::FinishWithCommunity(const TEditorInput& input, const TTypedCommunity& typed,
+                                      const TCommunityCheck& check) {
     if (!check.Accepted()) {
         skedlo::ShowMessage(this, check.message, skedlo::PromptIcon::Information);
         EditClubLink->setFocus();
         return;
     }
     if (!ConfirmFreeMinute(input, check.id)) return;
-    WriteRegString(QStringLiteral("ClubLink"), input.clubText);
+    WriteRegString(QStringLiteral("ClubLink"), CommunityTextToKeep(input.clubText, typed));
     TCommunitySenders::Instance().Remember(check.id, input.fromGroup);
     TMyVKItems post = AssemblePost(input, check.id, options_.OPT_SaveAppDataFiles);
     if (EditorMode && original_.State == TPostState::Published) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/community_text.h"
 #include "queue/post_records.h"
 #include "ui/editor/editor_logic.h"
 
@@ -22,6 +23,7 @@ class TMyPostHistory;
 class TVKClient;
 struct TOptions;
 struct TCommunityCheck;
+class QKeyEvent;
 
 // The dialog in which one post is written or changed. On "Запланировать запись" it checks
 // the input, turns the community text into an id, copies photos when the options say so,
@@ -68,6 +70,9 @@ public:
     // Photos dropped from a file manager onto the dialog, its text or its attachments.
     // Returns whether the drop held files the dialog takes (it then says what it refused).
     bool DropFiles(const QMimeData* mime);
+    // What the community field stands for: the community's id once it is known by its id,
+    // name or the user's short name for it (the field shows the name, the post takes the id).
+    TTypedCommunity TypedCommunity() const;
     // Whether the community is being checked with VK (the dialog waits for the answer).
     bool IsCheckingCommunity() const { return checking_; }
 
@@ -80,6 +85,7 @@ public:
     QCheckBox* CheckBoxUserSign = nullptr;
     QCheckBox* CheckBoxAsCommunity = nullptr;  // the post's own sender
     QLabel* TextCounter = nullptr;
+    QLabel* AttachCounter = nullptr;  // "3 из 10": photos and videos of VK's limit
     QPushButton* BtnOk = nullptr;
     QPushButton* BtnClose = nullptr;
 
@@ -93,11 +99,15 @@ private:
     // What the editor holds now counts as unchanged.
     void MarkUnchanged();
     void UpdateTextCounter();
+    void UpdateAttachCounter();
+    // A key typed in the photo list: Delete removes the photo; text goes on into the text.
+    bool PhotoListKey(QKeyEvent* key);
     void AppendAttachLine(const TVKAttaches& attach);
     // Attaches the photos that still fit in a post; the others are named in a message.
     void AttachPhotos(const QStringList& files);
     // Queues the post once VK has answered about its community.
-    void FinishWithCommunity(const TEditorInput& input, const TCommunityCheck& check);
+    void FinishWithCommunity(const TEditorInput& input, const TTypedCommunity& typed,
+                             const TCommunityCheck& check);
     // A minute that already holds a post of the community asks first; false when the user
     // keeps the editor open to choose another.
     bool ConfirmFreeMinute(const TEditorInput& input, const QString& clubId);

@@ -40,3 +40,28 @@ DroppedKind KindOfDroppedFile(const QString& path) {
         return DroppedKind::Image;
     return DroppedKind::Unsupported;
 }
+
+bool IsImagePost(const TDroppedPost& post) {
+    return post.text.isEmpty() && !post.attaches.isEmpty() &&
+           std::all_of(post.attaches.cbegin(), post.attaches.cend(),
+                       [](const TVKAttaches& attach) { return attach.AttachType == u"photo"; });
+}
+
+QList<TDroppedPost> GatherImages(const QList<TDroppedPost>& posts, int perPost) {
+    QList<TDroppedPost> gathered;
+    qsizetype filling = -1;  // the gathered post that takes the next photos
+    for (const TDroppedPost& post : posts) {
+        if (!IsImagePost(post)) {
+            gathered.append(post);
+            continue;
+        }
+        for (const TVKAttaches& photo : post.attaches) {
+            if (filling < 0 || gathered[filling].attaches.size() >= perPost) {
+                gathered.append(TDroppedPost{});
+                filling = gathered.size() - 1;
+            }
+            gathered[filling].attaches.append(photo);
+        }
+    }
+    return gathered;
+}

@@ -1,11 +1,13 @@
 #include "ui/main/form_drop_import.h"
 
+#include "common/community_text.h"
 #include "common/local_time.h"
 #include "common/product_config.h"
 #include "publish/community_check.h"
 #include "ui/common/user_prompts.h"
-#include "vkapi/community_ref.h"
+#include "vkapi/photo_check.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -28,6 +30,17 @@ const QList<std::pair<QString, int>> kSpacings = {{QStringLiteral("30 минут
 // The spacing item that stands for the community's posting schedule.
 constexpr int kByScheduleData = 0;
 
+TTypedCommunity Typed(const QString& text) {
+    return ReadCommunityText(text, KnownCommunities(), ProductSetting(QStringLiteral("VKWebHost")));
+}
+
+QString PostsWord(qsizetype n) {
+    if (n % 10 == 1 && n % 100 != 11) return QStringLiteral("запись");
+    if (n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14))
+        return QStringLiteral("записи");
+    return QStringLiteral("записей");
+}
+
 }  // namespace
 
 QString DroppedPostSummary(const TDroppedPost& post) {
@@ -46,17 +59,22 @@ QString DroppedPostSummary(const TDroppedPost& post) {
 
 TFormDropImport::TFormDropImport(const QList<TDroppedPost>& posts, const QString& clubText,
                                  const QDateTime& first, const QString& token, QWidget* parent)
-    : QDialog(parent), token_(token) {
+    : QDialog(parent), found_(posts), token_(token) {
     setObjectName(QStringLiteral("FormDropImport"));
     setWindowTitle(QStringLiteral("Добавление файлов"));
     resize(560, 420);
 
     PostList = new QListWidget(this);
     PostList->setObjectName(QStringLiteral("PostList"));
-    for (const TDroppedPost& post : posts) PostList->addItem(DroppedPostSummary(post));
-    EditClub = new QLineEdit(clubText, this);
+    // The community last chosen shows by its name, as in the editor.
+    const TTypedCommunity remembered = Typed(clubText);
+    EditClub = new QLineEdit(remembered.kind == TTypedCommunity::Id
+                                 ? CommunityFieldText(remembered.value, KnownCommunities())
+                                 : clubText,
+                             this);
     EditClub->setObjectName(QStringLiteral("EditClub"));
-    EditClub->setPlaceholderText(QStringLiteral("ИД, короткое имя или ссылка на сообщество"));
+    EditClub->setPlaceholderText(
+        QStringLiteral("Название, ID, короткое имя или ссылка на сообщество"));
     FirstDate = new QDateEdit(first.date(), this);
     FirstDate->setObjectName(QStringLiteral("FirstDate"));
     FirstDate->setCalendarPopup(true);
@@ -73,10 +91,40 @@ TFormDropImport::TFormDropImport(const QList<TDroppedPost>& posts, const QString
     when->addWidget(FirstDate);
     when->addWidget(FirstTimeOfDay);
     when->addStretch();
+    qsizetype images = 0;
+    for (const TDroppedPost& post : posts) images += IsImagePost(post) ? post.attaches.size() : 0;
+    ImagesInOnePost = new QCheckBox(QStringLiteral("Все &изображения — в одну запись"), this);
+    ImagesInOnePost->setObjectName(QStringLiteral("ImagesInOnePost"));
+    ImagesInOnePost->setVisible(images >= 2);
+    ImagesNote = new QLabel(this);
+    ImagesNote->setObjectName(QStringLiteral("ImagesNote"));
+    ImagesNote->setWordWrap(true);
+    ImagesNote->hide();
+    if (images > kMaxMediaPerPost) {
+        const qsizetype made = (images + kMaxMediaPerPost - 1) / kMaxMediaPerPost;
+        const qsizetype last = images - (made - 1) * kMaxMediaPerPost;
+        QString note = QStringLiteral(
+                           "Изображений %1, а ВКонтакте принимает в записи не больше %2: "
+                           "получится %3 %4 по %2 изображений")
+                           .arg(images)
+                           .arg(kMaxMediaPerPost)
+                           .arg(made)
+                           .arg(PostsWord(made));
+        if (last < kMaxMediaPerPost) note += QStringLiteral(", в последней — %1").arg(last);
+        ImagesNote->setText(note);
+    }
+    connect(ImagesInOnePost, &QCheckBox::toggled, this, &TFormDropImport::ShowPosts);
+
+    // A label of a form row is a mnemonic only with its field as buddy: a row of several
+    // fields gets its label made here.
+    auto* firstLabel = new QLabel(QStringLiteral("&Первая запись:"), this);
+    firstLabel->setBuddy(FirstDate);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Сообщество:"), EditClub);
-    form->addRow(QStringLiteral("&Первая запись:"), when);
-    form->addRow(QStringLiteral("&Промежуток:"), Spacing);
+    form->addRow(firstLabel, when);
+    form->addRow(QStringLiteral("П&ромежуток:"), Spacing);
+    form->addRow(ImagesInOnePost);
+    form->addRow(ImagesNote);
     auto* buttons = new QDialogButtonBox(this);
     BtnOk = buttons->addButton(QStringLiteral("Добавить"), QDialogButtonBox::AcceptRole);
     BtnOk->setObjectName(QStringLiteral("BtnOk"));
@@ -88,21 +136,36 @@ TFormDropImport::TFormDropImport(const QList<TDroppedPost>& posts, const QString
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    auto* found = new QLabel(QStringLiteral("Найдено записей: %1").arg(posts.size()), this);
-    found->setBuddy(PostList);
-    layout->addWidget(found);
+    foundLabel_ = new QLabel(this);
+    foundLabel_->setObjectName(QStringLiteral("FoundLabel"));
+    foundLabel_->setBuddy(PostList);
+    layout->addWidget(foundLabel_);
     layout->addWidget(PostList, 1);
     layout->addLayout(form);
     layout->addWidget(buttons);
     setTabOrder(EditClub, FirstDate);
     setTabOrder(FirstDate, FirstTimeOfDay);
     setTabOrder(FirstTimeOfDay, Spacing);
-    setTabOrder(Spacing, BtnOk);
+    setTabOrder(Spacing, ImagesInOnePost);
+    setTabOrder(ImagesInOnePost, BtnOk);
+    ShowPosts();
     EditClub->setFocus();
 }
 
+QList<TDroppedPost> TFormDropImport::Posts() const {
+    return ImagesInOnePost->isChecked() ? GatherImages(found_, kMaxMediaPerPost) : found_;
+}
+
+void TFormDropImport::ShowPosts() {
+    const QList<TDroppedPost> posts = Posts();
+    PostList->clear();
+    for (const TDroppedPost& post : posts) PostList->addItem(DroppedPostSummary(post));
+    foundLabel_->setText(QStringLiteral("Записей: %1").arg(posts.size()));
+    ImagesNote->setVisible(ImagesInOnePost->isChecked() && !ImagesNote->text().isEmpty());
+}
+
 QString TFormDropImport::ClubText() const {
-    return EditClub->text().trimmed();
+    return CommunityTextToKeep(EditClub->text(), Typed(EditClub->text()));
 }
 
 QDateTime TFormDropImport::FirstTime() const {
@@ -126,10 +189,9 @@ void TFormDropImport::SetNextSlotOf(TNextSlotOf nextSlotOf) {
 }
 
 void TFormDropImport::OfferSchedule() {
-    const TCommunityRef ref =
-        ParseCommunityText(ClubText(), ProductSetting(QStringLiteral("VKWebHost")));
+    const TTypedCommunity ref = Typed(EditClub->text());
     const std::optional<QDateTime> next =
-        nextSlotOf_ && ref.kind == TCommunityRef::Id ? nextSlotOf_(ref.value) : std::nullopt;
+        nextSlotOf_ && ref.kind == TTypedCommunity::Id ? nextSlotOf_(ref.value) : std::nullopt;
     const int item = Spacing->findData(kByScheduleData);
     if (!next) {
         if (item < 0) return;
@@ -150,7 +212,7 @@ void TFormDropImport::OfferSchedule() {
 
 void TFormDropImport::OkClick() {
     if (checking_) return;
-    if (ClubText().isEmpty()) {
+    if (EditClub->text().trimmed().isEmpty()) {
         skedlo::ShowMessage(this, QStringLiteral("Укажите сообщество, в которое добавить записи"),
                             skedlo::PromptIcon::Information, windowTitle());
         EditClub->setFocus();
@@ -166,10 +228,17 @@ void TFormDropImport::OkClick() {
         FirstTimeOfDay->setFocus();
         return;
     }
+    const TTypedCommunity typed = Typed(EditClub->text());
+    if (typed.kind == TTypedCommunity::Refused) {
+        skedlo::ShowMessage(this, typed.message, skedlo::PromptIcon::Information, windowTitle());
+        EditClub->setFocus();
+        return;
+    }
     checking_ = true;
     BtnOk->setEnabled(false);
     BtnOk->setText(QStringLiteral("Проверяем сообщество…"));
-    CheckCommunityAsync(ClubText(), token_, this,
+    // A community found by its name is checked by its id: VK would not know the name.
+    CheckCommunityAsync(typed.value, token_, this,
                         [this](const TCommunityCheck& check) { Checked(check); });
 }
 

@@ -94,20 +94,21 @@ QList<TDroppedPost> TMainForm::ReadDroppedFiles(const QStringList& files) {
 }
 
 void TMainForm::ImportFiles(const QStringList& files) {
-    const QList<TDroppedPost> posts = ReadDroppedFiles(files);
-    if (posts.isEmpty()) return;
+    const QList<TDroppedPost> found = ReadDroppedFiles(files);
+    if (found.isEmpty()) return;
     // The first post: tomorrow at the proposal's time, or the proposal when it is later.
     const QDateTime proposal = EditorStartTime(GetDTForSend(), skedlo::Now());
     QDateTime first(skedlo::Now().date().addDays(1),
                     QTime(proposal.time().hour(), proposal.time().minute()));
     if (proposal > first) first = proposal;
-    TFormDropImport dialog(posts, ReadRegString(QStringLiteral("ClubLink")), first,
+    TFormDropImport dialog(found, ReadRegString(QStringLiteral("ClubLink")), first,
                            client_.AccessToken, this);
     dialog.SetNextSlotOf([this](const QString& clubId) {
         return plan::NextFreeSlot(plan::ScheduleOf(clubId),
                                   plan::TakenMinutesOf(*VKHistory, clubId), skedlo::Now());
     });
     if (dialog.exec() != QDialog::Accepted) return;
+    const QList<TDroppedPost> posts = dialog.Posts();
     WriteRegString(QStringLiteral("ClubLink"), dialog.ClubText());
     QList<QDateTime> times;
     if (dialog.BySchedule()) {
