@@ -4,6 +4,7 @@
 #include "common/regional_format.h"
 #include "plan/posting_slots.h"
 #include "queue/post_history.h"
+#include "queue/post_naming.h"
 
 namespace plan {
 
@@ -25,17 +26,9 @@ const TMyVKItems* PostHoldingMinute(const TMyPostHistory& queue, const QString& 
 }
 
 QString ClashQuestion(const TMyVKItems& holder) {
-    const QString name = TCommunityNames::Instance().NameOf(holder.ClubID);
-    const QString community =
-        name.isEmpty() ? holder.ClubID : name + QStringLiteral(" (") + holder.ClubID + u')';
-    QString words = holder.UserMSG.simplified();
-    if (words.size() > 60) words = words.left(57) + QStringLiteral("…");
-    if (words.isEmpty()) words = QStringLiteral("без текста");
-    return QStringLiteral(
-               "В это время уже стоит запись этого сообщества:\n\nСообщество: %1\nВремя: %2\n"
-               "Текст: «%3»\n\nПоставить вторую запись на ту же минуту?")
-        .arg(community,
-             skedlo::FormatDateTimeForPeople(PlannedTime(holder), skedlo::SystemPatterns()), words);
+    return QStringLiteral("В это время уже стоит запись этого сообщества:\n\n") +
+           PostSummaryLines(holder) +
+           QStringLiteral("\n\nПоставить вторую запись на ту же минуту?");
 }
 
 }  // namespace plan

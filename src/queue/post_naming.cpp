@@ -58,3 +58,12 @@ QString PostNaming(const TMyVKItems& post, const QString& clubId) {
     return PostNaming(club, TCommunityNames::Instance().NameOf(club), PlannedTime(post),
                       post.UserMSG);
 }
+
+QString PostSummaryLines(const TMyVKItems& post) {
+    QString words = OneLine(post.UserMSG);
+    if (words.size() > 60) words = words.left(57) + QStringLiteral("…");
+    if (words.isEmpty()) words = QStringLiteral("без текста");
+    return QStringLiteral("Сообщество: %1\nВремя: %2\nТекст: «%3»")
+        .arg(TCommunityNames::Instance().ShownName(post.ClubID),
+             skedlo::FormatDateTimeForPeople(PlannedTime(post), skedlo::SystemPatterns()), words);
+}

@@ -28,3 +28,7 @@ QString PostNaming(const QString& clubId, const QString& clubName, const QDateTi
 // A queued post, its community named as last known (TCommunityNames); `clubId` stands for
 // the post's own community when set (where VK holds a post it may be another).
 QString PostNaming(const TMyVKItems& post, const QString& clubId = {});
+
+// The post as a question about it shows it, one fact a line: "Сообщество: …", "Время: …",
+// "Текст: «…»" (the first 60 characters of its text on one line, or "без текста").
+QString PostSummaryLines(const TMyVKItems& post);

@@ -89,7 +89,7 @@ TEST_F(MinuteClashTest, TheQuestionNamesThePostThatHoldsTheMinute) {
     Add("123", day, QTime(9, 0, 30), TPostState::Pending, "  Утренние   новости\nвторая строка");
     TCommunityNames::Instance().Remember("123", "Городские новости");
     const QString question = ClashQuestion(queue.Item(0));
-    EXPECT_TRUE(question.contains("Городские новости (123)")) << question.toStdString();
+    EXPECT_TRUE(question.contains("Сообщество: Городские новости\n")) << question.toStdString();
     EXPECT_TRUE(question.contains("«Утренние новости вторая строка»")) << question.toStdString();
     EXPECT_TRUE(question.contains("09:00")) << question.toStdString();
     EXPECT_TRUE(question.endsWith('?'));

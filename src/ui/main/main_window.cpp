@@ -16,6 +16,7 @@
 #include "publish/publication_engine.h"
 #include "publish/rights_check.h"
 #include "publish/token_renewal.h"
+#include "queue/post_naming.h"
 #include "queue/queue_preload.h"
 #include "ui/auth/crypter.h"
 #include "ui/auth/sign_in_secrets.h"
@@ -460,15 +461,7 @@ bool TMainForm::RefuseWhileBusy(const QString& key, const QString& what) {
 }
 
 QString TMainForm::PostSummary(const TMyVKItems& item) const {
-    const QString name = TCommunityNames::Instance().NameOf(item.ClubID);
-    const QString community =
-        name.isEmpty() ? item.ClubID : name + QStringLiteral(" (") + item.ClubID + u')';
-    QString words = item.UserMSG.simplified();
-    if (words.size() > 60) words = words.left(57) + QStringLiteral("…");
-    if (words.isEmpty()) words = QStringLiteral("без текста");
-    return QStringLiteral("Сообщество: %1\nВремя: %2\nТекст: «%3»")
-        .arg(community,
-             skedlo::FormatDateTimeForPeople(PlannedTime(item), skedlo::SystemPatterns()), words);
+    return PostSummaryLines(item);
 }
 
 bool TMainForm::PublishEntry(const QString& key) {
