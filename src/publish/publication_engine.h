@@ -186,6 +186,8 @@ private:
     void Apply(TMyVKItems& item, lifecycle::TLifeEvent event, const TEventData& data = {},
                bool batch = false);
     void DoActions(TMyVKItems& item, unsigned actions, const TEventData& data);
+    // When a post marked published went out, as well as the program can tell (Unix time).
+    qint64 WentOutAt(const TMyVKItems& item, const TEventData& data) const;
     void ContinueWith(TMyVKItems& item, lifecycle::TThen then);
     TPublicationJob JobFor(const TMyVKItems& item, TPublicationJob::Kind kind) const;
     // The user asked for this post: it goes as soon as nothing else runs, without a pause.

@@ -1,7 +1,9 @@
 // The main window with its publication engine against the local VK stand-in.
 
 #include "common/clock.h"
+#include "common/regional_format.h"
 #include "common/web_links.h"
+#include "plan/schedule_store.h"
 #include "main/main_window_fixture.h"
 #include "publish/scheduler.h"
 #include "support/recording_prompts.h"
@@ -11,12 +13,15 @@
 #include "ui/main/main_window.h"
 #include "ui/main/post_status.h"
 #include "ui/main/row_marks.h"
+#include "ui/main/task_list_model.h"
+#include "ui/plan/plan_entries.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTimer>
@@ -459,6 +464,43 @@ TEST_F(PublishingTest, APublishedRowCannotBePublishedAgainByItsPublishArea) {
     EXPECT_NE(Post("0").Guid, secondGuid);
     Tick();
     EXPECT_EQ(standin->Wall(123).size(), 2u);
+}
+
+// "Publish now" of a post planned for tomorrow: the post stands where it went out, in the list
+// and the calendar, its planned time is in the row's tool tip, and its slot is free again.
+TEST_F(PublishingTest, APostPublishedNowStandsWhereItWentOutAndFreesItsSlot) {
+    const QDateTime planned(now.date().addDays(1), QTime(10, 0));
+    Add("123", planned, "завтрашняя");
+    answers.yes = true;
+    form->PublishNow("0");
+    WaitUntilIdle();
+    ASSERT_EQ(Post("0").State, TPostState::Published);
+    EXPECT_EQ(PlannedTime(Post("0")), planned);  // the entry keeps what was planned
+
+    auto* list = form->findChild<QListView*>("ListBoxItems");
+    ASSERT_NE(list, nullptr);
+    auto* model = static_cast<TaskListModel*>(list->model());
+    const QModelIndex row = model->index(model->RowOfKey("0"));
+    EXPECT_EQ(row.data(TaskListModel::ShortTimeRole).toString(), "12:00");
+    EXPECT_EQ(model->index(model->RowOfKey("0") - 1).data(Qt::DisplayRole).toString(), "Сегодня");
+    EXPECT_TRUE(row.data(Qt::ToolTipRole)
+                    .toString()
+                    .contains("Была запланирована на " +
+                              skedlo::FormatDateTimeForPeople(planned, skedlo::SystemPatterns())))
+        << row.data(Qt::ToolTipRole).toString().toStdString();
+
+    const std::vector<TPlanEntry> entries = CollectPlanEntries(*form->VKHistory, {}, {});
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].post.day, now.date());
+    EXPECT_EQ(entries[0].post.time.toString("HH:mm"), "12:00");
+
+    plan::TPostingSchedule schedule;
+    schedule.weekdays = 0x7f;
+    schedule.times = {QTime(10, 0)};
+    const auto taken = plan::TakenMinutesOf(*form->VKHistory, "123");
+    EXPECT_FALSE(taken.contains(plan::MinuteKey(planned.date(), planned.time())));
+    EXPECT_TRUE(taken.contains(plan::MinuteKey(now.date(), QTime(12, 0))));
+    EXPECT_EQ(plan::NextFreeSlot(schedule, taken, now), planned);
 }
 
 TEST_F(PublishingTest, AnExitDuringAPublicationWaitsForItAndSavesItAsSent) {

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/options.h"
+#include "common/regional_format.h"
 #include "publish/missed_posts.h"
 #include "publish/publication_engine.h"
 
@@ -67,6 +68,14 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
             if (!item.Failure.IsNone()) {
                 status.parts << QStringLiteral(" · ") + item.Failure.reason;
                 status.detail = Detail(item.Failure, {});
+            }
+            // The row stands where the post went out; the time it was planned for is here.
+            if (WentOutOffPlan(item)) {
+                const QString planned =
+                    QStringLiteral("Была запланирована на ") +
+                    skedlo::FormatDateTimeForPeople(PlannedTime(item), skedlo::SystemPatterns());
+                status.detail =
+                    status.detail.isEmpty() ? planned : status.detail + u'\n' + planned;
             }
             return status;
         case TPostState::Postponed:

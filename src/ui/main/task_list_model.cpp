@@ -104,7 +104,7 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
         case FirstLineRole:
             return FirstNonBlankLine(item.UserMSG);
         case ShortTimeRole:
-            return item.UserTime.toString(QStringLiteral("HH:mm"));
+            return ShownMoment(item).time.toString(QStringLiteral("HH:mm"));
         case PhotoCountRole:
             return PhotoCount(item);
         case HasLinkRole:

@@ -16,7 +16,9 @@ std::vector<TPlanEntry> CollectPlanEntries(const TMyPostHistory& queue, const TT
         if (!item.UserDate.isValid()) continue;
         if (!everything && !PassesFilter(item, filter, nameOf ? nameOf(item.ClubID) : QString()))
             continue;
-        entries.push_back({{item.IDx, item.UserDate, item.UserTime},
+        // A published post stands where it went out.
+        const TShownMoment at = ShownMoment(item);
+        entries.push_back({{item.IDx, at.day, at.time},
                            i,
                            item.ClubID,
                            item.State == TPostState::Published});
