@@ -151,6 +151,7 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         item.Failure = {};
         backoff_.Reset(key);
         changedInVK_.remove(key);
+        confirmed_.insert(key);
         NoteMade(item.VKClub, item.VKPostId, item.Guid);
     }
     if (actions & MarkPublished) {
@@ -307,8 +308,11 @@ void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
             ApplyFinding(item, finding, true);
         }
         Save();
+        lookedAt_.insert(club);
+        lookFailed_.remove(club);
     } else {
         nextReconcile_[club] = skedlo::Now().addSecs(60);
+        lookFailed_.insert(club, result.failure.failure.reason);
     }
     emit postChanged({});
     emit busyChanged(false);

@@ -466,6 +466,16 @@ void PublicationEngine::Save() {
     if (!error.isEmpty()) emit saveFailed(error);
 }
 
+PublicationEngine::TVKCheck PublicationEngine::CheckOf(const TMyVKItems& item) const {
+    if (item.State != TPostState::Postponed || confirmed_.contains(item.IDx)) return TVKCheck::Seen;
+    const QString club = HeldIn(item);
+    if (lookedAt_.contains(club)) return TVKCheck::Seen;
+    if (lookFailed_.contains(club)) return TVKCheck::Failed;
+    if (authPaused_ || token_.isEmpty() || !stopped_.isEmpty() || rightsHold_.all)
+        return TVKCheck::NotChecked;
+    return TVKCheck::Checking;
+}
+
 int PublicationEngine::LocalOnlyPending() const {
     int count = 0;
     for (const TMyVKItems& item : queue_.Items()) {

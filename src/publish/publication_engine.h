@@ -125,6 +125,19 @@ public:
     bool QualifiesForHandOff(const TMyVKItems& item) const;
     // VK changed this post in its own interface (seen by the last reconcile of this run).
     bool ChangedInVK(const QString& key) const { return changedInVK_.contains(key); }
+    // What the program knows in this run of a post VK holds. VK may have published, changed or
+    // deleted it while the program was closed: until a look at its community has compared it
+    // with VK (or VK confirmed it since the start), the row says so instead of what the file
+    // says.
+    enum class TVKCheck {
+        Seen,        // compared with VK in this run, or not a post VK holds
+        Checking,    // the first look at its community is still to come, and it will come
+        NotChecked,  // no look can run now (no sign-in, publishing stopped or held)
+        Failed,      // the last look at its community failed; another follows in a minute
+    };
+    TVKCheck CheckOf(const TMyVKItems& item) const;
+    // Why the last look at a community failed; empty when it did not.
+    QString CheckFailure(const QString& club) const { return lookFailed_.value(club); }
     // A post VK's limit of posts a day stopped goes at `when` (tomorrow) instead; false when
     // refused (it is not such a post, or it runs).
     bool MoveToTomorrow(const QString& key, const QDateTime& when);
@@ -244,5 +257,8 @@ private:
     TVKPostLedger ledger_;                       // the VK posts this program made
     bool guarded_ = false;                       // calls on VK posts only on ledger_'s
     QHash<QString, QDateTime> lastReconcile_;
+    QSet<QString> lookedAt_;               // communities compared with VK in this run
+    QHash<QString, QString> lookFailed_;   // community -> why its last look failed
+    QSet<QString> confirmed_;              // keys of posts VK confirmed holding in this run
     static constexpr int kReconcileSeconds = 300;
 };

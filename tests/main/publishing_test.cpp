@@ -503,6 +503,48 @@ TEST_F(PublishingTest, APostPublishedNowStandsWhereItWentOutAndFreesItsSlot) {
     EXPECT_EQ(plan::NextFreeSlot(schedule, taken, now), planned);
 }
 
+// A post handed to VK's postponed posts that VK published while the program was closed: right
+// after the start its row says it is being checked, not that VK still holds it; a failed look
+// says so; then the row shows what the look found.
+TEST_F(PublishingTest, RightAfterAStartAPostVKHoldsIsCheckedBeforeItsRowSaysWhereItIs) {
+    form->Options.OPT_VKPostponed = true;
+    standin->SetTime(now.toSecsSinceEpoch());
+    Add("123", now.addSecs(600), "вышла без программы");
+    Tick();
+    ASSERT_EQ(Post("0").State, TPostState::Postponed);
+    const QDateTime planned = PlannedTime(Post("0"));
+
+    form.reset();  // the program is closed; VK publishes the post at its time
+    now = now.addSecs(3600);
+    standin->SetTime(now.toSecsSinceEpoch());
+    form = std::make_unique<TMainForm>(client);
+    client.SetOptions(&form->Options);
+    form->TimerSend->stop();
+    form->Options.OPT_VKPostponed = true;
+    form->Engine()->SetToken(client.AccessToken);
+    auto* list = form->findChild<QListView*>("ListBoxItems");
+    ASSERT_NE(list, nullptr);
+    auto* model = static_cast<TaskListModel*>(list->model());
+    const auto rowText = [&] {
+        return model->index(model->RowOfKey("0")).data(TaskListModel::StatusTextRole).toString();
+    };
+    ASSERT_EQ(Post("0").State, TPostState::Postponed);  // what the file says
+    EXPECT_EQ(rowText(), "Проверяется во ВКонтакте…");
+
+    standin->FailNext("wall.get", {FailureKind::VkError, 10, "Internal server error", 0});
+    Tick();
+    EXPECT_EQ(Post("0").State, TPostState::Postponed);
+    EXPECT_EQ(rowText(), "В отложенных ВКонтакте · проверить не удалось");
+
+    now = now.addSecs(61);
+    Tick();
+    ASSERT_EQ(Post("0").State, TPostState::Published);
+    EXPECT_TRUE(rowText().startsWith("Опубликована")) << rowText().toStdString();
+    // It stands at the time VK published it.
+    EXPECT_EQ(Post("0").PublishedAt, standin->Wall(123).at(0).date);
+    EXPECT_EQ(Post("0").PublishedAt, planned.toSecsSinceEpoch());
+}
+
 TEST_F(PublishingTest, AnExitDuringAPublicationWaitsForItAndSavesItAsSent) {
     Add("123", now.addSecs(-1), "due, with a photo");
     AttachPhotoTo("0");

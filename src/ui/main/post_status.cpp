@@ -4,6 +4,7 @@
 #include "common/options.h"
 #include "common/regional_format.h"
 #include "publish/missed_posts.h"
+#include "publish/post_facts.h"
 #include "publish/publication_engine.h"
 
 namespace {
@@ -23,6 +24,36 @@ QString Detail(const TPostFailure& failure, const QString& next) {
 // Who publishes a post VK does not hold, said where the row can show it.
 const QStringList kLocalOnly = {QStringLiteral("опубликует Skedlo"),
                                 QStringLiteral(" — держите программу запущенной")};
+
+// What VK did with a post it holds while the program was closed is known only once a look at
+// its community has compared them: until then the row does not repeat what the file says.
+void DescribeVKCheck(TPostStatus& status, const TMyVKItems& item, const PublicationEngine& engine) {
+    using Check = PublicationEngine::TVKCheck;
+    const QString unknown = QStringLiteral(
+        "ВКонтакте мог опубликовать, изменить или удалить запись, пока программа не работала");
+    switch (engine.CheckOf(item)) {
+        case Check::Seen:
+            return;
+        case Check::Checking:
+            status.parts.first() = QStringLiteral("Проверяется во ВКонтакте…");
+            status.detail = unknown + QStringLiteral(": программа сверяет её с ВКонтакте");
+            return;
+        case Check::NotChecked:
+            status.parts.insert(1, QStringLiteral(" · ещё не проверена"));
+            status.detail = unknown + QStringLiteral(
+                                          ". Проверка начнётся, когда публикация снова "
+                                          "станет возможной");
+            return;
+        case Check::Failed: {
+            status.parts.insert(1, QStringLiteral(" · проверить не удалось"));
+            const QString why = engine.CheckFailure(HeldIn(item));
+            status.detail = unknown + QStringLiteral(". Проверить не удалось") +
+                            (why.isEmpty() ? QString() : QStringLiteral(": ") + why) +
+                            QStringLiteral(". Следующая проверка через минуту");
+            return;
+        }
+    }
+}
 
 }  // namespace
 
@@ -94,6 +125,7 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
                 "если компьютер выключен");
             if (!item.Failure.IsNone()) status.detail = Detail(item.Failure, status.detail);
             status.canPublishNow = true;
+            DescribeVKCheck(status, item, engine);
             return status;
         case TPostState::Failed:
             status.look = TPostStatus::Failed;
