@@ -371,7 +371,10 @@ void PublicationEngine::Dispatch(TPublicationJob job) {
     }
     job.id = ++lastJob_;
     currentJob_ = job.id;
+    const bool nextStep = currentKind_ != job.kind;
     currentKind_ = job.kind;
+    // The row says which step is under way (its photos, then the wall.post).
+    if (nextStep && !job.key.isEmpty()) emit postChanged(job.key);
     job.token = token_;
     job.apiTimeouts = apiTimeouts;
     job.uploadTimeouts = uploadTimeouts;
@@ -440,6 +443,7 @@ void PublicationEngine::OnPhotosUploaded(quint64 jobId, const QString&,
     // The photos belong to the post: a retry, even after a restart, uses them again.
     item->PhotoIds.insert(photoIds);
     Save();
+    emit postChanged(item->IDx);  // the row counts the photos up
 }
 
 void PublicationEngine::EndJob() {

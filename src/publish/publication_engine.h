@@ -91,6 +91,10 @@ public:
     QString BusyKey() const { return busyKey_; }
     // The running job looks on the wall for a post that may be there already.
     bool IsLookingUp() const { return IsBusy() && currentKind_ == TPublicationJob::Lookup; }
+    // The running job of the busy post, and whether it goes to VK's postponed posts (its photos
+    // and the wall.post with its time), for the row to show what is under way.
+    TPublicationJob::Kind BusyKind() const { return currentKind_; }
+    bool IsHandingOff() const { return !busyKey_.isEmpty() && busyHandOff_; }
 
     // The user's commands; false when refused (the post runs, is unknown or VK may have it).
     // A post VK holds among its postponed posts is published there at once.

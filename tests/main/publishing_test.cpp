@@ -545,6 +545,51 @@ TEST_F(PublishingTest, RightAfterAStartAPostVKHoldsIsCheckedBeforeItsRowSaysWher
     EXPECT_EQ(Post("0").PublishedAt, planned.toSecsSinceEpoch());
 }
 
+// While a post is handed to VK's postponed posts (its photos going up, then the wall.post with
+// its time), its row shows the hand-off under way, as a publication's row does; "publish now"
+// of a post that would qualify says it is being published.
+TEST_F(PublishingTest, AHandOffShowsItsProgressInTheRow) {
+    form->Options.OPT_VKPostponed = true;
+    standin->SetTime(now.toSecsSinceEpoch());
+    Add("123", now.addSecs(3600), "в отложенные с фото");
+    Add("123", now.addSecs(7200), "сейчас");
+    AttachPhotoTo("0");
+    AttachPhotoTo("1");
+    auto* list = form->findChild<QListView*>("ListBoxItems");
+    ASSERT_NE(list, nullptr);
+    auto* model = static_cast<TaskListModel*>(list->model());
+    QStringList seen;  // each row's words as they changed, for the post under way
+    QString watched;
+    QMetaObject::Connection watch =
+        QObject::connect(model, &QAbstractItemModel::modelReset, model, [&] {
+            const QModelIndex row = model->index(model->RowOfKey(watched));
+            const QString text = row.data(TaskListModel::StatusTextRole).toString() + " / " +
+                                 QString::number(row.data(TaskListModel::StatusLookRole).toInt());
+            if (seen.isEmpty() || seen.last() != text) seen << text;
+        });
+    const QString underWay = QString::number(int(TPostStatus::Publishing));
+    standin->SetAnswerDelay(100);
+    watched = "0";
+    Tick();
+    ASSERT_EQ(Post("0").State, TPostState::Postponed);
+    EXPECT_TRUE(seen.contains("Передаётся в отложенные ВКонтакте… · фото 0 из 1 / " + underWay))
+        << seen.join(" | ").toStdString();
+    EXPECT_TRUE(seen.contains("Передаётся в отложенные ВКонтакте… / " + underWay))
+        << seen.join(" | ").toStdString();
+    EXPECT_TRUE(seen.last().startsWith("В отложенных ВКонтакте")) << seen.join(" | ").toStdString();
+
+    seen.clear();
+    watched = "1";
+    answers.yes = true;
+    form->PublishNow("1");
+    WaitUntilIdle();
+    ASSERT_EQ(Post("1").State, TPostState::Published);
+    EXPECT_TRUE(seen.contains("Публикуется… · фото 0 из 1 / " + underWay))
+        << seen.join(" | ").toStdString();
+    for (const QString& text : seen) EXPECT_FALSE(text.contains("отложенные")) << text.toStdString();
+    QObject::disconnect(watch);
+}
+
 TEST_F(PublishingTest, AnExitDuringAPublicationWaitsForItAndSavesItAsSent) {
     Add("123", now.addSecs(-1), "due, with a photo");
     AttachPhotoTo("0");

@@ -25,6 +25,31 @@ QString Detail(const TPostFailure& failure, const QString& next) {
 const QStringList kLocalOnly = {QStringLiteral("опубликует Skedlo"),
                                 QStringLiteral(" — держите программу запущенной")};
 
+// What the job under way on a post does, as its row says it.
+QString UnderWayText(const TMyVKItems& item, const PublicationEngine& engine) {
+    switch (engine.BusyKind()) {
+        case TPublicationJob::Lookup:
+            return QStringLiteral("Проверяем стену ВКонтакте…");
+        case TPublicationJob::HandOffLookup:
+            return QStringLiteral("Ищем запись в отложенных ВКонтакте…");
+        case TPublicationJob::EditPostponed:
+            return QStringLiteral("Изменения передаются ВКонтакте…");
+        case TPublicationJob::DeletePostponed:
+            return engine.IsLeavingVK(item.IDx) && item.HandOff == THandOff::TakeBack
+                       ? QStringLiteral("Забираем из отложенных ВКонтакте…")
+                       : QStringLiteral("Удаляется во ВКонтакте…");
+        case TPublicationJob::Photos:
+            // The photos of an edit VK has still to take.
+            if (item.State == TPostState::Postponed)
+                return QStringLiteral("Изменения передаются ВКонтакте…");
+            break;
+        default:
+            break;
+    }
+    return engine.IsHandingOff() ? QStringLiteral("Передаётся в отложенные ВКонтакте…")
+                                 : QStringLiteral("Публикуется…");
+}
+
 // What VK did with a post it holds while the program was closed is known only once a look at
 // its community has compared them: until then the row does not repeat what the file says.
 void DescribeVKCheck(TPostStatus& status, const TMyVKItems& item, const PublicationEngine& engine) {
@@ -63,11 +88,19 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
     const QString key = item.IDx;
     if (engine.IsBusyWith(key)) {
         status.look = TPostStatus::Publishing;
-        status.parts << (engine.IsLookingUp() ? QStringLiteral("Проверяем стену ВКонтакте…")
-                         : item.State == TPostState::Postponed ||
-                                 engine.QualifiesForHandOff(item) || item.HandOff == THandOff::Sent
-                             ? QStringLiteral("Передаётся ВКонтакте…")
-                             : QStringLiteral("Публикуется…"));
+        status.parts << UnderWayText(item, engine);
+        // Photos go up a few at a time: the row counts them.
+        if (engine.BusyKind() == TPublicationJob::Photos) {
+            int photos = 0, uploaded = 0;
+            for (int i = 0; i < item.UserAttach.size(); ++i) {
+                const TVKAttaches& a = item.UserAttach[i];
+                if (a.AttachType != u"photo" || IsPhotoOnlyOnVK(a)) continue;
+                ++photos;
+                if (item.PhotoIds.contains(i)) ++uploaded;
+            }
+            if (photos > 0)
+                status.parts << QStringLiteral(" · фото %1 из %2").arg(uploaded).arg(photos);
+        }
         return status;
     }
     const int attempts = engine.Attempts(key);
