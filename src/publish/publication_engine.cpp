@@ -472,6 +472,9 @@ void PublicationEngine::Save() {
 
 PublicationEngine::TVKCheck PublicationEngine::CheckOf(const TMyVKItems& item) const {
     if (item.State != TPostState::Postponed || confirmed_.contains(item.IDx)) return TVKCheck::Seen;
+    // One being taken back or deleted: that job finds out what VK did with it.
+    const TLife life = Life(item);
+    if (life == TLife::TakingBack || life == TLife::Deleting) return TVKCheck::Seen;
     const QString club = HeldIn(item);
     if (lookedAt_.contains(club)) return TVKCheck::Seen;
     if (lookFailed_.contains(club)) return TVKCheck::Failed;

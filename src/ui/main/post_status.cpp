@@ -35,7 +35,7 @@ QString UnderWayText(const TMyVKItems& item, const PublicationEngine& engine) {
         case TPublicationJob::EditPostponed:
             return QStringLiteral("Изменения передаются ВКонтакте…");
         case TPublicationJob::DeletePostponed:
-            return engine.IsLeavingVK(item.IDx) && item.HandOff == THandOff::TakeBack
+            return item.HandOff == THandOff::TakeBack
                        ? QStringLiteral("Забираем из отложенных ВКонтакте…")
                        : QStringLiteral("Удаляется во ВКонтакте…");
         case TPublicationJob::Photos:
