@@ -261,8 +261,8 @@ private:
     TVKPostLedger ledger_;                       // the VK posts this program made
     bool guarded_ = false;                       // calls on VK posts only on ledger_'s
     QHash<QString, QDateTime> lastReconcile_;
-    QSet<QString> lookedAt_;               // communities compared with VK in this run
-    QHash<QString, QString> lookFailed_;   // community -> why its last look failed
-    QSet<QString> confirmed_;              // keys of posts VK confirmed holding in this run
+    QSet<QString> lookedAt_;              // communities compared with VK in this run
+    QHash<QString, QString> lookFailed_;  // community -> why its last look failed
+    QSet<QString> confirmed_;             // keys of posts VK confirmed holding in this run
     static constexpr int kReconcileSeconds = 300;
 };

@@ -3,8 +3,8 @@
 #include "common/clock.h"
 #include "common/regional_format.h"
 #include "common/web_links.h"
-#include "plan/schedule_store.h"
 #include "main/main_window_fixture.h"
+#include "plan/schedule_store.h"
 #include "publish/scheduler.h"
 #include "support/recording_prompts.h"
 #include "ui/common/user_prompts.h"
@@ -586,7 +586,8 @@ TEST_F(PublishingTest, AHandOffShowsItsProgressInTheRow) {
     ASSERT_EQ(Post("1").State, TPostState::Published);
     EXPECT_TRUE(seen.contains("Публикуется… · фото 0 из 1 / " + underWay))
         << seen.join(" | ").toStdString();
-    for (const QString& text : seen) EXPECT_FALSE(text.contains("отложенные")) << text.toStdString();
+    for (const QString& text : seen)
+        EXPECT_FALSE(text.contains("отложенные")) << text.toStdString();
     QObject::disconnect(watch);
 }
 

@@ -172,7 +172,8 @@ TEST_F(RowWordsTest, APostVKHoldsIsBeingCheckedUntilTheFirstLookAtItsCommunity) 
     const TPostStatus status = DescribePost(queue.Item(queue.GetID(key)), engine, options);
     EXPECT_EQ(status.look, TPostStatus::Postponed);
     EXPECT_EQ(status.parts, QStringList{"Проверяется во ВКонтакте…"});
-    EXPECT_TRUE(status.detail.contains("пока программа не работала")) << status.detail.toStdString();
+    EXPECT_TRUE(status.detail.contains("пока программа не работала"))
+        << status.detail.toStdString();
     engine.StopAllJobs("stopped");
     EXPECT_EQ(DescribePost(queue.Item(queue.GetID(key)), engine, options).parts,
               QStringList({"В отложенных ВКонтакте", " · ещё не проверена"}));

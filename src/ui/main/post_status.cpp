@@ -138,8 +138,7 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
                 const QString planned =
                     QStringLiteral("Была запланирована на ") +
                     skedlo::FormatDateTimeForPeople(PlannedTime(item), skedlo::SystemPatterns());
-                status.detail =
-                    status.detail.isEmpty() ? planned : status.detail + u'\n' + planned;
+                status.detail = status.detail.isEmpty() ? planned : status.detail + u'\n' + planned;
             }
             return status;
         case TPostState::Postponed:

@@ -18,10 +18,8 @@ std::vector<TPlanEntry> CollectPlanEntries(const TMyPostHistory& queue, const TT
             continue;
         // A published post stands where it went out.
         const TShownMoment at = ShownMoment(item);
-        entries.push_back({{item.IDx, at.day, at.time},
-                           i,
-                           item.ClubID,
-                           item.State == TPostState::Published});
+        entries.push_back(
+            {{item.IDx, at.day, at.time}, i, item.ClubID, item.State == TPostState::Published});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const TPlanEntry& a, const TPlanEntry& b) {
         return plan::ComesBefore(a.post, b.post);
