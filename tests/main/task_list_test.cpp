@@ -462,6 +462,31 @@ TEST_F(TaskListTest, APhotoFileGoneIsMarkedOnItsRowFromTheStart) {
     ASSERT_EQ(timers.size(), 1);
     EXPECT_TRUE(timers[0]->isActive());
     EXPECT_EQ(timers[0]->interval(), MissingPhotoWatch::kIntervalMs);
+
+    // A loaded file's posts are looked at as they come in.
+    const QString file = home.Path() + "/other.dat";
+    const QString goneToo = home.Path() + "/gone-too.png";
+    {
+        TOptions options;
+        TMyPostHistory other(options);
+        TMyVKItems item;
+        item.ClubID = "123";
+        item.UserDate = now.addDays(2).date();
+        item.UserTime = QTime(9, 30);
+        item.UserMSG = "из файла";
+        item.UserAttach = {{"photo", goneToo, "", ""}};
+        other.AddHistoryItem(item);
+        other.SaveHistoryToFile(file);
+    }
+    answers.openFiles = {file};
+    form->MI_LoadClick();
+    ASSERT_EQ(form->VKHistory->Count(), 3);
+    waited.restart();
+    while ((watch->IsChecking() || !watch->Absent().contains(goneToo)) && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
+    EXPECT_EQ(Row("2").data(TaskListModel::MissingPhotosRole).toStringList(), QStringList{goneToo});
+    EXPECT_EQ(Row("0").data(TaskListModel::MissingPhotosRole).toStringList(), QStringList{gone});
 }
 
 TEST_F(TaskListTest, TheTrayToolTipTellsWhatWaitsAndWhen) {
