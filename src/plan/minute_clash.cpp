@@ -18,9 +18,10 @@ const TMyVKItems* PostHoldingMinute(const TMyPostHistory& queue, const QString& 
     if (clubId.isEmpty() || !day.isValid() || !time.isValid()) return nullptr;
     const qint64 minute = MinuteKey(day, time);
     for (const TMyVKItems& item : queue.Items()) {
-        if (HoldsMinuteOf(item, clubId, except) &&
-            MinuteKey(item.UserDate, item.UserTime) == minute)
-            return &item;
+        if (!HoldsMinuteOf(item, clubId, except)) continue;
+        // A published post holds the minute it went out, as in the posting slots.
+        const TShownMoment at = ShownMoment(item);
+        if (MinuteKey(at.day, at.time) == minute) return &item;
     }
     return nullptr;
 }

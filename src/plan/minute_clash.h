@@ -16,8 +16,8 @@ namespace plan {
 // its state, except the post `except` (the one being moved or edited).
 bool HoldsMinuteOf(const TMyVKItems& item, const QString& clubId, const QString& except = {});
 
-// The post of `clubId` other than `except` planned for the minute of `day` and `time` (the
-// seconds do not count); none when the minute is free.
+// The post of `clubId` other than `except` that stands at the minute of `day` and `time` (the
+// seconds do not count; a published post stands where it went out); none when it is free.
 const TMyVKItems* PostHoldingMinute(const TMyPostHistory& queue, const QString& clubId, QDate day,
                                     QTime time, const QString& except = {});
 

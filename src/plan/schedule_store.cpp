@@ -85,7 +85,9 @@ TTakenMinutes TakenMinutesOf(const TMyPostHistory& queue, const QString& clubId,
     TTakenMinutes taken;
     for (const TMyVKItems& item : queue.Items()) {
         if (!HoldsMinuteOf(item, clubId, except)) continue;
-        taken.insert(MinuteKey(item.UserDate, item.UserTime));
+        // A published post holds the minute it went out: "publish now" frees its slot.
+        const TShownMoment at = ShownMoment(item);
+        taken.insert(MinuteKey(at.day, at.time));
     }
     return taken;
 }

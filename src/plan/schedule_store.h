@@ -19,7 +19,8 @@ bool KeepSchedule(const QString& clubId, const TPostingSchedule& schedule);
 QStringList ScheduledCommunities();
 
 // The minutes the community's posts hold in the queue, whatever their state (pending, handed
-// to VK, published or failed); the post `except` (being edited) does not count.
+// to VK, published or failed); a published post holds the minute it went out, not the one it
+// was planned for. The post `except` (being edited) does not count.
 TTakenMinutes TakenMinutesOf(const TMyPostHistory& queue, const QString& clubId,
                              const QString& except = {});
 

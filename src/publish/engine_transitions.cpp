@@ -152,6 +152,7 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         item.Failure = {};
         backoff_.Reset(key);
         changedInVK_.remove(key);
+        confirmed_.insert(key);
         NoteMade(item.VKClub, item.VKPostId, item.Guid);
     }
     if (actions & MarkPublished) {
@@ -165,13 +166,7 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         NoteMade(item.VKClub, item.VKPostId, item.Guid);
         item.Failure = {};
         backoff_.Reset(key);
-        // VK's date where a look at the wall brought it; else the moment VK's answer came,
-        // which is VK's date to within the answer's way back.
-        // A post VK held went out at the time VK last showed for it, unless a look at the wall
-        // said otherwise.
-        item.PublishedAt = data.vk != nullptr && data.vk->date != 0 ? data.vk->date
-                           : item.VKDate != 0                       ? item.VKDate
-                                              : skedlo::Now().toSecsSinceEpoch();
+        item.PublishedAt = WentOutAt(item, data);
     }
     if (actions & ClearCopy) {
         item.VKPostId.clear();
@@ -237,6 +232,26 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
     }
 }
 
+qint64 PublicationEngine::WentOutAt(const TMyVKItems& item, const TEventData& data) const {
+    // VK's own date, where a look at the wall brought it.
+    if (data.vk != nullptr && data.vk->date != 0) return data.vk->date;
+    const qint64 now = skedlo::Now().toSecsSinceEpoch();
+    const qint64 vkTime = item.VKDate != 0 ? item.VKDate : UnixTimeOf(item);
+    // A finding of a look at the community: VK published the post it held by itself, at the
+    // time it last showed for it.
+    if (!IsBusyWith(item.IDx)) return vkTime;
+    switch (currentKind_) {
+        case TPublicationJob::Lookup:  // the lost wall.post went out when it was sent
+            return item.AttemptTime > 0 ? item.AttemptTime : now;
+        case TPublicationJob::HandOffLookup:  // VK published the hand-off at its time
+            return vkTime;
+        default:
+            // The answer to the program's own wall.post just came: VK's date to within the
+            // answer's way back.
+            return now;
+    }
+}
+
 void PublicationEngine::ContinueWith(TMyVKItems& item, TThen then) {
     switch (then) {
         case TThen::Nothing:
@@ -272,6 +287,7 @@ void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
             if (found.publishedAs.contains(id)) {
                 finding.event = TLifeEvent::FoundPublished;
                 finding.postId = found.publishedAs.value(id);
+                finding.vk.date = found.publishedAt.value(id);  // when VK published it
             } else if (found.deleted.contains(id)) {
                 // Deleted in VK: never published by the program on its own.
                 finding.event = TLifeEvent::FoundDeletedInVK;
@@ -293,8 +309,11 @@ void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
             ApplyFinding(item, finding, true);
         }
         Save();
+        lookedAt_.insert(club);
+        lookFailed_.remove(club);
     } else {
         nextReconcile_[club] = skedlo::Now().addSecs(60);
+        lookFailed_.insert(club, result.failure.failure.reason);
     }
     emit postChanged({});
     emit busyChanged(false);

@@ -379,7 +379,10 @@ void PublicationEngine::Dispatch(TPublicationJob job) {
     }
     job.id = ++lastJob_;
     currentJob_ = job.id;
+    const bool nextStep = currentKind_ != job.kind;
     currentKind_ = job.kind;
+    // The row says which step is under way (its photos, then the wall.post).
+    if (nextStep && !job.key.isEmpty()) emit postChanged(job.key);
     job.token = token_;
     job.apiTimeouts = apiTimeouts;
     job.uploadTimeouts = uploadTimeouts;
@@ -448,6 +451,7 @@ void PublicationEngine::OnPhotosUploaded(quint64 jobId, const QString&,
     // The photos belong to the post: a retry, even after a restart, uses them again.
     item->PhotoIds.insert(photoIds);
     Save();
+    emit postChanged(item->IDx);  // the row counts the photos up
 }
 
 void PublicationEngine::EndJob() {
@@ -474,3 +478,15 @@ void PublicationEngine::Save() {
     if (!error.isEmpty()) emit saveFailed(error);
 }
 
+PublicationEngine::TVKCheck PublicationEngine::CheckOf(const TMyVKItems& item) const {
+    if (item.State != TPostState::Postponed || confirmed_.contains(item.IDx)) return TVKCheck::Seen;
+    // One being taken back or deleted: that job finds out what VK did with it.
+    const TLife life = Life(item);
+    if (life == TLife::TakingBack || life == TLife::Deleting) return TVKCheck::Seen;
+    const QString club = HeldIn(item);
+    if (lookedAt_.contains(club)) return TVKCheck::Seen;
+    if (lookFailed_.contains(club)) return TVKCheck::Failed;
+    if (authPaused_ || token_.isEmpty() || !stopped_.isEmpty() || rightsHold_.all)
+        return TVKCheck::NotChecked;
+    return TVKCheck::Checking;
+}

@@ -91,6 +91,10 @@ public:
     QString BusyKey() const { return busyKey_; }
     // The running job looks on the wall for a post that may be there already.
     bool IsLookingUp() const { return IsBusy() && currentKind_ == TPublicationJob::Lookup; }
+    // The running job of the busy post, and whether it goes to VK's postponed posts (its photos
+    // and the wall.post with its time), for the row to show what is under way.
+    TPublicationJob::Kind BusyKind() const { return currentKind_; }
+    bool IsHandingOff() const { return !busyKey_.isEmpty() && busyHandOff_; }
 
     // The user's commands; false when refused (the post runs, is unknown or VK may have it).
     // A post VK holds among its postponed posts is published there at once.
@@ -123,6 +127,19 @@ public:
     bool QualifiesForHandOff(const TMyVKItems& item) const;
     // VK changed this post in its own interface (seen by the last reconcile of this run).
     bool ChangedInVK(const QString& key) const { return changedInVK_.contains(key); }
+    // What the program knows in this run of a post VK holds. VK may have published, changed or
+    // deleted it while the program was closed: until a look at its community has compared it
+    // with VK (or VK confirmed it since the start), the row says so instead of what the file
+    // says.
+    enum class TVKCheck {
+        Seen,        // compared with VK in this run, or not a post VK holds
+        Checking,    // the first look at its community is still to come, and it will come
+        NotChecked,  // no look can run now (no sign-in, publishing stopped or held)
+        Failed,      // the last look at its community failed; another follows in a minute
+    };
+    TVKCheck CheckOf(const TMyVKItems& item) const;
+    // Why the last look at a community failed; empty when it did not.
+    QString CheckFailure(const QString& club) const { return lookFailed_.value(club); }
     // A post VK's limit of posts a day stopped goes at `when` (tomorrow) instead; false when
     // refused (it is not such a post, or it runs).
     bool MoveToTomorrow(const QString& key, const QDateTime& when);
@@ -186,6 +203,8 @@ private:
     void Apply(TMyVKItems& item, lifecycle::TLifeEvent event, const TEventData& data = {},
                bool batch = false);
     void DoActions(TMyVKItems& item, unsigned actions, const TEventData& data);
+    // When a post marked published went out, as well as the program can tell (Unix time).
+    qint64 WentOutAt(const TMyVKItems& item, const TEventData& data) const;
     void ContinueWith(TMyVKItems& item, lifecycle::TThen then);
     TPublicationJob JobFor(const TMyVKItems& item, TPublicationJob::Kind kind) const;
     // The user asked for this post: it goes as soon as nothing else runs, without a pause.
@@ -244,5 +263,8 @@ private:
     TVKPostLedger ledger_;                       // the VK posts this program made
     bool guarded_ = false;                       // calls on VK posts only on ledger_'s
     QHash<QString, QDateTime> lastReconcile_;
+    QSet<QString> lookedAt_;              // communities compared with VK in this run
+    QHash<QString, QString> lookFailed_;  // community -> why its last look failed
+    QSet<QString> confirmed_;             // keys of posts VK confirmed holding in this run
     static constexpr int kReconcileSeconds = 300;
 };

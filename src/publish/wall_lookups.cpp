@@ -212,6 +212,7 @@ void PublicationWorker::Reconcile(TPublicationResult& result) {
                 result.stillPostponed << post;
             } else {
                 result.findings.publishedAs.insert(post.id, post.id);
+                result.findings.publishedAt.insert(post.id, post.date);
             }
             missingIds.removeAll(post.id);
         }
@@ -232,10 +233,12 @@ void PublicationWorker::Reconcile(TPublicationResult& result) {
                     continue;
                 }
                 findings.unsure << it.key();
+                findings.publishedAt.remove(it.key());
                 it = findings.publishedAs.erase(it);
             }
         }
         result.findings.publishedAs.insert(findings.publishedAs);
+        result.findings.publishedAt.insert(findings.publishedAt);
         result.findings.deleted = findings.deleted;
         result.findings.notFound = findings.notFound;
         result.findings.unsure = findings.unsure;

@@ -128,9 +128,11 @@ TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWa
     for (const TWatchedPost& post : missing) claimed.remove(post.id);
     // VK names the postponed post a published one came from: that settles it.
     QHash<QString, QString> byPostponedId;
+    QHash<QString, qint64> dateOf;  // wall post id -> its date
     for (const TVKWallPost& post : wall) {
-        if (!post.postponed && !post.postponedId.isEmpty())
-            byPostponedId.insert(post.postponedId, post.id);
+        if (post.postponed) continue;
+        dateOf.insert(post.id, post.date);
+        if (!post.postponedId.isEmpty()) byPostponedId.insert(post.postponedId, post.id);
     }
     // So does the list of the program's posts.
     for (const TVKWallPost& post : wall) {
@@ -147,6 +149,7 @@ TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWa
             continue;
         }
         findings.publishedAs.insert(post.id, onWall);
+        findings.publishedAt.insert(post.id, dateOf.value(onWall));
         claimed.insert(onWall);
     }
     // Otherwise by content; a wall post two of them could be stays nobody's.
@@ -162,6 +165,7 @@ TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWa
         if (found.same.size() == 1 && found.linkDiffers.isEmpty() &&
             wanted.value(found.same.first()) == 1) {
             findings.publishedAs.insert(post.id, found.same.first());
+            findings.publishedAt.insert(post.id, dateOf.value(found.same.first()));
         } else if (!found.same.isEmpty() || !found.linkDiffers.isEmpty()) {
             findings.unsure << post.id;
         } else if (VKTimeOf(post) > now) {

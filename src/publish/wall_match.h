@@ -60,6 +60,7 @@ struct TWatchedPost {
 // What a look at a community found of the watched posts that are no longer postponed.
 struct TWallFindings {
     QHash<QString, QString> publishedAs;  // postponed id -> id on the wall
+    QHash<QString, qint64> publishedAt;   // postponed id -> VK's date of the post on the wall
     QStringList deleted;   // gone before its time came, with no copy on the wall
     QStringList notFound;  // its time passed, and no copy on the wall
     QStringList unsure;    // two candidates, or one differing in its link: decided later

@@ -36,6 +36,19 @@ QDateTime PlannedTime(const TMyVKItems& item) {
     return LocalMoment(item.UserDate, item.UserTime);
 }
 
+TShownMoment ShownMoment(const TMyVKItems& item) {
+    if (item.State != TPostState::Published || item.PublishedAt == 0)
+        return {item.UserDate, item.UserTime};
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(item.PublishedAt);
+    return {at.date(), at.time()};
+}
+
+bool WentOutOffPlan(const TMyVKItems& item) {
+    const TShownMoment shown = ShownMoment(item);
+    return shown.day != item.UserDate || shown.time.hour() != item.UserTime.hour() ||
+           shown.time.minute() != item.UserTime.minute();
+}
+
 TMyPostHistory::TMyPostHistory(const TOptions& options) : options_(options) {}
 
 TMyPostHistory::~TMyPostHistory() {

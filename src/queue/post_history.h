@@ -119,6 +119,16 @@ QString NewPostGuid();
 void NormalizePostState(TMyVKItems& item);
 // When a post is planned to go out.
 QDateTime PlannedTime(const TMyVKItems& item);
+// Where the list, the calendar and the posting slots place a post: a published post at the
+// moment it went out, once the program knows it (an older file may not say); any other at its
+// planned time.
+struct TShownMoment {
+    QDate day;
+    QTime time;
+};
+TShownMoment ShownMoment(const TMyVKItems& item);
+// Whether the post went out at another minute than the one it was planned for.
+bool WentOutOffPlan(const TMyVKItems& item);
 
 namespace skedlo {
 // Tests only: the queue file's writes fail as on a full disk once this many bytes are written

@@ -2,8 +2,10 @@
 
 #include "common/clock.h"
 #include "common/community_names.h"
+#include "common/regional_format.h"
 #include "common/web_links.h"
 #include "main/main_window_fixture.h"
+#include "plan/schedule_store.h"
 #include "publish/scheduler.h"
 #include "support/recording_prompts.h"
 #include "ui/common/user_prompts.h"
@@ -13,6 +15,8 @@
 #include "ui/main/post_status.h"
 #include "ui/main/row_marks.h"
 #include "ui/main/tray_icon.h"
+#include "ui/main/task_list_model.h"
+#include "ui/plan/plan_entries.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QListView>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -464,6 +469,131 @@ TEST_F(PublishingTest, APublishedRowCannotBePublishedAgainByItsPublishArea) {
     EXPECT_NE(Post("0").Guid, secondGuid);
     Tick();
     EXPECT_EQ(standin->Wall(123).size(), 2u);
+}
+
+// "Publish now" of a post planned for tomorrow: the post stands where it went out, in the list
+// and the calendar, its planned time is in the row's tool tip, and its slot is free again.
+TEST_F(PublishingTest, APostPublishedNowStandsWhereItWentOutAndFreesItsSlot) {
+    const QDateTime planned(now.date().addDays(1), QTime(10, 0));
+    Add("123", planned, "завтрашняя");
+    answers.yes = true;
+    form->PublishNow("0");
+    WaitUntilIdle();
+    ASSERT_EQ(Post("0").State, TPostState::Published);
+    EXPECT_EQ(PlannedTime(Post("0")), planned);  // the entry keeps what was planned
+
+    auto* list = form->findChild<QListView*>("ListBoxItems");
+    ASSERT_NE(list, nullptr);
+    auto* model = static_cast<TaskListModel*>(list->model());
+    const QModelIndex row = model->index(model->RowOfKey("0"));
+    EXPECT_EQ(row.data(TaskListModel::ShortTimeRole).toString(), "12:00");
+    EXPECT_EQ(model->index(model->RowOfKey("0") - 1).data(Qt::DisplayRole).toString(), "Сегодня");
+    EXPECT_TRUE(row.data(Qt::ToolTipRole)
+                    .toString()
+                    .contains("Была запланирована на " +
+                              skedlo::FormatDateTimeForPeople(planned, skedlo::SystemPatterns())))
+        << row.data(Qt::ToolTipRole).toString().toStdString();
+
+    const std::vector<TPlanEntry> entries = CollectPlanEntries(*form->VKHistory, {}, {});
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].post.day, now.date());
+    EXPECT_EQ(entries[0].post.time.toString("HH:mm"), "12:00");
+
+    plan::TPostingSchedule schedule;
+    schedule.weekdays = 0x7f;
+    schedule.times = {QTime(10, 0)};
+    const auto taken = plan::TakenMinutesOf(*form->VKHistory, "123");
+    EXPECT_FALSE(taken.contains(plan::MinuteKey(planned.date(), planned.time())));
+    EXPECT_TRUE(taken.contains(plan::MinuteKey(now.date(), QTime(12, 0))));
+    EXPECT_EQ(plan::NextFreeSlot(schedule, taken, now), planned);
+}
+
+// A post handed to VK's postponed posts that VK published while the program was closed: right
+// after the start its row says it is being checked, not that VK still holds it; a failed look
+// says so; then the row shows what the look found.
+TEST_F(PublishingTest, RightAfterAStartAPostVKHoldsIsCheckedBeforeItsRowSaysWhereItIs) {
+    form->Options.OPT_VKPostponed = true;
+    standin->SetTime(now.toSecsSinceEpoch());
+    Add("123", now.addSecs(600), "вышла без программы");
+    Tick();
+    ASSERT_EQ(Post("0").State, TPostState::Postponed);
+    const QDateTime planned = PlannedTime(Post("0"));
+
+    form.reset();  // the program is closed; VK publishes the post at its time
+    now = now.addSecs(3600);
+    standin->SetTime(now.toSecsSinceEpoch());
+    form = std::make_unique<TMainForm>(client);
+    client.SetOptions(&form->Options);
+    form->TimerSend->stop();
+    form->Options.OPT_VKPostponed = true;
+    form->Engine()->SetToken(client.AccessToken);
+    auto* list = form->findChild<QListView*>("ListBoxItems");
+    ASSERT_NE(list, nullptr);
+    auto* model = static_cast<TaskListModel*>(list->model());
+    const auto rowText = [&] {
+        return model->index(model->RowOfKey("0")).data(TaskListModel::StatusTextRole).toString();
+    };
+    ASSERT_EQ(Post("0").State, TPostState::Postponed);  // what the file says
+    EXPECT_EQ(rowText(), "Проверяется во ВКонтакте…");
+
+    standin->FailNext("wall.get", {FailureKind::VkError, 10, "Internal server error", 0});
+    Tick();
+    EXPECT_EQ(Post("0").State, TPostState::Postponed);
+    EXPECT_EQ(rowText(), "В отложенных ВКонтакте · проверить не удалось");
+
+    now = now.addSecs(61);
+    Tick();
+    ASSERT_EQ(Post("0").State, TPostState::Published);
+    EXPECT_TRUE(rowText().startsWith("Опубликована")) << rowText().toStdString();
+    // It stands at the time VK published it.
+    EXPECT_EQ(Post("0").PublishedAt, standin->Wall(123).at(0).date);
+    EXPECT_EQ(Post("0").PublishedAt, planned.toSecsSinceEpoch());
+}
+
+// While a post is handed to VK's postponed posts (its photos going up, then the wall.post with
+// its time), its row shows the hand-off under way, as a publication's row does; "publish now"
+// of a post that would qualify says it is being published.
+TEST_F(PublishingTest, AHandOffShowsItsProgressInTheRow) {
+    form->Options.OPT_VKPostponed = true;
+    standin->SetTime(now.toSecsSinceEpoch());
+    Add("123", now.addSecs(3600), "в отложенные с фото");
+    Add("123", now.addSecs(7200), "сейчас");
+    AttachPhotoTo("0");
+    AttachPhotoTo("1");
+    auto* list = form->findChild<QListView*>("ListBoxItems");
+    ASSERT_NE(list, nullptr);
+    auto* model = static_cast<TaskListModel*>(list->model());
+    QStringList seen;  // each row's words as they changed, for the post under way
+    QString watched;
+    QMetaObject::Connection watch =
+        QObject::connect(model, &QAbstractItemModel::modelReset, model, [&] {
+            const QModelIndex row = model->index(model->RowOfKey(watched));
+            const QString text = row.data(TaskListModel::StatusTextRole).toString() + " / " +
+                                 QString::number(row.data(TaskListModel::StatusLookRole).toInt());
+            if (seen.isEmpty() || seen.last() != text) seen << text;
+        });
+    const QString underWay = QString::number(int(TPostStatus::Publishing));
+    standin->SetAnswerDelay(100);
+    watched = "0";
+    Tick();
+    ASSERT_EQ(Post("0").State, TPostState::Postponed);
+    EXPECT_TRUE(seen.contains("Передаётся в отложенные ВКонтакте… · фото 0 из 1 / " + underWay))
+        << seen.join(" | ").toStdString();
+    EXPECT_TRUE(seen.contains("Передаётся в отложенные ВКонтакте… / " + underWay))
+        << seen.join(" | ").toStdString();
+    EXPECT_TRUE(seen.last().startsWith("В отложенных ВКонтакте")) << seen.join(" | ").toStdString();
+
+    seen.clear();
+    watched = "1";
+    answers.yes = true;
+    form->PublishNow("1");
+    WaitUntilIdle();
+    ASSERT_EQ(Post("1").State, TPostState::Published);
+    EXPECT_TRUE(seen.contains("Публикуется… · фото 0 из 1 / " + underWay))
+        << seen.join(" | ").toStdString();
+    for (const QString& text : seen)
+        EXPECT_FALSE(text.contains("отложенные")) << text.toStdString();
+    QObject::disconnect(watch);
 }
 
 TEST_F(PublishingTest, AnExitDuringAPublicationWaitsForItAndSavesItAsSent) {

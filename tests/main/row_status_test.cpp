@@ -141,7 +141,8 @@ TEST_F(RowWordsTest, TheStateComesFirst) {
         {TPostState::Publishing,
          failure,
          {"Неизвестно, дошла ли запись", ": доступ запрещён", ". Проверка стены"}},
-        {TPostState::Postponed, {}, {"В отложенных ВКонтакте"}},
+        // Not signed in: no look at the community can run yet.
+        {TPostState::Postponed, {}, {"В отложенных ВКонтакте", " · ещё не проверена"}},
         {TPostState::Published, {}, {"Опубликована"}},
     };
     for (const Case& c : cases) {
@@ -153,6 +154,29 @@ TEST_F(RowWordsTest, TheStateComesFirst) {
         item.Failure = c.failure;
         EXPECT_EQ(Describe(item).parts, c.parts) << int(c.state);
     }
+}
+
+// A post the file says VK holds: until a look at its community has compared it with VK, the
+// row does not repeat what the file says.
+TEST_F(RowWordsTest, APostVKHoldsIsBeingCheckedUntilTheFirstLookAtItsCommunity) {
+    TMyVKItems item;
+    item.ClubID = "1";
+    item.UserDate = now.date();
+    item.UserTime = now.time().addSecs(-600);
+    item.State = TPostState::Postponed;
+    item.VKPostId = "77";
+    TMyPostHistory queue(options);
+    const QString key = queue.AddHistoryItem(item);
+    PublicationEngine engine(queue, options, {});
+    engine.SetToken("token");
+    const TPostStatus status = DescribePost(queue.Item(queue.GetID(key)), engine, options);
+    EXPECT_EQ(status.look, TPostStatus::Postponed);
+    EXPECT_EQ(status.parts, QStringList{"Проверяется во ВКонтакте…"});
+    EXPECT_TRUE(status.detail.contains("пока программа не работала"))
+        << status.detail.toStdString();
+    engine.StopAllJobs("stopped");
+    EXPECT_EQ(DescribePost(queue.Item(queue.GetID(key)), engine, options).parts,
+              QStringList({"В отложенных ВКонтакте", " · ещё не проверена"}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ struct Planned {
     const char* text;
     TPostState state = TPostState::Pending;
     bool retrying = false;
+    QDateTime wentOut = {};  // a published post: when it went out, as the program learned it
 };
 
 // The rows as "# 2026-12-15" for a header and the post's text for a post.
@@ -28,6 +29,7 @@ QStringList Rows(const std::vector<Planned>& posts, const TTaskFilter& filter = 
         item.UserMSG = QString::fromUtf8(p.text);
         item.State = p.state;
         item.Send = p.state == TPostState::Published;
+        if (p.wentOut.isValid()) item.PublishedAt = p.wentOut.toSecsSinceEpoch();
         if (p.retrying) item.Failure = {TFailureKind::Transient, 0, "нет ответа", ""};
         if (p.state == TPostState::Failed)
             item.Failure = {TFailureKind::Permanent, 214, "запрещено", ""};
@@ -57,6 +59,24 @@ TEST(TaskRowsTest, PostsAreOrderedByTimeUnderADayHeaderEach) {
     EXPECT_EQ(rows, QStringList({"# 2026-12-11", "fri", "# 2026-12-14", "mon 18:30",
                                  "mon 18:30 added later", "# 2026-12-15", "tue 8:00", "tue 9:00"}));
     EXPECT_TRUE(Rows({}).isEmpty());
+}
+
+// A published post stands where it went out ("publish now" a day early, or late); an older
+// file that does not say when keeps it at its planned time.
+TEST(TaskRowsTest, APublishedPostStandsWhereItWentOut) {
+    const QStringList rows = Rows({
+        {"1", kMon.addDays(1), QTime(9, 0), "planned tue, out mon 12:00", TPostState::Published,
+         false, QDateTime(kMon, QTime(12, 0))},
+        {"1", kMon, QTime(10, 0), "mon 10:00"},
+        {"1", kMon, QTime(8, 0), "planned 8:00, out 13:00", TPostState::Published, false,
+         QDateTime(kMon, QTime(13, 0))},
+        {"1", kMon, QTime(9, 0), "published, time unknown", TPostState::Published},
+        {"1", kMon.addDays(1), QTime(8, 0), "tue 8:00, not published", TPostState::Pending, false,
+         QDateTime(kMon, QTime(7, 0))},
+    });
+    EXPECT_EQ(rows, QStringList({"# 2026-12-14", "published, time unknown", "mon 10:00",
+                                 "planned tue, out mon 12:00", "planned 8:00, out 13:00",
+                                 "# 2026-12-15", "tue 8:00, not published"}));
 }
 
 TEST(TaskRowsTest, TheFilterLooksInTextAndCommunityAndByState) {

@@ -5,6 +5,7 @@
 #include "common/community_names.h"
 #include "main/main_window_fixture.h"
 #include "publish/scheduler.h"
+#include "queue/missing_photos.h"
 #include "support/recording_prompts.h"
 #include "ui/editor/form_editor.h"
 #include "ui/main/main_window.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -401,6 +403,90 @@ TEST_F(TaskListTest, ARowCarriesTheCommunityNameAndMarksForWhatGoesWithThePost) 
     EXPECT_EQ(row.data(Qt::ToolTipRole).toString(),
               "Фотографий: 2\nСсылка: https://example.org/a\nС подписью автора\n"
               "От имени сообщества");
+}
+
+// A photo file gone from the disk is marked on its post's row from the start, its name in the
+// tool tip, long before the post's turn comes; the look is repeated every hour.
+TEST_F(TaskListTest, APhotoFileGoneIsMarkedOnItsRowFromTheStart) {
+    const QString kept = home.Path() + "/kept.png";
+    const QString gone = home.Path() + "/gone.png";
+    QImage(4, 4, QImage::Format_RGB32).save(kept);
+    form.reset();
+    {
+        TOptions options;
+        TMyPostHistory queue(options);
+        TMyVKItems item;
+        item.ClubID = "123";
+        item.UserDate = now.addDays(1).date();
+        item.UserTime = QTime(9, 30);
+        item.UserMSG = "с пропавшим фото";
+        item.UserAttach = {{"photo", kept, "", ""}, {"photo", gone, "", ""}};
+        queue.AddHistoryItem(item);
+        item.UserMSG = "с фото на месте";
+        item.UserAttach = {{"photo", kept, "", ""}};
+        queue.AddHistoryItem(item);
+        queue.SaveHistoryToFile(home.DataDir() + "history.dat");
+    }
+    form = std::make_unique<TMainForm>(client);
+    client.SetOptions(&form->Options);
+    form->TimerSend->stop();
+    form->resize(600, 400);
+    form->show();
+    list = form->findChild<TaskListView*>("ListBoxItems");
+    auto* watch = form->findChild<MissingPhotoWatch*>();
+    ASSERT_NE(watch, nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while ((watch->IsChecking() || watch->Absent().isEmpty()) && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
+    EXPECT_EQ(Row("0").data(TaskListModel::MissingPhotosRole).toStringList(), QStringList{gone});
+    EXPECT_TRUE(Row("0").data(Qt::ToolTipRole).toString().contains("Файл фото не найден: " + gone))
+        << Row("0").data(Qt::ToolTipRole).toString().toStdString();
+    EXPECT_TRUE(Row("1").data(TaskListModel::MissingPhotosRole).toStringList().isEmpty());
+    EXPECT_FALSE(Row("1").data(Qt::ToolTipRole).toString().contains("не найден"));
+    // The camera is drawn in red on the row with the gone file only.
+    const QImage image = list->viewport()->grab().toImage();
+    const auto redIn = [&](const QString& key) {
+        const QRect r = list->visualRect(Row(key));
+        for (int y = r.top() + 21; y < r.top() + 38; ++y)
+            for (int x = r.left() + 58; x < r.right() - 64; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 90 && c.blue() < 90) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(redIn("0"));
+    EXPECT_FALSE(redIn("1"));
+    const auto timers = watch->findChildren<QTimer*>();
+    ASSERT_EQ(timers.size(), 1);
+    EXPECT_TRUE(timers[0]->isActive());
+    EXPECT_EQ(timers[0]->interval(), MissingPhotoWatch::kIntervalMs);
+
+    // A loaded file's posts are looked at as they come in.
+    const QString file = home.Path() + "/other.dat";
+    const QString goneToo = home.Path() + "/gone-too.png";
+    {
+        TOptions options;
+        TMyPostHistory other(options);
+        TMyVKItems item;
+        item.ClubID = "123";
+        item.UserDate = now.addDays(2).date();
+        item.UserTime = QTime(9, 30);
+        item.UserMSG = "из файла";
+        item.UserAttach = {{"photo", goneToo, "", ""}};
+        other.AddHistoryItem(item);
+        other.SaveHistoryToFile(file);
+    }
+    answers.openFiles = {file};
+    form->MI_LoadClick();
+    ASSERT_EQ(form->VKHistory->Count(), 3);
+    waited.restart();
+    while ((watch->IsChecking() || !watch->Absent().contains(goneToo)) && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
+    EXPECT_EQ(Row("2").data(TaskListModel::MissingPhotosRole).toStringList(), QStringList{goneToo});
+    EXPECT_EQ(Row("0").data(TaskListModel::MissingPhotosRole).toStringList(), QStringList{gone});
 }
 
 TEST_F(TaskListTest, TheTrayToolTipTellsWhatWaitsAndWhen) {

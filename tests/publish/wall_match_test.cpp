@@ -74,6 +74,11 @@ struct Expected {
 
 void ExpectFindings(const TWallFindings& found, const Expected& expected) {
     EXPECT_EQ(found.publishedAs, expected.publishedAs);
+    // Each post taken for published comes with VK's date of it.
+    QStringList dated = found.publishedAt.keys(), taken = found.publishedAs.keys();
+    dated.sort();
+    taken.sort();
+    EXPECT_EQ(dated, taken);
     EXPECT_EQ(found.deleted, expected.deleted);
     EXPECT_EQ(found.notFound, expected.notFound);
     EXPECT_EQ(found.unsure, expected.unsure);
@@ -165,6 +170,7 @@ TEST(WallMatchTest, AnUnconfirmedEditIsFoundAsTheVersionVKLastShowed) {
     const TWallFindings found =
         MatchMissing({post}, {WallPost("20", "Старый текст", kPlanned + 5)}, {}, kNow);
     EXPECT_EQ(found.publishedAs.value("10"), "20");
+    EXPECT_EQ(found.publishedAt.value("10"), kPlanned + 5);
 }
 
 TEST(WallMatchTest, TheLookBackReachesAnHourBeforeTheEarliestTimeOrADayForOneNotDue) {

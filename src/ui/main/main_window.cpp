@@ -17,6 +17,7 @@
 #include "publish/rights_check.h"
 #include "publish/token_renewal.h"
 #include "queue/post_naming.h"
+#include "queue/missing_photos.h"
 #include "queue/queue_preload.h"
 #include "ui/auth/crypter.h"
 #include "ui/auth/sign_in_secrets.h"
@@ -105,6 +106,9 @@ TMainForm::~TMainForm() {
     setAcceptDrops(false);
     delete engine_;
     engine_ = nullptr;
+    listModel_->SetMissingPhotos(nullptr);
+    delete photoWatch_;  // before the queue whose files it looks at
+    photoWatch_ = nullptr;
     saver_->Flush();  // the queue's last copy reaches the disk
     // An update download still running is given up and waited for.
     for (TDownLoader* loader : findChildren<TDownLoader*>()) {
@@ -180,6 +184,9 @@ void TMainForm::FormCreate() {
             Qt::QueuedConnection);
 
     listModel_ = new TaskListModel(*VKHistory, Options, engine_, this);
+    photoWatch_ = new MissingPhotoWatch(*VKHistory, this);
+    listModel_->SetMissingPhotos(photoWatch_);
+    connect(photoWatch_, &MissingPhotoWatch::checked, this, [this] { ReloadList(); });
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
@@ -259,6 +266,7 @@ void TMainForm::LoadQueueAndOptions() {
     ReloadList();
     lastTick_ = skedlo::Now();
     engine_->FailUnacceptable();  // VK would refuse them: they fail before any upload
+    photoWatch_->CheckNow();      // photo files gone meanwhile are marked on their rows
     LookForMissedPosts();
     TimerUpdate->setInterval(50000);
     TimerUpdate->start();
@@ -340,6 +348,7 @@ void TMainForm::OfferLeftoverQueue(TLeftoverQueue leftover) {
         ReloadList();
         engine_->FailUnacceptable();  // VK would refuse them: they fail before any upload
         LookForMissedPosts();         // what the copy holds from long ago waits for the user
+        photoWatch_->CheckNow();
         if (!SaveQueueNow().isEmpty()) return;  // the copy stays until the queue is saved
         QFile::remove(file);
         statusBar()->showMessage(QStringLiteral("Записи возвращены в очередь: %1").arg(count),

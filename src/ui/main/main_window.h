@@ -29,6 +29,7 @@ class CommunityListRefresh;
 class TaskFilterBar;
 class QTimer;
 class TaskListModel;
+class MissingPhotoWatch;
 class TFormUpdates;
 class TFormWorkLog;
 class TWorkLog;
@@ -286,6 +287,7 @@ private:
     QString lastImportSummary_;  // an unread queue file could not be kept aside
     TaskListView* ListBoxItems = nullptr;
     TaskListModel* listModel_ = nullptr;
+    MissingPhotoWatch* photoWatch_ = nullptr;  // photo files gone from the disk, for the rows
     TaskFilterBar* filterBar_ = nullptr;
     QStackedWidget* queueViews_ = nullptr;  // the list, or the calendar
     TPlanPanel* planPanel_ = nullptr;

@@ -11,6 +11,7 @@
 #include "publish/local_waiting.h"
 #include "publish/publication_engine.h"
 #include "publish/token_renewal.h"
+#include "queue/missing_photos.h"
 #include "ui/common/user_prompts.h"
 #include "ui/editor/form_editor.h"
 #include "ui/main/form_settings.h"
@@ -357,6 +358,7 @@ void TMainForm::MI_LoadClick() {
     ReloadList();
     engine_->FailUnacceptable();  // VK would refuse them: they fail before any upload
     LookForMissedPosts();         // posts of the file whose time passed long ago wait for the user
+    photoWatch_->CheckNow();      // the file's posts may name photos that are gone
 }
 
 bool TMainForm::ReportFileError(const std::function<void()>& command) {

@@ -2,7 +2,9 @@
 
 #include "common/clock.h"
 #include "common/options.h"
+#include "common/regional_format.h"
 #include "publish/missed_posts.h"
+#include "publish/post_facts.h"
 #include "publish/publication_engine.h"
 
 namespace {
@@ -23,6 +25,61 @@ QString Detail(const TPostFailure& failure, const QString& next) {
 const QStringList kLocalOnly = {QStringLiteral("опубликует Skedlo"),
                                 QStringLiteral(" — держите программу запущенной")};
 
+// What the job under way on a post does, as its row says it.
+QString UnderWayText(const TMyVKItems& item, const PublicationEngine& engine) {
+    switch (engine.BusyKind()) {
+        case TPublicationJob::Lookup:
+            return QStringLiteral("Проверяем стену ВКонтакте…");
+        case TPublicationJob::HandOffLookup:
+            return QStringLiteral("Ищем запись в отложенных ВКонтакте…");
+        case TPublicationJob::EditPostponed:
+            return QStringLiteral("Изменения передаются ВКонтакте…");
+        case TPublicationJob::DeletePostponed:
+            return item.HandOff == THandOff::TakeBack
+                       ? QStringLiteral("Забираем из отложенных ВКонтакте…")
+                       : QStringLiteral("Удаляется во ВКонтакте…");
+        case TPublicationJob::Photos:
+            // The photos of an edit VK has still to take.
+            if (item.State == TPostState::Postponed)
+                return QStringLiteral("Изменения передаются ВКонтакте…");
+            break;
+        default:
+            break;
+    }
+    return engine.IsHandingOff() ? QStringLiteral("Передаётся в отложенные ВКонтакте…")
+                                 : QStringLiteral("Публикуется…");
+}
+
+// What VK did with a post it holds while the program was closed is known only once a look at
+// its community has compared them: until then the row does not repeat what the file says.
+void DescribeVKCheck(TPostStatus& status, const TMyVKItems& item, const PublicationEngine& engine) {
+    using Check = PublicationEngine::TVKCheck;
+    const QString unknown = QStringLiteral(
+        "ВКонтакте мог опубликовать, изменить или удалить запись, пока программа не работала");
+    switch (engine.CheckOf(item)) {
+        case Check::Seen:
+            return;
+        case Check::Checking:
+            status.parts.first() = QStringLiteral("Проверяется во ВКонтакте…");
+            status.detail = unknown + QStringLiteral(": программа сверяет её с ВКонтакте");
+            return;
+        case Check::NotChecked:
+            status.parts.insert(1, QStringLiteral(" · ещё не проверена"));
+            status.detail = unknown + QStringLiteral(
+                                          ". Проверка начнётся, когда публикация снова "
+                                          "станет возможной");
+            return;
+        case Check::Failed: {
+            status.parts.insert(1, QStringLiteral(" · проверить не удалось"));
+            const QString why = engine.CheckFailure(HeldIn(item));
+            status.detail = unknown + QStringLiteral(". Проверить не удалось") +
+                            (why.isEmpty() ? QString() : QStringLiteral(": ") + why) +
+                            QStringLiteral(". Следующая проверка через минуту");
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine,
@@ -31,11 +88,19 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
     const QString key = item.IDx;
     if (engine.IsBusyWith(key)) {
         status.look = TPostStatus::Publishing;
-        status.parts << (engine.IsLookingUp() ? QStringLiteral("Проверяем стену ВКонтакте…")
-                         : item.State == TPostState::Postponed ||
-                                 engine.QualifiesForHandOff(item) || item.HandOff == THandOff::Sent
-                             ? QStringLiteral("Передаётся ВКонтакте…")
-                             : QStringLiteral("Публикуется…"));
+        status.parts << UnderWayText(item, engine);
+        // Photos go up a few at a time: the row counts them.
+        if (engine.BusyKind() == TPublicationJob::Photos) {
+            int photos = 0, uploaded = 0;
+            for (int i = 0; i < item.UserAttach.size(); ++i) {
+                const TVKAttaches& a = item.UserAttach[i];
+                if (a.AttachType != u"photo" || IsPhotoOnlyOnVK(a)) continue;
+                ++photos;
+                if (item.PhotoIds.contains(i)) ++uploaded;
+            }
+            if (photos > 0)
+                status.parts << QStringLiteral(" · фото %1 из %2").arg(uploaded).arg(photos);
+        }
         return status;
     }
     const int attempts = engine.Attempts(key);
@@ -68,6 +133,13 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
                 status.parts << QStringLiteral(" · ") + item.Failure.reason;
                 status.detail = Detail(item.Failure, {});
             }
+            // The row stands where the post went out; the time it was planned for is here.
+            if (WentOutOffPlan(item)) {
+                const QString planned =
+                    QStringLiteral("Была запланирована на ") +
+                    skedlo::FormatDateTimeForPeople(PlannedTime(item), skedlo::SystemPatterns());
+                status.detail = status.detail.isEmpty() ? planned : status.detail + u'\n' + planned;
+            }
             return status;
         case TPostState::Postponed:
             status.look = TPostStatus::Postponed;
@@ -85,6 +157,7 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
                 "если компьютер выключен");
             if (!item.Failure.IsNone()) status.detail = Detail(item.Failure, status.detail);
             status.canPublishNow = true;
+            DescribeVKCheck(status, item, engine);
             return status;
         case TPostState::Failed:
             status.look = TPostStatus::Failed;

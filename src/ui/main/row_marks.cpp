@@ -8,6 +8,7 @@
 int RowMarkWidth(RowMark mark) {
     switch (mark) {
         case RowMark::Photos:
+        case RowMark::PhotoMissing:
             return 14;
         case RowMark::Link:
             return 13;
@@ -28,9 +29,14 @@ int DrawRowMark(QPainter& p, RowMark mark, int x, int middleY, const QColor& col
     p.setBrush(Qt::NoBrush);
     switch (mark) {
         case RowMark::Photos:  // a camera
+        case RowMark::PhotoMissing:
             p.drawRoundedRect(QRectF(0.7, 3, 12.6, 8.3), 1.6, 1.6);
             p.drawRect(QRectF(4, 1.2, 5, 1.8));
             p.drawEllipse(QPointF(7, 7.1), 2.3, 2.3);
+            if (mark == RowMark::PhotoMissing) {  // struck through
+                p.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap));
+                p.drawLine(QPointF(0.5, 12), QPointF(13.5, 0.5));
+            }
             break;
         case RowMark::Link: {  // two chain links
             p.translate(6.5, 6);

@@ -5,7 +5,8 @@
 
 // Small marks drawn in a post's row for what goes with it, 12 px high, painted in code so no
 // font has to carry the symbol.
-enum class RowMark { Photos, Link, Signed, AsCommunity };
+// PhotoMissing: the camera struck through, for a post one of whose photo files is gone.
+enum class RowMark { Photos, PhotoMissing, Link, Signed, AsCommunity };
 
 // How wide the mark is drawn.
 int RowMarkWidth(RowMark mark);

@@ -134,9 +134,14 @@ void PaintDetails(QPainter* painter, const QModelIndex& index, const TDetailsLay
     int x = left + layout.communityWidth + kGap;
 
     if (const int photos = index.data(TaskListModel::PhotoCountRole).toInt(); photos > 0) {
-        x += DrawRowMark(*painter, RowMark::Photos, x, middle, grey) + 2;
+        // A photo file that is gone: the camera struck through in red; the tool tip names it.
+        const bool missing = !index.data(TaskListModel::MissingPhotosRole).toStringList().isEmpty();
+        const QColor colour = missing ? QColor(0xc6, 0x28, 0x28) : grey;
+        x += DrawRowMark(*painter, missing ? RowMark::PhotoMissing : RowMark::Photos, x, middle,
+                         colour) +
+             2;
         const QString count = QString::number(photos);
-        painter->setPen(grey);
+        painter->setPen(colour);
         painter->drawText(QRect(x, top, 30, height), Qt::AlignLeft | Qt::AlignVCenter, count);
         x += painter->fontMetrics().horizontalAdvance(count) + 8;
     }

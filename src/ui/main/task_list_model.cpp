@@ -4,6 +4,7 @@
 #include "common/community_names.h"
 #include "common/regional_format.h"
 #include "publish/publication_engine.h"
+#include "queue/missing_photos.h"
 #include "queue/post_history.h"
 #include "ui/main/post_status.h"
 #include "ui/main/row_marks.h"
@@ -15,10 +16,14 @@ QString CommunityName(const QString& clubId) {
 }
 
 // What the row's marks stand for, then what happens to the publication.
-QString ToolTip(const TMyVKItems& item, const TPostStatus& status, bool asCommunity) {
+QString ToolTip(const TMyVKItems& item, const TPostStatus& status, bool asCommunity,
+                const QStringList& missingPhotos) {
     QStringList lines;
     if (const int photos = PhotoCount(item); photos > 0)
         lines << QStringLiteral("Фотографий: %1").arg(photos);
+    // Publishing it would fail: the user may put the file back or edit the post first.
+    for (const QString& file : missingPhotos)
+        lines << QStringLiteral("Файл фото не найден: ") + file;
     if (!item.UserLink.trimmed().isEmpty())
         lines << QStringLiteral("Ссылка: ") + item.UserLink.trimmed();
     if (item.UserSign) lines << QStringLiteral("С подписью автора");
@@ -64,6 +69,9 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
     if (row.queueIndex >= queue_.Count()) return {};
     const TMyVKItems& item = queue_.Item(row.queueIndex);
     auto status = [&] { return engine_ ? DescribePost(item, *engine_, options_) : TPostStatus{}; };
+    auto missingPhotos = [&] {
+        return missingPhotos_ ? MissingPhotosOf(item, missingPhotos_->Absent()) : QStringList();
+    };
     switch (role) {
         case Qt::DisplayRole:
         case KeyRole:
@@ -89,7 +97,9 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
         case StatusPartsRole:
             return status().parts;
         case Qt::ToolTipRole:
-            return ToolTip(item, status(), ShownAsCommunity(item, options_));
+            return ToolTip(item, status(), ShownAsCommunity(item, options_), missingPhotos());
+        case MissingPhotosRole:
+            return missingPhotos();
         case PublishableRole:
             return status().canPublishNow;
         case PublishedRole:
@@ -104,7 +114,7 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
         case FirstLineRole:
             return FirstNonBlankLine(item.UserMSG);
         case ShortTimeRole:
-            return item.UserTime.toString(QStringLiteral("HH:mm"));
+            return ShownMoment(item).time.toString(QStringLiteral("HH:mm"));
         case PhotoCountRole:
             return PhotoCount(item);
         case HasLinkRole:
@@ -135,6 +145,7 @@ QHash<int, QByteArray> TaskListModel::roleNames() const {
     names.insert(PublishedRole, "published");
     names.insert(OnVKRole, "onVK");
     names.insert(TomorrowRole, "tomorrow");
+    names.insert(MissingPhotosRole, "missingPhotos");
     names.insert(HeaderRole, "header");
     names.insert(FirstLineRole, "firstLine");
     names.insert(ShortTimeRole, "shortTime");

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class MissingPhotoWatch;
 class PublicationEngine;
 class TMyPostHistory;
 struct TOptions;
@@ -40,6 +41,7 @@ public:
         AsCommunityRole,             // the post goes (or went) out in the community's name
         OnVKRole,                    // VK has the post, on the wall or postponed, by its id
         TomorrowRole,  // VK's daily limit stopped it: where "Перенести на завтра" moves it
+        MissingPhotosRole,  // the photo files it still needs that the last look found gone
     };
 
     TaskListModel(const TMyPostHistory& queue, const TOptions& options,
@@ -53,6 +55,9 @@ public:
     // The queue changed (or the day did): the rows are ordered and grouped again, and views
     // ask again for everything.
     void Reload();
+
+    // Where the rows learn which photo files are gone (none until set).
+    void SetMissingPhotos(const MissingPhotoWatch* watch) { missingPhotos_ = watch; }
 
     // Takes effect with the next Reload.
     void SetFilter(const TTaskFilter& filter);
@@ -69,6 +74,7 @@ private:
     const TMyPostHistory& queue_;
     const TOptions& options_;  // OPT_SendByGroup for posts without a sender; OPT_VKPostponed
     const PublicationEngine* engine_;
+    const MissingPhotoWatch* missingPhotos_ = nullptr;
     TTaskFilter filter_;
     std::vector<TTaskRow> rows_;
 };

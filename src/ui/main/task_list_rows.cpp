@@ -53,18 +53,21 @@ std::vector<TTaskRow> BuildTaskRows(const TMyPostHistory& queue, const TTaskFilt
         if (everything || PassesFilter(item, filter, nameOf ? nameOf(item.ClubID) : QString()))
             shown.push_back(i);
     }
+    // A published post stands where it went out, which "publish now" may have moved.
+    std::vector<TShownMoment> at(size_t(queue.Count()));
+    for (int index : shown) at[size_t(index)] = ShownMoment(queue.Item(index));
     std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
-        const TMyVKItems& x = queue.Item(a);
-        const TMyVKItems& y = queue.Item(b);
-        if (x.UserDate != y.UserDate) return x.UserDate < y.UserDate;
-        return x.UserTime < y.UserTime;
+        const TShownMoment& x = at[size_t(a)];
+        const TShownMoment& y = at[size_t(b)];
+        if (x.day != y.day) return x.day < y.day;
+        return x.time < y.time;
     });
 
     std::vector<TTaskRow> rows;
     rows.reserve(shown.size() + shown.size() / 4 + 1);
     QDate day;
     for (int index : shown) {
-        const QDate date = queue.Item(index).UserDate;
+        const QDate date = at[size_t(index)].day;
         if (rows.empty() || date != day) {
             day = date;
             rows.push_back({true, day, -1});

@@ -19,10 +19,10 @@ std::vector<TPlanEntry> CollectPlanEntries(const TMyPostHistory& queue, const TT
         if (!item.UserDate.isValid()) continue;
         if (!everything && !PassesFilter(item, filter, nameOf ? nameOf(item.ClubID) : QString()))
             continue;
-        entries.push_back({{item.IDx, item.UserDate, item.UserTime},
-                           i,
-                           item.ClubID,
-                           item.State == TPostState::Published});
+        // A published post stands where it went out.
+        const TShownMoment at = ShownMoment(item);
+        entries.push_back(
+            {{item.IDx, at.day, at.time}, i, item.ClubID, item.State == TPostState::Published});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const TPlanEntry& a, const TPlanEntry& b) {
         return plan::ComesBefore(a.post, b.post);
