@@ -14,8 +14,8 @@
 #include "ui/main/main_window.h"
 #include "ui/main/post_status.h"
 #include "ui/main/row_marks.h"
-#include "ui/main/tray_icon.h"
 #include "ui/main/task_list_model.h"
+#include "ui/main/tray_icon.h"
 #include "ui/plan/plan_entries.h"
 
 #include <QAbstractButton>
@@ -24,8 +24,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
-#include <QMessageBox>
 #include <QListView>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
