@@ -83,8 +83,11 @@ QString CommunityFieldText(const QString& id, const std::vector<TNamedCommunity>
     const TNamedCommunity* community = Find(known, id);
     if (community == nullptr || community->name.trimmed().isEmpty()) return id;
     const QString name = community->name.simplified();
-    if (Named(known, name).size() > 1) return name + QStringLiteral(" · ") + id;
-    return name;
+    // The name alone only where it reads back as this community: not where another shares
+    // it, nor where it reads as something else ("2024" as an id, "club12", "Кафе 24/7").
+    const TTypedCommunity readBack = ReadCommunityText(name, known, QString());
+    if (readBack.kind == TTypedCommunity::Id && readBack.value == id) return name;
+    return name + QStringLiteral(" · ") + id;
 }
 
 TTypedCommunity ReadCommunityText(const QString& text, const std::vector<TNamedCommunity>& known,

@@ -11,24 +11,24 @@
 struct TOptions {
     TOptions();
 
-    bool OPT_CloseToTray;         // closing the window hides it in the tray
-    bool OPT_SaveOnClose;         // the queue and LastPostDT are saved on exit
-    bool OPT_SaveAuto;            // the queue is saved every five minutes
-    bool OPT_SaveDelPosted;       // published posts are left out of the saved queue
-    bool OPT_AddOneHour;          // a new post is proposed an hour after the last one
-    bool OPT_SaveDT;              // the last chosen publication time is remembered
-    bool OPT_DelOnSend;           // a published post leaves the queue
-    bool OPT_SaveAppDataFiles;    // attached photos are copied into the data folder
-    bool OPT_SendByGroup;         // posts are published on behalf of the community
-    QTime OPT_DayEnd;             // end of the publishing day
-    QTime OPT_DayStart;           // start of the publishing day
-    bool OPT_UseDays;             // proposed times stay within the publishing day
-    bool OPT_Msg_DragDropFinish;  // a message follows a drag-and-drop import
-    bool OPT_SaveLog;             // the work log also goes to a file, line by line
-    bool OPT_VKPostponed;         // posts are handed to VK's own postponed posts
+    bool OPT_CloseToTray{};         // closing the window hides it in the tray
+    bool OPT_SaveOnClose{};         // the queue and LastPostDT are saved on exit
+    bool OPT_SaveAuto{};            // the queue is saved every five minutes
+    bool OPT_SaveDelPosted{};       // published posts are left out of the saved queue
+    bool OPT_AddOneHour{};          // a new post is proposed an hour after the last one
+    bool OPT_SaveDT{};              // the last chosen publication time is remembered
+    bool OPT_DelOnSend{};           // a published post leaves the queue
+    bool OPT_SaveAppDataFiles{};    // attached photos are copied into the data folder
+    bool OPT_SendByGroup{};         // posts are published on behalf of the community
+    QTime OPT_DayEnd{};             // end of the publishing day
+    QTime OPT_DayStart{};           // start of the publishing day
+    bool OPT_UseDays{};             // proposed times stay within the publishing day
+    bool OPT_Msg_DragDropFinish{};  // a message follows a drag-and-drop import
+    bool OPT_SaveLog{};             // the work log also goes to a file, line by line
+    bool OPT_VKPostponed{};         // posts are handed to VK's own postponed posts
     // Minutes a post may be late (the program was off or asleep at its time) and still go out
     // by itself; one later waits for the user's word.
-    int OPT_MissedTolerance;
+    int OPT_MissedTolerance{};
 };
 
 // One option as the settings file keeps it: its name there, the field it fills and the value

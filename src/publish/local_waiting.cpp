@@ -8,12 +8,15 @@ TLocalWaiting CountLocalWaiting(const QList<TMyVKItems>& items, qint64 nowSecs,
     for (const TMyVKItems& item : items) {
         if (item.State == TPostState::Publishing) {
             ++w.total;
-            ++w.underWay;
+            ++(item.HandOff == THandOff::Sent ? w.handingOver : w.underWay);
         } else if (item.State == TPostState::Pending) {
             ++w.total;
+            const qint64 at = UnixTimeOf(item);
             if (item.HandOff == THandOff::Refused)
                 ++w.refused;
-            else if (UnixTimeOf(item) < nowSecs + handOffLeadSeconds)
+            else if (at <= nowSecs)
+                ++w.overdue;
+            else if (at < nowSecs + handOffLeadSeconds)
                 ++w.tooClose;
             else
                 ++w.handOffPossible;

@@ -60,10 +60,12 @@ QString PostNaming(const TMyVKItems& post, const QString& clubId) {
 }
 
 QString PostSummaryLines(const TMyVKItems& post) {
+    const TShownMoment at = ShownMoment(post);  // a published post: when it went out
     QString words = OneLine(post.UserMSG);
     if (words.size() > 60) words = words.left(57) + QStringLiteral("…");
     if (words.isEmpty()) words = QStringLiteral("без текста");
     return QStringLiteral("Сообщество: %1\nВремя: %2\nТекст: «%3»")
         .arg(TCommunityNames::Instance().ShownName(post.ClubID),
-             skedlo::FormatDateTimeForPeople(PlannedTime(post), skedlo::SystemPatterns()), words);
+             skedlo::FormatDateTimeForPeople(QDateTime(at.day, at.time), skedlo::SystemPatterns()),
+             words);
 }

@@ -30,5 +30,6 @@ QString PostNaming(const QString& clubId, const QString& clubName, const QDateTi
 QString PostNaming(const TMyVKItems& post, const QString& clubId = {});
 
 // The post as a question about it shows it, one fact a line: "Сообщество: …", "Время: …",
-// "Текст: «…»" (the first 60 characters of its text on one line, or "без текста").
+// "Текст: «…»" (the first 60 characters of its text on one line, or "без текста"). The time is
+// where the post stands: a published post's is when it went out.
 QString PostSummaryLines(const TMyVKItems& post);

@@ -129,14 +129,6 @@ inline bool IsStoppedByDailyLimit(const TMyVKItems& item) {
     return item.State == TPostState::Failed && item.Failure.reason == DailyLimitReason();
 }
 
-// Whether "Перенести на завтра" is offered: VK's limit of posts a day stopped the post, or VK
-// refused it with the code that also stands for that limit (214) in words the program does not
-// know; the user tells a closed wall from the limit, and the other choices stay.
-inline bool MayMoveToTomorrow(const TMyVKItems& item) {
-    return IsStoppedByDailyLimit(item) ||
-           (item.State == TPostState::Failed && item.Failure.vkCode == 214);
-}
-
 // A post stopped because nobody can tell whether VK has it: publishing it asks first.
 inline bool IsStateUnknown(const TMyVKItems& item) {
     return item.State == TPostState::Failed && item.Failure.reason == UnknownStateReason();
@@ -144,6 +136,16 @@ inline bool IsStateUnknown(const TMyVKItems& item) {
 
 inline bool IsNotFoundInVK(const TMyVKItems& item) {
     return item.State == TPostState::Failed && item.Failure.reason == NotFoundInVKReason();
+}
+
+// Whether "Перенести на завтра" is offered: VK's limit of posts a day stopped the post, or VK
+// refused it with the code that also stands for that limit (214) in words the program does not
+// know; the user tells a closed wall from the limit, and the other choices stay. A post whose
+// copy may be on VK's wall (its state unknown, or not found) is never offered it.
+inline bool MayMoveToTomorrow(const TMyVKItems& item) {
+    if (IsStoppedByDailyLimit(item)) return true;
+    return item.State == TPostState::Failed && item.Failure.vkCode == 214 &&
+           !IsStateUnknown(item) && !IsNotFoundInVK(item);
 }
 
 // Whether VK holds the post in a state, as the file's Send flag tells older versions.

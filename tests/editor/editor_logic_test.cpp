@@ -56,6 +56,22 @@ TEST(CommunityFieldTextTest, ANameWithTheIdOnlyWhereTwoShareIt) {
     }
 }
 
+// A name that would read as something else (an id, another community's id, a link) is shown
+// with its id, so a post saved unchanged keeps its community.
+TEST(CommunityFieldTextTest, ANameThatReadsAsSomethingElseCarriesItsId) {
+    const std::vector<TNamedCommunity> known = {
+        {"555", "2024", ""}, {"556", "club12", ""},  {"557", "Кафе 24/7", ""},
+        {"558", "123", ""},  {"123", "Кофейня", ""}, {"559", "https://vk.com/club7", ""}};
+    for (const TNamedCommunity& community : known) {
+        const QString shown = CommunityFieldText(community.id, known);
+        const TTypedCommunity typed = ReadCommunityText(shown, known, "vk.com");
+        EXPECT_EQ(typed.kind, TTypedCommunity::Id) << shown.toStdString();
+        EXPECT_EQ(typed.value, community.id) << shown.toStdString();
+    }
+    EXPECT_EQ(CommunityFieldText("555", known), "2024 · 555");
+    EXPECT_EQ(CommunityFieldText("123", known), "Кофейня");
+}
+
 TEST(ReadCommunityTextTest, IdsLinksShortNamesAndNames) {
     constexpr auto Id = TTypedCommunity::Id;
     constexpr auto AskVK = TTypedCommunity::AskVK;

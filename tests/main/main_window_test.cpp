@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <optional>
+
 namespace {
 
 const skedlo::DateTimePatterns& Patterns() {
@@ -112,6 +114,35 @@ TEST_F(MainWindowTest, LoadsTheQueueAndOptionsAndFillsTheList) {
     auto* list = form.findChild<QListView*>("ListBoxItems");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(static_cast<TaskListModel*>(list->model())->PostCount(), 3);
+}
+
+// Posts of a version that kept no sender per post went out from the user's page while the
+// settings held no option: they keep that author, once; with the option stored they follow it.
+TEST_F(MainWindowTest, PostsOfAnOlderVersionKeepTheirSender) {
+    struct Case {
+        const char* name;
+        QStringList settings;
+        std::optional<bool> sender;
+    };
+    const Case cases[] = {
+        {"no option stored", {}, false},
+        {"the option on", {"OPT_SendByGroup=dword:1"}, std::nullopt},
+        {"the option off", {"OPT_SendByGroup=dword:0"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(HistoryPath(), PostsFile(2));
+        home.WriteSettings(c.settings);
+        {
+            TMainForm form(session);
+            ASSERT_EQ(form.VKHistory->Count(), 2);
+            EXPECT_EQ(form.VKHistory->Item(0).FromGroup, c.sender);
+            EXPECT_TRUE(home.ReadSettings().contains("OPT_SendByGroup=dword:"));
+        }
+        // The next start changes nothing more: the same senders, read from the file.
+        TMainForm again(session);
+        EXPECT_EQ(again.VKHistory->Item(1).FromGroup, c.sender);
+    }
 }
 
 TEST_F(MainWindowTest, AQueueReadInPartIsReportedAndKeptAside) {
@@ -271,6 +302,7 @@ TEST_F(MainWindowTest, SaveOnCloseWritesQueueAndLastPostDT) {
 TEST_F(MainWindowTest, WithoutSaveOnCloseNothingIsWritten) {
     const QByteArray original = PostsFile(2);
     WriteFileBytes(HistoryPath(), original);
+    home.WriteSettings({"OPT_SendByGroup=dword:1"});  // no older senders to keep
     TMainForm form(session);
     form.VKHistory->CleanAll();
     form.NI_CloseClick();

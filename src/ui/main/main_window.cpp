@@ -17,6 +17,7 @@
 #include "publish/rights_check.h"
 #include "publish/token_renewal.h"
 #include "queue/missing_photos.h"
+#include "queue/older_senders.h"
 #include "queue/post_naming.h"
 #include "queue/queue_preload.h"
 #include "ui/auth/crypter.h"
@@ -49,6 +50,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <tuple>
 #include <utility>
 
 TMainForm::TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets,
@@ -252,6 +254,8 @@ void TMainForm::LoadQueueAndOptions() {
     LastPostDT = skedlo::Now();
     LoadQueueFile();
     engine_->SetLedgerFile(GetAppDataDir() + QStringLiteral("vk-posts.dat"));
+    // Posts of a version without a sender per post keep theirs (once).
+    if (KeepSendersOfOlderPosts(*VKHistory) > 0) SaveQueueNow();
     const QStringList unreadable = LoadOptions(Options, LastPostDT);
     if (!unreadable.isEmpty()) {
         // Only those options fall back; everything else works as set.
@@ -562,7 +566,12 @@ void TMainForm::DeleteAfterQuestion(const QString& key) {
     const int id = VKHistory->GetID(key);
     if (id < 0) return;
     const TMyVKItems& item = VKHistory->Item(id);
+    // Where VK's copy stands as the question asks about it.
+    auto standing = [](const TMyVKItems& post) {
+        return std::tuple(post.State, post.HandOff, post.VKClub, post.VKPostId, post.VKPrint);
+    };
     const TPostState askedAbout = item.State;
+    const auto askedStanding = standing(item);
     engine_->Hold(key);
     bool fromList = false;
     bool fromWall = false;
@@ -615,12 +624,19 @@ void TMainForm::DeleteAfterQuestion(const QString& key) {
         return ReloadList();
     // VK may have published it, or the look at its community found it changed, while the
     // question was open: the answer was about something else, so the question comes again.
-    if (VKHistory->Item(VKHistory->GetID(key)).State != askedAbout) {
+    if (standing(VKHistory->Item(VKHistory->GetID(key))) != askedStanding) {
         statusBar()->showMessage(
             QStringLiteral("Запись изменилась, пока был открыт вопрос: ответьте ещё раз"), 8000);
         return DeleteAfterQuestion(key);
     }
-    if (fromWall && engine_->DeleteFromVK(key)) {
+    if (fromWall) {
+        // Removed from the list only, it would stay on the wall or go out at its time: nothing
+        // is deleted unless VK's copy goes too.
+        if (!engine_->DeleteFromVK(key)) {
+            statusBar()->showMessage(
+                QStringLiteral("Запись не удалена: удалить её во ВКонтакте сейчас нельзя"), 8000);
+            return ReloadList();
+        }
         statusBar()->showMessage(askedAbout == TPostState::Postponed
                                      ? QStringLiteral("Запись удаляется из отложенных ВКонтакте")
                                      : QStringLiteral("Запись удаляется со стены ВКонтакте"),

@@ -415,12 +415,16 @@ QString WhyPostsWaitForTheProgram(const TLocalWaiting& w, bool handOffOn) {
         lines << QStringLiteral("ВКонтакте не принял в отложенные: %1.").arg(w.refused);
     if (w.tooClose > 0)
         lines << QStringLiteral("До времени публикации меньше двух минут: %1.").arg(w.tooClose);
+    if (w.overdue > 0) {
+        lines << QStringLiteral("Время публикации уже наступило (идут по очереди, ждут повторной "
+                                "попытки или вашего решения): %1.")
+                     .arg(w.overdue);
+    }
     if (w.underWay > 0) lines << QStringLiteral("Публикуются сейчас: %1.").arg(w.underWay);
-    if (handOffOn && w.handOffPossible > 0) {
-        lines << QStringLiteral(
-                     "Ещё не переданы ВКонтакте (программа передаёт их по очереди): "
-                     "%1.")
-                     .arg(w.handOffPossible);
+    if (const int handing = w.handingOver + (handOffOn ? w.handOffPossible : 0); handing > 0) {
+        lines << QStringLiteral("Ещё не переданы ВКонтакте (программа передаёт их по очереди): "
+                                "%1.")
+                     .arg(handing);
     }
     return lines.join(QLatin1Char('\n'));
 }

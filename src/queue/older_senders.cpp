@@ -1,0 +1,23 @@
+#include "queue/older_senders.h"
+
+#include "common/settings_store.h"
+#include "queue/post_history.h"
+
+int KeepSendersOfOlderPosts(TMyPostHistory& queue) {
+    const QString option = QStringLiteral("OPT_SendByGroup");
+    TSettingsKey key;
+    if (!key.Open() || key.ValueExists(option)) return 0;
+    int kept = 0;
+    for (int i = 0; i < queue.Count(); ++i) {
+        const TMyVKItems& item = queue.Item(i);
+        if (item.FromGroup || item.State == TPostState::Published) continue;
+        TMyVKItems changed = item;
+        changed.FromGroup = false;
+        queue.UpdateHistoryItem(item.IDx, changed);
+        ++kept;
+    }
+    // The default the program uses from now on, stored so that posts without a sender loaded
+    // later go out as it says in every run alike.
+    key.WriteBool(option, true);
+    return kept;
+}
