@@ -12,6 +12,7 @@
 #include "common/work_log.h"
 #include "plan/schedule_store.h"
 #include "publish/community_list_refresh.h"
+#include "publish/held_post.h"
 #include "publish/missed_posts.h"
 #include "publish/publication_engine.h"
 #include "publish/rights_check.h"
@@ -487,7 +488,7 @@ void TMainForm::PublishNow(const QString& key) {
     const TMyVKItems& item = VKHistory->Item(id);
     if (item.State == TPostState::Published) return;  // a published post has no publish area
     if (RefuseWhileBusy(key, QStringLiteral("опубликовать её"))) return;
-    engine_->Hold(key);  // nothing starts on it while the question is open
+    THeldPost hold(*engine_, key);  // nothing starts on it while the question is open
     // Nobody knows whether VK has this post: the question names the risk of a second copy.
     QString question = QStringLiteral("Опубликовать запись сейчас?\n\n");
     if (IsStateUnknown(item)) {
@@ -504,7 +505,7 @@ void TMainForm::PublishNow(const QString& key) {
     }
     const bool yes =
         skedlo::AskYesNo(this, question + PostSummary(item), QStringLiteral("Публикация записи"));
-    engine_->Release(key);
+    hold.Release();
     if (!yes || RefuseWhileBusy(key, QStringLiteral("опубликовать её"))) return;
     const bool queued = engine_->IsBusy();
     if (!PublishEntry(key)) return;
@@ -518,7 +519,7 @@ void TMainForm::PublishNow(const QString& key) {
 void TMainForm::PublishAgain(const QString& key) {
     const int id = VKHistory->GetID(key);
     if (id < 0 || VKHistory->Item(id).State != TPostState::Published) return;
-    engine_->Hold(key);
+    THeldPost hold(*engine_, key);
     const int choice = skedlo::AskChoice(
         this,
         QStringLiteral("Запись уже опубликована. Опубликовать её ещё раз, новой записью на "
@@ -527,7 +528,7 @@ void TMainForm::PublishAgain(const QString& key) {
             PostSummary(VKHistory->Item(id)),
         {QStringLiteral("Сейчас"), QStringLiteral("Выбрать время…")},
         QStringLiteral("Публикация записи"));
-    engine_->Release(key);
+    hold.Release();
     if (choice == 0) engine_->PublishAgain(key);
     if (choice == 1) PublishAgainAt(key);
     ReloadList();
@@ -551,9 +552,9 @@ void TMainForm::PublishAgainAt(const QString& key) {
     TFormEditor editor(*VKHistory, Options, client_, this);
     editor.EditPost(VKHistory->Item(id));
     editor.SetDateTime(EditorStartTime(GetDTForSend(), skedlo::Now()));
-    engine_->Hold(key);
+    THeldPost hold(*engine_, key);
     const bool accepted = editor.exec() == QDialog::Accepted;
-    engine_->Release(key);
+    hold.Release();
     // The editor keeps a published post published; the new publication starts here.
     if (!accepted || !engine_->PublishAgain(key, false)) return ReloadList();
     engine_->Forget(key);
@@ -572,7 +573,7 @@ void TMainForm::DeleteAfterQuestion(const QString& key) {
     };
     const TPostState askedAbout = item.State;
     const auto askedStanding = standing(item);
-    engine_->Hold(key);
+    THeldPost hold(*engine_, key);
     bool fromList = false;
     bool fromWall = false;
     if (item.State == TPostState::Published) {
@@ -619,7 +620,7 @@ void TMainForm::DeleteAfterQuestion(const QString& key) {
                 PostSummary(item),
             QStringLiteral("Удаление записи"));
     }
-    engine_->Release(key);
+    hold.Release();
     if ((!fromList && !fromWall) || engine_->IsBusyWith(key) || VKHistory->GetID(key) < 0)
         return ReloadList();
     // VK may have published it, or the look at its community found it changed, while the

@@ -8,6 +8,7 @@
 #include "common/web_links.h"
 #include "plan/schedule_store.h"
 #include "publish/community_list_refresh.h"
+#include "publish/held_post.h"
 #include "publish/local_waiting.h"
 #include "publish/publication_engine.h"
 #include "publish/token_renewal.h"
@@ -258,7 +259,7 @@ void TMainForm::EditPost(const QString& key) {
     const bool wasPublished = before.State == TPostState::Published;
     TFormEditor editor(*VKHistory, Options, client_, this);
     editor.EditPost(VKHistory->Item(id));
-    engine_->Hold(key);  // nothing starts on it while it is being edited
+    THeldPost hold(*engine_, key);  // nothing starts on it while it is being edited
     const bool accepted = editor.exec() == QDialog::Accepted;
     bool publishedMeanwhile = false;
     if (accepted) {
@@ -269,7 +270,7 @@ void TMainForm::EditPost(const QString& key) {
             publishedMeanwhile =
                 engine_->PostponedEdited(key, before) == lifecycle::TLife::Published;
     }
-    engine_->Release(key);
+    hold.Release();
     if (accepted) {
         SaveQueueNow();
         if (wasPublished || publishedMeanwhile) {
@@ -416,14 +417,16 @@ QString WhyPostsWaitForTheProgram(const TLocalWaiting& w, bool handOffOn) {
     if (w.tooClose > 0)
         lines << QStringLiteral("До времени публикации меньше двух минут: %1.").arg(w.tooClose);
     if (w.overdue > 0) {
-        lines << QStringLiteral("Время публикации уже наступило (идут по очереди, ждут повторной "
-                                "попытки или вашего решения): %1.")
+        lines << QStringLiteral(
+                     "Время публикации уже наступило (идут по очереди, ждут повторной "
+                     "попытки или вашего решения): %1.")
                      .arg(w.overdue);
     }
     if (w.underWay > 0) lines << QStringLiteral("Публикуются сейчас: %1.").arg(w.underWay);
     if (const int handing = w.handingOver + (handOffOn ? w.handOffPossible : 0); handing > 0) {
-        lines << QStringLiteral("Ещё не переданы ВКонтакте (программа передаёт их по очереди): "
-                                "%1.")
+        lines << QStringLiteral(
+                     "Ещё не переданы ВКонтакте (программа передаёт их по очереди): "
+                     "%1.")
                      .arg(handing);
     }
     return lines.join(QLatin1Char('\n'));

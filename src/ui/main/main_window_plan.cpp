@@ -10,6 +10,7 @@
 #include "plan/calendar_layout.h"
 #include "plan/minute_clash.h"
 #include "plan/schedule_store.h"
+#include "publish/held_post.h"
 #include "publish/publication_engine.h"
 #include "ui/common/user_prompts.h"
 #include "ui/main/task_list_model.h"
@@ -133,10 +134,10 @@ void TMainForm::MovePost(const QString& key, QDate day, QTime time) {
         const TMyVKItems& item = VKHistory->Item(VKHistory->GetID(key));
         if (const TMyVKItems* holder =
                 plan::PostHoldingMinute(*VKHistory, item.ClubID, day, time, key)) {
-            engine_->Hold(key);  // nothing starts on it while the question is open
+            THeldPost hold(*engine_, key);  // nothing starts on it while the question is open
             const bool yes = skedlo::AskYesNo(this, plan::ClashQuestion(*holder),
                                               QStringLiteral("Время занято"));
-            engine_->Release(key);
+            hold.Release();
             if (!yes) return;
         }
         refusal = engine_->Reschedule(key, day, time);
