@@ -2,6 +2,7 @@
 #include "common/community_names.h"
 #include "common/settings_store.h"
 #include "common/user_communities.h"
+#include "publish/post_edit.h"
 #include "queue/post_history.h"
 #include "support/recording_prompts.h"
 #include "support/scoped_time_zone.h"
@@ -32,13 +33,21 @@
 
 namespace {
 
-// Confirms the editor and waits for VK's answer about the community.
-void Confirm(TFormEditor& editor) {
+// What the window does with an editor closed by OK: the post goes into the queue.
+void StoreIfAccepted(const TFormEditor& editor, TMyPostHistory& queue) {
+    if (editor.result() == QDialog::Accepted)
+        StoreEditorPost(queue, editor.EditedKey(), editor.Post());
+}
+
+// Confirms the editor, waits for VK's answer about the community and queues the post as the
+// window does.
+void Confirm(TFormEditor& editor, TMyPostHistory& queue) {
     editor.BtnOkClick();
     QElapsedTimer timer;
     timer.start();
     while (editor.IsCheckingCommunity() && timer.elapsed() < 10000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+    StoreIfAccepted(editor, queue);
 }
 
 class FormEditorTest : public TempHomeTest {
@@ -227,7 +236,7 @@ TEST_F(FormEditorTest, ConfirmingQueuesThePostAndRemembersTheCommunity) {
     editor.SetDateTime(QDateTime(QDate(2026, 12, 20), QTime(18, 45, 10)));
     editor.MemoText->setPlainText("line one\nline two");
     editor.EditLink->setText("https://example.org");
-    Confirm(editor);
+    Confirm(editor, queue);
     EXPECT_EQ(editor.result(), QDialog::Accepted);
     ASSERT_EQ(queue.Count(), 1);
     const TMyVKItems& post = queue.Item(0);
@@ -258,7 +267,7 @@ TEST_F(FormEditorTest, AnEditNeverPublishesAgainByItselfButRetriesAFailedPost) {
     published.EditPost(queue.Item(0));
     EXPECT_EQ(Lines(published), (QStringList{"аудио: song", "фото: /p/a.jpg"}));
     published.MemoText->setPlainText("new");
-    Confirm(published);
+    Confirm(published, queue);
     EXPECT_EQ(queue.Item(0).UserMSG, "new");
     EXPECT_EQ(queue.Item(0).State, TPostState::Published);
     EXPECT_EQ(queue.Item(0).VKPostId, "77");
@@ -268,7 +277,7 @@ TEST_F(FormEditorTest, AnEditNeverPublishesAgainByItselfButRetriesAFailedPost) {
     TFormEditor failed(queue, options, client);
     failed.EditPost(queue.Item(1));
     failed.MemoText->setPlainText("fixed");
-    Confirm(failed);
+    Confirm(failed, queue);
     ASSERT_EQ(queue.Count(), 2);
     const TMyVKItems& retried = queue.Item(1);
     EXPECT_EQ(retried.IDx, "1");
@@ -286,7 +295,7 @@ TEST_F(FormEditorTest, AnEditNeverPublishesAgainByItselfButRetriesAFailedPost) {
     TFormEditor unknown(queue, options, client);
     unknown.EditPost(queue.Item(2));
     unknown.MemoText->setPlainText("checked the wall");
-    Confirm(unknown);
+    Confirm(unknown, queue);
     EXPECT_EQ(queue.Item(2).UserMSG, "checked the wall");
     EXPECT_TRUE(IsStateUnknown(queue.Item(2)));
     EXPECT_EQ(queue.Item(2).Guid, unknownGuid);
@@ -379,7 +388,7 @@ TEST_F(FormEditorTest, TheTimeIsHoursAndMinutesAndAnUntouchedOneKeepsItsSeconds)
     TFormEditor untouched(queue, options, client);
     untouched.EditPost(queue.Item(0));
     EXPECT_EQ(untouched.DateTimePicker_Time->findChild<QLineEdit*>()->text(), "12:00");
-    Confirm(untouched);
+    Confirm(untouched, queue);
     EXPECT_EQ(queue.Item(0).UserTime, QTime(12, 0, 30));
 
     TFormEditor changed(queue, options, client);
@@ -387,7 +396,7 @@ TEST_F(FormEditorTest, TheTimeIsHoursAndMinutesAndAnUntouchedOneKeepsItsSeconds)
     ShowActive(changed);
     ClickInto(changed.DateTimePicker_Time);
     QTest::keyClicks(Focused(), "1205");
-    Confirm(changed);
+    Confirm(changed, queue);
     EXPECT_EQ(queue.Item(1).UserTime, QTime(12, 5));
 }
 
@@ -411,7 +420,7 @@ TEST_F(FormEditorTest, TheSenderIsThePostsOwnWithADefaultPerCommunity) {
     asUser.CheckBoxAsCommunity->click();
     EXPECT_TRUE(asUser.CheckBoxUserSign->isEnabled());
     asUser.CheckBoxUserSign->setChecked(true);
-    Confirm(asUser);
+    Confirm(asUser, queue);
     ASSERT_EQ(queue.Count(), 1);
     EXPECT_EQ(queue.Item(0).FromGroup, std::optional<bool>(true));
     EXPECT_TRUE(queue.Item(0).UserSign);
@@ -430,7 +439,7 @@ TEST_F(FormEditorTest, TheSenderIsThePostsOwnWithADefaultPerCommunity) {
     edit.EditPost(queue.Item(0));
     EXPECT_TRUE(edit.CheckBoxAsCommunity->isChecked());
     edit.CheckBoxAsCommunity->click();
-    Confirm(edit);
+    Confirm(edit, queue);
     EXPECT_EQ(queue.Item(0).FromGroup, std::optional<bool>(false));
     EXPECT_FALSE(queue.Item(0).UserSign);
 }
@@ -487,6 +496,7 @@ TEST_F(FormEditorTest, CtrlEnterOrCtrlSSavesFromAnywhereTheTextIncluded) {
         const int before = queue.Count();
         QTest::keyClick(Focused(), c.key, c.modifiers);
         WaitForCheck(editor);
+        StoreIfAccepted(editor, queue);
         EXPECT_EQ(editor.result(), QDialog::Accepted) << c.key;
         ASSERT_EQ(queue.Count(), before + 1) << c.key;
         const TMyVKItems& post = queue.Item(queue.Count() - 1);
@@ -574,7 +584,7 @@ protected:
         editor.MemoText->setPlainText("text");
         const int before = queue.Count();
         answers.messages.clear();
-        Confirm(editor);
+        Confirm(editor, queue);
         if (queue.Count() > before) return "id " + queue.Item(queue.Count() - 1).ClubID;
         return answers.messages.value(0);
     }
@@ -651,6 +661,7 @@ TEST_F(FormEditorTest, TheCommunityShowsByItsNameAndANameTypedIsThatCommunity) {
         Type("Прогулка");
         QTest::keyClick(Focused(), Qt::Key_Return, Qt::ControlModifier);
         WaitForCheck(editor);
+        StoreIfAccepted(editor, queue);
         ASSERT_EQ(queue.Count(), 1) << answers.messages.join('\n').toStdString();
         EXPECT_EQ(queue.Item(0).ClubID, "222");
         EXPECT_EQ(queue.Item(0).UserMSG, "Прогулка");
@@ -665,7 +676,7 @@ TEST_F(FormEditorTest, TheCommunityShowsByItsNameAndANameTypedIsThatCommunity) {
     EXPECT_EQ(next.EditClubLink->text(), "Кошки");
     // A name the program does not know is refused, and nothing is queued.
     next.EditClubLink->setText("Пекарня");
-    Confirm(next);
+    Confirm(next, queue);
     EXPECT_EQ(queue.Count(), 1);
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_TRUE(

@@ -6,6 +6,7 @@
 #include "common/settings_store.h"
 #include "main/main_window_fixture.h"
 #include "plan/schedule_store.h"
+#include "publish/post_edit.h"
 #include "support/recording_prompts.h"
 #include "ui/editor/form_editor.h"
 #include "ui/main/form_drop_import.h"
@@ -314,12 +315,14 @@ TEST_F(CalendarTest, AMoveOntoAMinuteItsCommunityHoldsAsksFirstAndANoChangesNoth
 TEST_F(CalendarTest, TheEditorAsksBeforeItSavesOntoAMinuteItsCommunityHolds) {
     const QDateTime taken(now.date().addDays(1), QTime(10, 0));
     Add("123", taken, "the holder");
-    auto confirm = [](TFormEditor& editor) {
+    auto confirm = [this](TFormEditor& editor) {
         editor.BtnOkClick();
         QElapsedTimer timer;
         timer.start();
         while (editor.IsCheckingCommunity() && timer.elapsed() < 10000)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (editor.result() == QDialog::Accepted)
+            StoreEditorPost(*form->VKHistory, editor.EditedKey(), editor.Post());
     };
     TFormEditor editor(*form->VKHistory, form->Options, client, form.get());
     editor.EditClubLink->setText("123");

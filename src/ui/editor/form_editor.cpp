@@ -60,7 +60,7 @@ QToolButton* IconButton(QWidget* parent, const char* name, QStyle::StandardPixma
 
 }  // namespace
 
-TFormEditor::TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClient& client,
+TFormEditor::TFormEditor(const TMyPostHistory& queue, const TOptions& options, TVKClient& client,
                          QWidget* parent)
     : QDialog(parent), queue_(queue), options_(options), client_(client) {
     setObjectName(QStringLiteral("FormEditor"));
@@ -650,26 +650,6 @@ void TFormEditor::FinishWithCommunity(const TEditorInput& input, const TTypedCom
     if (!ConfirmFreeMinute(input, check.id)) return;
     WriteRegString(QStringLiteral("ClubLink"), CommunityTextToKeep(input.clubText, typed));
     TCommunitySenders::Instance().Remember(check.id, input.fromGroup);
-    TMyVKItems post = AssemblePost(input, check.id, options_.OPT_SaveAppDataFiles);
-    if (EditorMode && original_.State == TPostState::Published) {
-        // An edit never publishes a post again by itself: that is "publish again".
-        post.State = TPostState::Published;
-        post.VKPostId = original_.VKPostId;
-        post.VKClub = original_.VKClub.isEmpty() ? original_.ClubID : original_.VKClub;
-        post.Guid = original_.Guid;
-        post.PublishedAt = original_.PublishedAt;
-    } else if (EditorMode && (IsStateUnknown(original_) || IsNotFoundInVK(original_))) {
-        // VK may have it on the wall: it goes out only after the user's "publish now", which
-        // asks first, and with its old guid, which VK may still know.
-        post.State = TPostState::Failed;
-        post.Failure = original_.Failure;
-        post.Guid = original_.Guid;
-    }
-    if (EditorMode) {
-        queue_.UpdateHistoryItem(EditIDx, post);
-        savedKey_ = EditIDx;
-    } else {
-        savedKey_ = queue_.AddHistoryItem(post);
-    }
+    post_ = AssemblePost(input, check.id, options_.OPT_SaveAppDataFiles);
     accept();
 }

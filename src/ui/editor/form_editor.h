@@ -27,11 +27,13 @@ class QKeyEvent;
 
 // The dialog in which one post is written or changed. On "Запланировать запись" it checks
 // the input, turns the community text into an id, copies photos when the options say so,
-// and puts the post into the queue itself (new, or over the edited one).
+// and closes with the post written (Post()); it never changes the queue and applies no rule
+// of a post's publication state: the caller puts the post into the queue (StoreEditorPost).
+// It reads the queue only for the community's free slots and a post already at its minute.
 class TFormEditor : public QDialog {
     Q_OBJECT
 public:
-    TFormEditor(TMyPostHistory& queue, const TOptions& options, TVKClient& client,
+    TFormEditor(const TMyPostHistory& queue, const TOptions& options, TVKClient& client,
                 QWidget* parent = nullptr);
     ~TFormEditor() override;
 
@@ -43,8 +45,11 @@ public:
     void SetFromGroup(bool fromGroup);
     // A new post's sender follows the default of the community typed, until set by hand.
     void ApplyCommunitySender();
-    // The key of the entry OK put into the queue; empty before.
-    QString SavedKey() const { return savedKey_; }
+    // The post as OK left it (empty before): its community as an id, its text, time, photos,
+    // link and sender. Nothing of its publication state.
+    const TMyVKItems& Post() const { return post_; }
+    // The entry the editor was opened on (EditPost); empty for a new post or a copy.
+    QString EditedKey() const { return EditorMode ? EditIDx : QString(); }
     void SetDateTime(const QDateTime& when);
 
     QDate PickedDate() const;
@@ -105,7 +110,7 @@ private:
     void AppendAttachLine(const TVKAttaches& attach);
     // Attaches the photos that still fit in a post; the others are named in a message.
     void AttachPhotos(const QStringList& files);
-    // Queues the post once VK has answered about its community.
+    // Closes with the post once VK has answered about its community.
     void FinishWithCommunity(const TEditorInput& input, const TTypedCommunity& typed,
                              const TCommunityCheck& check);
     // A minute that already holds a post of the community asks first; false when the user
@@ -113,14 +118,14 @@ private:
     bool ConfirmFreeMinute(const TEditorInput& input, const QString& clubId);
     void SwapAttaches(int a, int b);
 
-    TMyPostHistory& queue_;
+    const TMyPostHistory& queue_;
     const TOptions& options_;
     TVKClient& client_;
     TVKAttachesArr Attaches_;
     QString EditIDx;
     bool EditorMode = false;
     TMyVKItems original_;  // the post being edited, as it was
-    QString savedKey_;
+    TMyVKItems post_;
     bool senderChosen_ = false;  // the user set the sender of this new post himself
     bool checking_ = false;
     QMenu* PopupMenu1 = nullptr;

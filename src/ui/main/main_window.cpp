@@ -14,6 +14,7 @@
 #include "publish/community_list_refresh.h"
 #include "publish/held_post.h"
 #include "publish/missed_posts.h"
+#include "publish/post_edit.h"
 #include "publish/publication_engine.h"
 #include "publish/rights_check.h"
 #include "publish/token_renewal.h"
@@ -554,6 +555,7 @@ void TMainForm::PublishAgainAt(const QString& key) {
     editor.SetDateTime(EditorStartTime(GetDTForSend(), skedlo::Now()));
     THeldPost hold(*engine_, key);
     const bool accepted = editor.exec() == QDialog::Accepted;
+    if (accepted) StoreEditorPost(*VKHistory, key, editor.Post());
     hold.Release();
     // The editor keeps a published post published; the new publication starts here.
     if (!accepted || !engine_->PublishAgain(key, false)) return ReloadList();

@@ -10,6 +10,7 @@
 #include "publish/community_list_refresh.h"
 #include "publish/held_post.h"
 #include "publish/local_waiting.h"
+#include "publish/post_edit.h"
 #include "publish/publication_engine.h"
 #include "publish/token_renewal.h"
 #include "queue/missing_photos.h"
@@ -234,8 +235,10 @@ void TMainForm::AddPostWithEditor(const QDateTime& when) {
     if (Options.OPT_SaveDT) {
         LastPostDT = GetDateTime_fromDateAndTime(editor.PickedDate(), editor.PickedTime());
     }
-    if (added) SaveQueueNow();
-    ShowPost(editor.SavedKey());
+    if (!added) return ReloadList();
+    const QString key = StoreEditorPost(*VKHistory, {}, editor.Post());
+    SaveQueueNow();
+    ShowPost(key);
 }
 
 void TMainForm::BtnEditClick() {
@@ -263,6 +266,7 @@ void TMainForm::EditPost(const QString& key) {
     const bool accepted = editor.exec() == QDialog::Accepted;
     bool publishedMeanwhile = false;
     if (accepted) {
+        StoreEditorPost(*VKHistory, key, editor.Post());
         // An edited post is a new attempt: no pause, no old failure.
         engine_->Forget(key);
         // VK's copy follows the edit, after what VK did with it while the editor was open.
@@ -301,10 +305,11 @@ void TMainForm::DuplicatePost(const QString& key) {
         plan::ScheduleOf(club), plan::TakenMinutesOf(*VKHistory, club), skedlo::Now());
     editor.SetDateTime(slot ? *slot : EditorStartTime(GetDTForSend(), skedlo::Now()));
     if (editor.exec() != QDialog::Accepted) return;
+    const QString copy = StoreEditorPost(*VKHistory, {}, editor.Post());
     const QDateTime when = GetDateTime_fromDateAndTime(editor.PickedDate(), editor.PickedTime());
     if (Options.OPT_SaveDT) LastPostDT = when;
     SaveQueueNow();
-    ShowPost(editor.SavedKey());
+    ShowPost(copy);
     statusBar()->showMessage(
         QStringLiteral("Запись скопирована на %1")
             .arg(skedlo::FormatDateTimeForPeople(when, skedlo::SystemPatterns())),
