@@ -1,5 +1,6 @@
 #include "publish/post_edit.h"
 
+#include "publish/publication_engine.h"
 #include "queue/post_history.h"
 
 TMyVKItems EditedEntry(const TMyVKItems& before, const TMyVKItems& content) {
@@ -23,4 +24,15 @@ QString StoreEditorPost(TMyPostHistory& queue, const QString& editedKey, const T
     if (id < 0) return queue.AddHistoryItem(post);
     queue.UpdateHistoryItem(editedKey, EditedEntry(queue.Item(id), post));
     return editedKey;
+}
+
+bool ApplyEdit(TMyPostHistory& queue, PublicationEngine& engine, const TMyVKItems& before,
+               const TMyVKItems& post) {
+    const QString key = before.IDx;
+    StoreEditorPost(queue, key, post);
+    // An edited post is a new attempt: no pause, no old failure.
+    engine.Forget(key);
+    if (before.State == TPostState::Postponed)
+        return engine.PostponedEdited(key, before) == lifecycle::TLife::Published;
+    return before.State == TPostState::Published;
 }

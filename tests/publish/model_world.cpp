@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/errors.h"
 #include "common/product_config.h"
+#include "publish/post_edit.h"
 #include "publish/post_facts.h"
 #include "publish/post_lifecycle.h"
 #include "support/temp_home.h"
@@ -367,26 +368,13 @@ TMyVKItems TModelWorld::EditorResult(const TMyVKItems& before, uint32_t variant,
     if (variant % 7 == 0) post.UserAttach.append({"photo", addedPhotos_[int(variant % 3)], "", ""});
     post.UserLink = before.UserLink;
     post.UserSign = before.UserSign;
-    if (before.State == TPostState::Published) {
-        post.State = TPostState::Published;
-        post.VKPostId = before.VKPostId;
-        post.VKClub = before.VKClub.isEmpty() ? before.ClubID : before.VKClub;
-        post.Guid = before.Guid;
-    } else if (IsStateUnknown(before) || IsNotFoundInVK(before)) {
-        post.State = TPostState::Failed;
-        post.Failure = before.Failure;
-        post.Guid = before.Guid;
-    }
     return post;
 }
 
 void TModelWorld::AcceptEdit(const TMyVKItems& before, const TMyVKItems& post) {
-    // As the window does when the editor's OK is pressed; the hold is still on.
-    const QString key = before.IDx;
-    queue_->UpdateHistoryItem(key, post);
+    // What the window does when the editor's OK is pressed, the same code; the hold is still on.
     texts_[TokenOf(post.UserMSG)].insert(post.UserMSG);
-    engine_->Forget(key);
-    if (before.State == TPostState::Postponed) engine_->PostponedEdited(key, before);
+    ApplyEdit(*queue_, *engine_, before, post);
 }
 
 void TModelWorld::EditLikeTheWindow(int index, uint32_t variant, bool move) {

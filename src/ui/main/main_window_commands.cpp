@@ -264,16 +264,8 @@ void TMainForm::EditPost(const QString& key) {
     editor.EditPost(VKHistory->Item(id));
     THeldPost hold(*engine_, key);  // nothing starts on it while it is being edited
     const bool accepted = editor.exec() == QDialog::Accepted;
-    bool publishedMeanwhile = false;
-    if (accepted) {
-        StoreEditorPost(*VKHistory, key, editor.Post());
-        // An edited post is a new attempt: no pause, no old failure.
-        engine_->Forget(key);
-        // VK's copy follows the edit, after what VK did with it while the editor was open.
-        if (before.State == TPostState::Postponed)
-            publishedMeanwhile =
-                engine_->PostponedEdited(key, before) == lifecycle::TLife::Published;
-    }
+    const bool onTheWall = accepted && ApplyEdit(*VKHistory, *engine_, before, editor.Post());
+    const bool publishedMeanwhile = onTheWall && !wasPublished;
     hold.Release();
     if (accepted) {
         SaveQueueNow();
