@@ -128,7 +128,7 @@ void PublicationEngine::LeaveMissed(const QStringList& keys) {
         if (item == nullptr || IsBusyWith(key)) continue;
         if (!lifecycle::Transition(Life(*item), TLifeEvent::MissedLeft)) continue;
         TLifeEventData data;
-        data.failure.failure = {TFailureKind::Permanent, 0, MissedReason(), {}};
+        data.failure.failure = {TFailureKind::Permanent, 0, {}, {}, TFailureCause::Missed};
         Apply(*item, TLifeEvent::MissedLeft, data, true);
     }
     Save();

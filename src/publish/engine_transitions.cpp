@@ -85,7 +85,7 @@ void PublicationEngine::OnFinished(const TPublicationResult& result) {
     data.postId = result.postId;
     // The token lacks `wall`: VK's refusal says nothing about the community.
     if (rightsHold_.noWall && data.failure.failure.vkCode == 15)
-        data.failure.failure.reason = NoWallRightReason();
+        data.failure.failure.detail = NoWallRightReason();
     Apply(*item, EventOf(result), data);
 }
 
@@ -178,32 +178,33 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         item.AttemptTime = 0;
     }
     if (actions & NoteUnknown) {
-        const QString said = failure.vkMessage.isEmpty()
-                                 ? failure.reason
-                                 : failure.reason + QStringLiteral(": ") + failure.vkMessage;
-        item.Failure = {TFailureKind::Permanent, failure.vkCode, UnknownStateReason(), said};
+        const QString said =
+            failure.vkMessage.isEmpty()
+                ? FailureReason(failure)
+                : FailureReason(failure) + QStringLiteral(": ") + failure.vkMessage;
+        item.Failure = {
+            TFailureKind::Permanent, failure.vkCode, {}, said, TFailureCause::UnknownState};
     }
     if (actions & NoteEditRefused) {
-        item.Failure = failure;
-        item.Failure.kind = TFailureKind::Permanent;
         // "Publish now" with an edit VK refused: VK's version is not published instead.
-        item.Failure.reason =
-            (busyForced_ ? QStringLiteral("запись не опубликована: ") : QString()) +
-            QStringLiteral("ВКонтакте не принял изменения: ") + failure.reason;
+        item.Failure = {
+            TFailureKind::Permanent, failure.vkCode, FailureReason(failure), failure.vkMessage,
+            busyForced_ ? TFailureCause::EditRefusedNotSent : TFailureCause::EditRefused};
     }
     if (actions & NoteNotDeleted) {
-        item.Failure = {TFailureKind::Permanent, failure.vkCode,
+        item.Failure = {TFailureKind::Permanent,
+                        failure.vkCode,
+                        {},
+                        FailureReason(failure),
                         item.State == TPostState::Published
-                            ? QStringLiteral("не удалось удалить со стены ВКонтакте")
-                            : QStringLiteral("не удалось удалить из отложенных ВКонтакте"),
-                        failure.reason};
+                            ? TFailureCause::NotDeletedFromWall
+                            : TFailureCause::NotDeletedFromPostponed};
     }
     if (actions & NoteDeletedInVK) {
-        item.Failure = {
-            TFailureKind::Permanent, 0, QStringLiteral("удалена из отложенных ВКонтакте"), {}};
+        item.Failure = {TFailureKind::Permanent, 0, {}, {}, TFailureCause::DeletedInVK};
     }
     if (actions & NoteMissingInVK) {
-        item.Failure = {TFailureKind::Permanent, 0, NotFoundInVKReason(), {}};
+        item.Failure = {TFailureKind::Permanent, 0, {}, {}, TFailureCause::NotFoundInVK};
     }
     if (actions & NoteRefused) item.HandOff = THandOff::Refused;
     if ((actions & lifecycle::TakeVKVersion) && data.vk != nullptr) {
@@ -228,7 +229,7 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
     }
     if (actions & TellUser) {
         backoff_.Reset(key);
-        emit postFailed(key, item.Failure.reason);
+        emit postFailed(key, FailureReason(item.Failure));
     }
 }
 
@@ -313,7 +314,7 @@ void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
         lookFailed_.remove(club);
     } else {
         nextReconcile_[club] = skedlo::Now().addSecs(60);
-        lookFailed_.insert(club, result.failure.failure.reason);
+        lookFailed_.insert(club, FailureReason(result.failure.failure));
     }
     emit postChanged({});
     emit busyChanged(false);

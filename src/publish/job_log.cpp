@@ -52,8 +52,9 @@ QString JobEndLine(const TPublicationResult& result, const QString& post) {
     if (!post.isEmpty()) line += QStringLiteral(" — ") + post;
     if (!result.ok) {
         const TPostFailure& failure = result.failure.failure;
-        line += QStringLiteral(" — не выполнено: ") + failure.reason;
-        if (!failure.vkMessage.isEmpty() && failure.vkMessage != failure.reason)
+        const QString reason = FailureReason(failure);
+        line += QStringLiteral(" — не выполнено: ") + reason;
+        if (!failure.vkMessage.isEmpty() && failure.vkMessage != reason)
             line += QStringLiteral(" (") + failure.vkMessage + u')';
         return line;
     }

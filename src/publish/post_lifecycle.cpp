@@ -206,7 +206,8 @@ void SetLife(TMyVKItems& item, TLife life) {
             item.State = TPostState::Failed;
             item.HandOff = THandOff::None;
             item.Failure.kind = TFailureKind::Permanent;
-            item.Failure.reason = UnknownStateReason();
+            item.Failure.cause = TFailureCause::UnknownState;
+            item.Failure.detail.clear();
             break;
     }
     item.Send = IsSentState(item.State);

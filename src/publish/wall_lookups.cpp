@@ -145,6 +145,8 @@ TVKStep PublicationWorker::OnTheWall(const TVKStep& sent) {
         // VK took the post, but where it stands is not known: the wall is looked at before
         // anything is sent again.
         step.failure.failure.kind = TFailureKind::Transient;
+        if (step.failure.failure.cause == TFailureCause::Refused)
+            step.failure.failure.cause = TFailureCause::Transient;
         step.failure.outcomeUnknown = true;
         return step;
     }

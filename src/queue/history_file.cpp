@@ -69,8 +69,6 @@ namespace {
 const QString kItemStart = QStringLiteral("---item_start---");
 const QString kItemEnd = QStringLiteral("---item_end---");
 constexpr int kFormatVersion = 2;
-const QString kUnknownState = UnknownStateReason();
-const QString kBadDate = QStringLiteral("неверная дата");
 
 // The markers of one entry's fields. Every marker holds a colon: start markers end with
 // it, end markers begin with it.
@@ -419,16 +417,17 @@ THandOff HandOffFromWord(QStringView word) {
     return FromWord(word, kHandOffWords).value_or(THandOff::None);
 }
 
-void MarkFailed(TMyVKItems& item, const QString& reason) {
+void MarkFailed(TMyVKItems& item, TFailureCause cause) {
     item.State = TPostState::Failed;
     item.Send = false;
-    item.Failure = {TFailureKind::Permanent, 0, reason, {}};
+    item.Failure = {TFailureKind::Permanent, 0, {}, {}, cause};
 }
 
 // "<kind>;<VK code>;<reason>"; the reason's first line is for the row, the rest is VK's own
-// message.
+// message. The cause is kept as its words, which is all earlier versions wrote and read; the
+// reader makes the cause from them again.
 QString FailureText(const TPostFailure& f) {
-    QString reason = f.reason;
+    QString reason = FailureReason(f);
     if (!f.vkMessage.isEmpty()) reason += u'\n' + f.vkMessage;
     return (f.kind == TFailureKind::Transient ? QStringLiteral("transient")
                                               : QStringLiteral("permanent")) +
@@ -436,12 +435,12 @@ QString FailureText(const TPostFailure& f) {
 }
 
 TPostFailure FailureFromText(const QString& text) {
-    TPostFailure f;
     const QString kind = text.section(u';', 0, 0);
-    f.kind = kind == u"transient" ? TFailureKind::Transient : TFailureKind::Permanent;
-    f.vkCode = text.section(u';', 1, 1).toInt();
     const QString reason = text.section(u';', 2);
-    f.reason = reason.section(u'\n', 0, 0);
+    TPostFailure f =
+        FailureFromReason(kind == u"transient" ? TFailureKind::Transient : TFailureKind::Permanent,
+                          reason.section(u'\n', 0, 0));
+    f.vkCode = text.section(u';', 1, 1).toInt();
     f.vkMessage = reason.section(u'\n', 1);
     return f;
 }
@@ -550,10 +549,10 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
     }
     item.Send = IsSentState(item.State);
     if (!stateKnown) {
-        MarkFailed(item, kUnknownState);
+        MarkFailed(item, TFailureCause::UnknownState);
         problem = QStringLiteral("непонятная отметка о публикации");
     } else if ((!dateOk || !timeOk) && !item.Send) {
-        MarkFailed(item, kBadDate);
+        MarkFailed(item, TFailureCause::BadDate);
         problem = badText.isEmpty() ? QStringLiteral("нет даты или времени публикации")
                                     : QStringLiteral("неверная дата «%1»").arg(badText.left(40));
     }
@@ -563,7 +562,7 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
 // or handed over cannot be known here, so it is never sent by itself.
 void ForAppending(TMyVKItems& item) {
     if (item.State == TPostState::Publishing || item.State == TPostState::Postponed) {
-        MarkFailed(item, kUnknownState);
+        MarkFailed(item, TFailureCause::UnknownState);
         item.VKPostId.clear();
         item.Guid.clear();
         item.PhotoIds.clear();

@@ -38,11 +38,33 @@ enum class TFailureKind {
     Permanent,  // waits for the user
 };
 
+// What stopped a post, as the program decides on it; the words the user reads are made from
+// it (FailureReason). Causes with words of their own keep only a detail beside them.
+enum class TFailureCause {
+    None,
+    Transient,           // a passing fault, retried by itself; `detail` says which
+    Refused,             // stopped for good for what `detail` says (VK's refusal, a photo, ...)
+    UnknownState,        // nobody can tell whether VK has it: the user looks at the wall first
+    NotFoundInVK,        // VK no longer holds its postponed copy, and none is on the wall
+    DailyLimit,          // VK's limit of posts a day in a community: it would go out tomorrow
+    Missed,              // its time passed while the program did not run; the user kept it
+    EditRefused,         // VK would not take a local edit; `detail` says what VK said
+    EditRefusedNotSent,  // the same, met by "publish now": VK's version is not published instead
+    NotDeletedFromWall,  // VK would not delete it from the wall; `detail` says why
+    NotDeletedFromPostponed,  // VK would not delete its postponed copy; `detail` says why
+    DeletedInVK,              // deleted from VK's postponed posts in VK's own interface
+    BadDate,                  // read from a file without a date or time it can have
+};
+
 struct TPostFailure {
     TFailureKind kind = TFailureKind::None;
     int vkCode = 0;     // VK's error code, 0 when VK sent none
-    QString reason;     // for the user, in plain Russian
+    QString detail;     // the words of a cause that has none of its own, or what goes beside them
     QString vkMessage;  // VK's own message, or what came instead of an answer
+    // A failure built without a cause is told by its words alone.
+    TFailureCause cause = kind == TFailureKind::Transient   ? TFailureCause::Transient
+                          : kind == TFailureKind::Permanent ? TFailureCause::Refused
+                                                            : TFailureCause::None;
 
     bool IsNone() const { return kind == TFailureKind::None; }
     friend bool operator==(const TPostFailure&, const TPostFailure&) = default;
@@ -125,17 +147,25 @@ inline QString DailyLimitReason() {
     return QStringLiteral("ВКонтакте не даёт публиковать больше записей сегодня");
 }
 
+// The words the user reads for a failure (rows, tool tips, the tray, the work log). The queue
+// file keeps them too, and its reader makes the cause from them again (FailureFromReason).
+QString FailureReason(const TPostFailure& failure);
+
+// The failure whose words (as FailureReason makes them) are `reason`: a cause with words of its
+// own for those words, otherwise one told by `reason` itself.
+TPostFailure FailureFromReason(TFailureKind kind, const QString& reason);
+
 inline bool IsStoppedByDailyLimit(const TMyVKItems& item) {
-    return item.State == TPostState::Failed && item.Failure.reason == DailyLimitReason();
+    return item.State == TPostState::Failed && item.Failure.cause == TFailureCause::DailyLimit;
 }
 
 // A post stopped because nobody can tell whether VK has it: publishing it asks first.
 inline bool IsStateUnknown(const TMyVKItems& item) {
-    return item.State == TPostState::Failed && item.Failure.reason == UnknownStateReason();
+    return item.State == TPostState::Failed && item.Failure.cause == TFailureCause::UnknownState;
 }
 
 inline bool IsNotFoundInVK(const TMyVKItems& item) {
-    return item.State == TPostState::Failed && item.Failure.reason == NotFoundInVKReason();
+    return item.State == TPostState::Failed && item.Failure.cause == TFailureCause::NotFoundInVK;
 }
 
 // Whether "Перенести на завтра" is offered: VK's limit of posts a day stopped the post, or VK

@@ -78,7 +78,11 @@ TStepFailure FromVKError(int code, const QString& message) {
         case 214:
             // The same code stands for a closed wall and for the limit of posts a day; only
             // the message tells the limit, and a post it stopped would go out tomorrow.
-            if (NamesDailyLimit(message)) return Permanent(DailyLimitReason(), detail, code);
+            if (NamesDailyLimit(message)) {
+                TStepFailure limit = Permanent({}, detail, code);
+                limit.failure.cause = TFailureCause::DailyLimit;
+                return limit;
+            }
             return Permanent(
                 QStringLiteral(
                     "ВКонтакте не дал добавить запись: дневной лимит или закрытая стена"),
@@ -121,7 +125,8 @@ TStepFailure ClassifyAnswer(const TVKAnswer& answer, const QString& missing) {
 
 QString WhyNotAnswered(const TStepFailure& failure) {
     if (failure.signInAgain) return QStringLiteral("вход во ВКонтакте больше не действует");
-    if (failure.failure.vkCode == 0) return failure.failure.reason;  // no answer, a server fault
+    // No answer, or a server fault: its own words.
+    if (failure.failure.vkCode == 0) return FailureReason(failure.failure);
     return QStringLiteral("ВКонтакте отказал (ошибка %1)").arg(failure.failure.vkCode);
 }
 

@@ -527,7 +527,7 @@ bool TVKClient::VK_AddPost(const QString& ClubID, const QString& UserMSG,
     auto fail = [&](const TStepFailure& failure) {
         LastPostOK = false;
         LastFailure = failure;
-        LastError = failure.failure.reason;
+        LastError = FailureReason(failure.failure);
         Log(QStringLiteral("Запись не опубликована: %1").arg(LastError), LogError);
         Log(QStringLiteral("VK_AddPost finish"), LogInfo);
         return false;

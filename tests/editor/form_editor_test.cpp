@@ -289,7 +289,7 @@ TEST_F(FormEditorTest, AnEditNeverPublishesAgainByItselfButRetriesAFailedPost) {
     EXPECT_EQ(retried.UserAttach.size(), 2);
 
     // A post nobody knows VK has stays stopped: only "publish now", which asks, sends it.
-    item.Failure = {TFailureKind::Permanent, 0, UnknownStateReason(), ""};
+    item.Failure = {TFailureKind::Permanent, 0, {}, {}, TFailureCause::UnknownState};
     queue.AddHistoryItem(item);
     const QString unknownGuid = queue.Item(2).Guid;
     TFormEditor unknown(queue, options, client);

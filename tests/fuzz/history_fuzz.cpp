@@ -30,7 +30,7 @@ bool SameQueue(const TMyPostHistory& a, const TMyPostHistory& b) {
                                  qPrintable(it.ClubID), qPrintable(it.UserDate.toString()),
                                  qPrintable(it.UserTime.toString()), qPrintable(it.UserMSG),
                                  qPrintable(it.UserLink), int(it.State),
-                                 qPrintable(it.Failure.reason), int(it.UserAttach.size()),
+                                 qPrintable(FailureReason(it.Failure)), int(it.UserAttach.size()),
                                  qPrintable(it.Guid), qPrintable(it.VKPostId),
                                  qPrintable(it.VKPrint), qPrintable(it.VKClub));
                 };

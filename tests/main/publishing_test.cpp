@@ -112,7 +112,7 @@ TEST_F(PublishingTest, PostsMissedWhileTheProgramWasOffWaitForTheUsersWord) {
     EXPECT_EQ(answers.offered, (QStringList{"Опубликовать сейчас по одной",
                                             "Распределить с интервалом…", "Оставить в очереди"}));
     EXPECT_EQ(Post("0").State, TPostState::Failed);
-    EXPECT_EQ(Post("0").Failure.reason, MissedReason());
+    EXPECT_EQ(Post("0").Failure.cause, TFailureCause::Missed);
     // Kept in the file, and never published by itself, also after a restart.
     EXPECT_TRUE(ReadFileBytes(home.DataDir() + "history.dat").contains("State_S:failed:State_E"));
     now = now.addSecs(600);
@@ -386,7 +386,7 @@ TEST_F(PublishingTest, APostNotFoundInVKIsPublishedOnlyAfterAQuestionNamingTheRi
     Add("123", now.addSecs(-60), "not found");
     TMyVKItems& item = form->VKHistory->ItemAt(0);
     item.State = TPostState::Failed;
-    item.Failure = {TFailureKind::Permanent, 0, NotFoundInVKReason(), {}};
+    item.Failure = {TFailureKind::Permanent, 0, {}, {}, TFailureCause::NotFoundInVK};
     answers.yes = false;
     form->PublishNow("0");
     WaitUntilIdle();

@@ -211,7 +211,7 @@ TEST_F(RightsCheckTest, WithoutPhotosOnlyPostsWithPhotosWait) {
     EXPECT_TRUE(standin->Requests("/method/photos.getUploadServer").empty());
     EXPECT_EQ(standin->UploadCount(), 0);
     EXPECT_EQ(Post("0").State, TPostState::Pending);
-    EXPECT_TRUE(Post("0").Failure.reason.isEmpty());
+    EXPECT_TRUE(Post("0").Failure.IsNone());
 }
 
 // Each way of signing in is checked with its own token: VK ID's, the older flow's and the

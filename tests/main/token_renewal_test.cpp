@@ -231,7 +231,7 @@ TEST_F(TokenRenewalTest, PublishNowWithATokenVKRefusedGoesOnceRenewed) {
         << answers.questions.join("|").toStdString() << answers.messages.join("|").toStdString()
         << standin->Requests("/method/wall.post").size() << form->FailureOf("0").toStdString()
         << int(form->VKHistory->Item(0).State) << form->VKHistory->Item(0).Failure.vkCode
-        << form->VKHistory->Item(0).Failure.reason.toStdString();
+        << FailureReason(form->VKHistory->Item(0).Failure).toStdString();
     EXPECT_EQ(standin->Wall(123).size(), 1u);
     EXPECT_FALSE(form->Engine()->IsWaitingForSignIn());
 }

@@ -58,7 +58,7 @@ TEST_F(PostponedFaultTest, AFailedPhotoUploadForAnEditKeepsVKsCopyAndNeverHandsI
         EXPECT_EQ(Post(key).State, TPostState::Postponed);
         EXPECT_EQ(Post(key).HandOff, c.passing ? THandOff::Edited : THandOff::None);
         if (!c.passing) {
-            EXPECT_TRUE(Post(key).Failure.reason.startsWith("ВКонтакте не принял изменения"));
+            EXPECT_EQ(Post(key).Failure.cause, TFailureCause::EditRefused);
             // The user's fix: the photo goes; the edit reaches VK's copy.
             Edit(key, [](TMyVKItems& item) { item.UserAttach.clear(); });
         }
@@ -138,9 +138,8 @@ TEST_F(PostponedFaultTest, PublishNowSendsAnUnconfirmedEditFirstAndNeverAnOldVer
         if (c.editRefused) {
             EXPECT_EQ(standin->Wall(123).size(), onWall);
             EXPECT_EQ(Post(key).State, TPostState::Postponed);
-            EXPECT_TRUE(Post(key).Failure.reason.startsWith(
-                "запись не опубликована: ВКонтакте не принял изменения"))
-                << Post(key).Failure.reason.toStdString();
+            EXPECT_EQ(Post(key).Failure.cause, TFailureCause::EditRefusedNotSent)
+                << FailureReason(Post(key).Failure).toStdString();
         } else {
             ASSERT_EQ(standin->Wall(123).size(), onWall + 1);
             EXPECT_EQ(standin->Wall(123).back().message, "Новый текст");
@@ -417,7 +416,7 @@ TEST_F(PostponedFaultTest, PublishNowOfAPostVKStillHoldsPostponedNeverCountsThat
         engine->TakeBackAll();
         standin->FailNext("wall.delete", {FailureKind::VkError, 15, "Access denied", 0});
         RunTick();
-        ASSERT_TRUE(IsStateUnknown(Post(key))) << Post(key).Failure.reason.toStdString();
+        ASSERT_TRUE(IsStateUnknown(Post(key))) << FailureReason(Post(key).Failure).toStdString();
         if (c.rowEdited) queue->Find(key)->UserMSG = text + ", исправлено";
         const size_t onWall = standin->Wall(123).size();
         ASSERT_TRUE(engine->PublishNow(key));
@@ -425,8 +424,8 @@ TEST_F(PostponedFaultTest, PublishNowOfAPostVKStillHoldsPostponedNeverCountsThat
         if (c.rowEdited) {
             EXPECT_EQ(standin->Wall(123).size(), onWall);
             EXPECT_EQ(Post(key).State, TPostState::Failed);
-            EXPECT_TRUE(Post(key).Failure.reason.contains("в отложенных в другом виде"))
-                << Post(key).Failure.reason.toStdString();
+            EXPECT_TRUE(FailureReason(Post(key).Failure).contains("в отложенных в другом виде"))
+                << FailureReason(Post(key).Failure).toStdString();
         } else {
             ASSERT_EQ(standin->Wall(123).size(), onWall + 1);
             EXPECT_EQ(standin->Wall(123).back().message, text.toStdString());
@@ -443,7 +442,7 @@ TEST_F(PostponedFaultTest, PublishNowAfterARefusedEditSendsTheEditAgainFirst) {
     engine->Release(key);
     standin->FailNext("wall.edit", {FailureKind::VkError, 100, "bad", 0});
     RunTick();
-    ASSERT_TRUE(Post(key).Failure.reason.startsWith("ВКонтакте не принял изменения"));
+    ASSERT_EQ(Post(key).Failure.cause, TFailureCause::EditRefused);
     EXPECT_TRUE(engine->PublishNow(key));
     RunTick();
     EXPECT_EQ(Calls("wall.edit"), 2u);
@@ -499,7 +498,7 @@ TEST_F(PostponedFaultTest, ACopyGoneAfterItsTimeIsNotFoundAndAskedForNeverPublis
     Restart();
     RunTick();
     EXPECT_EQ(Post(key).State, TPostState::Failed);
-    EXPECT_EQ(Post(key).Failure.reason, NotFoundInVKReason());
+    EXPECT_EQ(FailureReason(Post(key).Failure), NotFoundInVKReason());
     EXPECT_TRUE(IsNotFoundInVK(Post(key)));
     Advance(3600);
     RunTick();
@@ -543,7 +542,7 @@ TEST_F(PostponedFaultTest, ARefusedDeleteKeepsTheEditStillToSend) {
     standin->FailNext("wall.getById", {FailureKind::VkError, 15, "Access denied", 0});
     EXPECT_TRUE(engine->DeleteFromVK(key));
     while (engine->IsBusy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(Post(key).Failure.reason, "не удалось удалить из отложенных ВКонтакте");
+    EXPECT_EQ(Post(key).Failure.cause, TFailureCause::NotDeletedFromPostponed);
     EXPECT_EQ(Post(key).HandOff, THandOff::Edited);
     Advance(120);
     RunTick();
@@ -619,7 +618,7 @@ TEST_F(PostponedFaultTest, ALostHandOffAnswerOfAPostChangedInVKIsNeverHandedOffA
         EXPECT_EQ(Calls("wall.post"), sent);
         EXPECT_EQ(standin->Postponed(club).size() + standin->Wall(club).size(), 1u);
         EXPECT_TRUE(IsStateUnknown(Post(key)));
-        EXPECT_TRUE(Post(key).Failure.reason.contains(QStringLiteral("отложенн")) ||
+        EXPECT_TRUE(FailureReason(Post(key).Failure).contains(QStringLiteral("отложенн")) ||
                     Post(key).Failure.vkMessage.contains(QStringLiteral("отложенн")));
     }
 }

@@ -45,7 +45,10 @@ QString TModelWorld::Check() {
         for (const TMyVKItems& item : queue_->Items())
             states << TokenOf(item.UserMSG) + u':' + lifecycle::NameOf(lifecycle::LifeOf(item)) +
                           u'@' + QString::number(now_.secsTo(PlannedTime(item))) +
-                          (item.Failure.IsNone() ? QString() : QStringLiteral(" «") + item.Failure.reason.left(70) + u'/' + item.Failure.vkMessage.left(90) + QStringLiteral("»"));
+                          (item.Failure.IsNone()
+                               ? QString()
+                               : QStringLiteral(" «") + FailureReason(item.Failure).left(70) +
+                                     u'/' + item.Failure.vkMessage.left(90) + QStringLiteral("»"));
         fprintf(stderr, "option %d: %s\n", int(options_.OPT_VKPostponed),
                 qPrintable(states.join(u' ')));
     }
@@ -222,13 +225,12 @@ QString TModelWorld::SettleAndCompare() {
             case lifecycle::TLife::Failed:
                 // Said to be gone from VK's postponed posts: VK did not publish it as the row
                 // shows it, which a look at the wall would have found.
-                if (IsNotFoundInVK(item) ||
-                    item.Failure.reason == QStringLiteral("удалена из отложенных ВКонтакте")) {
+                if (IsNotFoundInVK(item) || item.Failure.cause == TFailureCause::DeletedInVK) {
                     for (const auto& post : walls) {
                         if (guidsOf_.value(item.IDx).contains(QString::fromStdString(post.guid)) &&
                             QString::fromStdString(post.message) == Normalized(item.UserMSG))
                             return QString("%1 says «%2», yet VK published it as %3_%4")
-                                .arg(token, item.Failure.reason)
+                                .arg(token, FailureReason(item.Failure))
                                 .arg(post.communityId)
                                 .arg(post.postId);
                     }

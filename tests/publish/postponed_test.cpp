@@ -159,7 +159,7 @@ TEST_F(PostponedTest, WhatVKDidWhileTheProgramWasClosedIsTakenIn) {
     EXPECT_EQ(Post(published).State, TPostState::Published);
     EXPECT_EQ(Post(published).VKPostId.toLongLong(), standin->Wall(123)[0].postId);
     EXPECT_EQ(Post(removed).State, TPostState::Failed);
-    EXPECT_EQ(Post(removed).Failure.reason, "удалена из отложенных ВКонтакте");
+    EXPECT_EQ(Post(removed).Failure.cause, TFailureCause::DeletedInVK);
     EXPECT_EQ(Post(edited).State, TPostState::Postponed);
     EXPECT_EQ(Post(edited).UserMSG, "Новый текст\r\nиз ВК");
     EXPECT_EQ(PlannedTime(Post(edited)).toSecsSinceEpoch(),
@@ -188,23 +188,26 @@ class DailyLimitTest : public EngineTest {};
 TEST_F(DailyLimitTest, APostStoppedByTheDailyLimitMovesToTomorrowInOneStep) {
     struct Case {
         const char* message;
-        QString reason;
+        QString reason;  // as the row says it
+        TFailureCause cause;
     };
     // Words the program does not know (a closed wall, a new wording of the limit) still offer
     // the move: the user tells them apart.
     const Case cases[] = {
         {"Access to adding post denied: you can only add 50 posts a day",
-         "ВКонтакте не даёт публиковать больше записей сегодня"},
+         "ВКонтакте не даёт публиковать больше записей сегодня", TFailureCause::DailyLimit},
         {"Access to adding post denied: wall is closed",
-         "ВКонтакте не дал добавить запись: дневной лимит или закрытая стена"},
+         "ВКонтакте не дал добавить запись: дневной лимит или закрытая стена",
+         TFailureCause::Refused},
     };
     for (const Case& c : cases) {
         const QString key = AddPost("123", c.message);
         standin->FailNext("wall.post", {FailureKind::VkError, 214, c.message, 0});
         RunTick();
         EXPECT_EQ(Post(key).State, TPostState::Failed) << c.message;
-        EXPECT_EQ(Post(key).Failure.reason, c.reason);
-        EXPECT_EQ(IsStoppedByDailyLimit(Post(key)), c.reason == DailyLimitReason());
+        EXPECT_EQ(FailureReason(Post(key).Failure), c.reason);
+        EXPECT_EQ(Post(key).Failure.cause, c.cause);
+        EXPECT_EQ(IsStoppedByDailyLimit(Post(key)), c.cause == TFailureCause::DailyLimit);
         EXPECT_TRUE(MayMoveToTomorrow(Post(key))) << c.message;
     }
     const QString limited = queue->Item(0).IDx;
@@ -215,7 +218,7 @@ TEST_F(DailyLimitTest, APostStoppedByTheDailyLimitMovesToTomorrowInOneStep) {
     EXPECT_EQ(tomorrow.time(), QTime(itsTime.hour(), itsTime.minute()));
     ASSERT_TRUE(engine->MoveToTomorrow(limited, tomorrow));
     EXPECT_EQ(Post(limited).State, TPostState::Pending);
-    EXPECT_TRUE(Post(limited).Failure.reason.isEmpty());
+    EXPECT_TRUE(Post(limited).Failure.IsNone());
     Restart();  // the new time is in the file, and so is the code of the other refusal
     EXPECT_EQ(Post(limited).UserDate, now.date().addDays(1));
     EXPECT_TRUE(MayMoveToTomorrow(Post(unknownWords)));

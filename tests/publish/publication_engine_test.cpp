@@ -134,7 +134,7 @@ TEST_F(EngineRulesTest, WhatVKWouldRefuseFailsThePostBeforeAnyUpload) {
         const QString key = queue->AddHistoryItem(item);
         RunTick();
         EXPECT_EQ(Post(key).State, TPostState::Failed) << c.reason.toStdString();
-        EXPECT_EQ(Post(key).Failure.reason, c.reason);
+        EXPECT_EQ(FailureReason(Post(key).Failure), c.reason);
     }
     EXPECT_EQ(failed.size(), int(std::size(cases)));  // one notice each
     EXPECT_TRUE(standin->Requests("/upload.php").empty());
@@ -152,7 +152,7 @@ TEST_F(EngineRulesTest, PostsWithMorePhotosThanVKTakesFailAsTheyComeIn) {
     Restart();
     engine->FailUnacceptable();
     EXPECT_EQ(Post(over).State, TPostState::Failed);
-    EXPECT_EQ(Post(over).Failure.reason, "больше 10 фото и видео — ВКонтакте не примет");
+    EXPECT_EQ(FailureReason(Post(over).Failure), "больше 10 фото и видео — ВКонтакте не примет");
     EXPECT_EQ(Post(ten).State, TPostState::Pending);
     Advance(3700);
     RunTick();
@@ -193,7 +193,7 @@ TEST_F(EngineRulesTest, ACaptchaFailsThePostWithAPlainReason) {
     standin->FailNext("wall.post", {FailureKind::VkError, 14, "Captcha needed", 0});
     RunTick();
     EXPECT_EQ(Post(key).State, TPostState::Failed);
-    EXPECT_EQ(Post(key).Failure.reason, "ВКонтакте просит капчу — опубликуйте позже");
+    EXPECT_EQ(FailureReason(Post(key).Failure), "ВКонтакте просит капчу — опубликуйте позже");
     EXPECT_EQ(Post(key).Failure.vkMessage, "Ошибка VK 14: Captcha needed");
     Advance(3600);
     RunTick();
@@ -246,7 +246,7 @@ TEST_F(EngineRulesTest, WithSavesOffTheWindowThreadTheMarkIsOnDiskBeforeThePostG
     RunTick();
     EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
     EXPECT_EQ(Post(key).State, TPostState::Pending);
-    EXPECT_EQ(Post(key).Failure.reason, "Очередь не сохраняется — публикация отложена");
+    EXPECT_EQ(FailureReason(Post(key).Failure), "Очередь не сохраняется — публикация отложена");
 
     Advance(600);
     saves.clear();

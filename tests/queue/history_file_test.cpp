@@ -19,7 +19,7 @@ void PrintTo(const TMyVKItems& item, std::ostream* os) {
         << item.UserMSG.toStdString() << "\", link \"" << item.UserLink.toStdString() << "\", sign "
         << item.UserSign << ", send " << item.Send << ", state " << int(item.State) << ", post "
         << item.VKPostId.toStdString() << ", guid " << item.Guid.toStdString() << ", failure "
-        << item.Failure.reason.toStdString() << "/" << item.Failure.vkMessage.toStdString()
+        << FailureReason(item.Failure).toStdString() << "/" << item.Failure.vkMessage.toStdString()
         << ", attachments";
     for (const TVKAttaches& a : item.UserAttach)
         *os << " [" << a.AttachType.toStdString() << "|" << a.FileName.toStdString() << "|"
@@ -287,7 +287,7 @@ TEST_F(HistoryFileTest, AnEntryThatDoesNotConvertIsKeptFailedAndReported) {
         ASSERT_EQ(loaded.Count(), 3) << c.date;
         EXPECT_EQ(loaded.Item(1).ClubID, "2");
         EXPECT_EQ(loaded.Item(1).State, TPostState::Failed);
-        EXPECT_EQ(loaded.Item(1).Failure.reason, c.reason);
+        EXPECT_EQ(FailureReason(loaded.Item(1).Failure), c.reason);
         EXPECT_EQ(loaded.Item(2).ClubID, "3");
         ASSERT_FALSE(report.Complete());
         EXPECT_TRUE(report.problems.join(" ").contains(c.problem))
@@ -374,7 +374,7 @@ TEST_F(HistoryFileTest, AChosenFileBringsNoStateVKMightHold) {
     ASSERT_EQ(loaded.Count(), 3);
     for (int i : {0, 1}) {
         EXPECT_EQ(loaded.Item(i).State, TPostState::Failed);
-        EXPECT_EQ(loaded.Item(i).Failure.reason, "состояние неизвестно — проверьте стену");
+        EXPECT_TRUE(IsStateUnknown(loaded.Item(i)));
         EXPECT_TRUE(loaded.Item(i).VKPostId.isEmpty());
         EXPECT_TRUE(loaded.Item(i).PhotoIds.isEmpty());
         EXPECT_NE(loaded.Item(i).Guid, queue.Item(i).Guid);

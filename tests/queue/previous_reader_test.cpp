@@ -38,22 +38,25 @@ TEST_F(PreviousReaderTest, ReadsEveryStateSoThatNothingVKHoldsGoesOutAgain) {
     struct Case {
         const char* name;
         TLife life;
-        QString reason;  // a failed post's
+        TFailureCause cause;  // a failed post's
+        QString reason;       // what the previous version reads of it
         const char* state;
         const char* handOff;
         bool vkHoldsOrMayHold;
     };
     const Case cases[] = {
-        {"pending", TLife::Pending, {}, "pending", "none", false},
-        {"sending", TLife::Sending, {}, "publishing", "none", false},
-        {"handing off", TLife::HandingOff, {}, "publishing", "sent", true},
-        {"postponed", TLife::Postponed, {}, "postponed", "none", true},
-        {"edit pending", TLife::EditPending, {}, "postponed", "edited", true},
-        {"taking back", TLife::TakingBack, {}, "postponed", "takeback", true},
-        {"published", TLife::Published, {}, "published", "none", true},
-        {"failed", TLife::Failed, "ВКонтакте отказал", "failed", "none", false},
-        {"unknown", TLife::Unknown, {}, "failed", "none", true},
-        {"not found in VK", TLife::Failed, NotFoundInVKReason(), "failed", "none", true},
+        {"pending", TLife::Pending, {}, {}, "pending", "none", false},
+        {"sending", TLife::Sending, {}, {}, "publishing", "none", false},
+        {"handing off", TLife::HandingOff, {}, {}, "publishing", "sent", true},
+        {"postponed", TLife::Postponed, {}, {}, "postponed", "none", true},
+        {"edit pending", TLife::EditPending, {}, {}, "postponed", "edited", true},
+        {"taking back", TLife::TakingBack, {}, {}, "postponed", "takeback", true},
+        {"published", TLife::Published, {}, {}, "published", "none", true},
+        {"failed", TLife::Failed, TFailureCause::Refused, "ВКонтакте отказал", "failed", "none",
+         false},
+        {"unknown", TLife::Unknown, {}, UnknownStateReason(), "failed", "none", true},
+        {"not found in VK", TLife::Failed, TFailureCause::NotFoundInVK, NotFoundInVKReason(),
+         "failed", "none", true},
     };
     TOptions options;
     TMyPostHistory queue(options);
@@ -76,7 +79,11 @@ TEST_F(PreviousReaderTest, ReadsEveryStateSoThatNothingVKHoldsGoesOutAgain) {
         item.FromGroup = i % 2 == 0;
         if (c.life == TLife::Published) item.PublishedAt = 1904212860;
         lifecycle::SetLife(item, c.life);
-        if (!c.reason.isEmpty()) item.Failure = {TFailureKind::Permanent, 0, c.reason, {}};
+        if (c.cause == TFailureCause::Refused) {
+            item.Failure = {TFailureKind::Permanent, 0, c.reason, {}};
+        } else if (c.cause != TFailureCause::None) {
+            item.Failure = {TFailureKind::Permanent, 0, {}, {}, c.cause};
+        }
         queue.AddHistoryItem(item);
     }
     const QString file = home.Path() + "/history.dat";
@@ -100,9 +107,53 @@ TEST_F(PreviousReaderTest, ReadsEveryStateSoThatNothingVKHoldsGoesOutAgain) {
                 EXPECT_EQ(row.vkPostId, "4522");
             }
             if (row.state == "failed") {
-                EXPECT_EQ(row.reason, c.life == TLife::Unknown ? UnknownStateReason() : c.reason);
+                EXPECT_EQ(row.reason, c.reason);
             }
         }
+    }
+}
+
+// The previous version reads a failure's words only, and tells "unknown" and "not found in
+// VK" by them: this version writes every cause in the words it wrote.
+TEST_F(PreviousReaderTest, ReadsEveryFailureCauseInTheWordsItKnows) {
+    struct Case {
+        TFailureCause cause;
+        const char* detail;
+        const char* words;
+    };
+    const Case cases[] = {
+        {TFailureCause::Refused, "ВКонтакте просит капчу — опубликуйте позже",
+         "ВКонтакте просит капчу — опубликуйте позже"},
+        {TFailureCause::UnknownState, "", "состояние неизвестно — проверьте стену"},
+        {TFailureCause::NotFoundInVK, "", "не найдена во ВКонтакте"},
+        {TFailureCause::DailyLimit, "", "ВКонтакте не даёт публиковать больше записей сегодня"},
+        {TFailureCause::Missed, "", "пропущена: её время прошло, пока программа не работала"},
+        {TFailureCause::EditRefused, "ошибка 100", "ВКонтакте не принял изменения: ошибка 100"},
+        {TFailureCause::EditRefusedNotSent, "ошибка 100",
+         "запись не опубликована: ВКонтакте не принял изменения: ошибка 100"},
+        {TFailureCause::NotDeletedFromWall, "", "не удалось удалить со стены ВКонтакте"},
+        {TFailureCause::NotDeletedFromPostponed, "", "не удалось удалить из отложенных ВКонтакте"},
+        {TFailureCause::DeletedInVK, "", "удалена из отложенных ВКонтакте"},
+        {TFailureCause::BadDate, "", "неверная дата"},
+    };
+    TOptions options;
+    TMyPostHistory queue(options);
+    for (const Case& c : cases) {
+        TMyVKItems item;
+        item.ClubID = "123";
+        item.UserDate = QDate(2030, 5, 1);
+        item.UserMSG = QString::fromUtf8(c.words);
+        item.State = TPostState::Failed;
+        item.Failure = {TFailureKind::Permanent, 0, QString::fromUtf8(c.detail), "VK", c.cause};
+        queue.AddHistoryItem(item);
+    }
+    const QString file = home.Path() + "/history.dat";
+    queue.SaveHistoryToFile(file);
+    const QList<PreviousRow> rows = ReadWithPreviousVersion(file);
+    ASSERT_EQ(rows.size(), int(std::size(cases)));
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].state, "failed");
+        EXPECT_EQ(rows[i].reason, QString::fromUtf8(cases[i].words));
     }
 }
 

@@ -129,7 +129,7 @@ TEST_F(HttpRequestTest, NoAnswerSaysWhyInRussian) {
             << c.what << ": " << exchange.error.toStdString();
         EXPECT_EQ(exchange.timedOut, c.timedOut) << c.what;
         const TStepFailure failure = ClassifyAnswer(AnswerOf(exchange), "—");
-        EXPECT_EQ(failure.failure.reason, QString::fromUtf8(c.reason)) << c.what;
+        EXPECT_EQ(FailureReason(failure.failure), QString::fromUtf8(c.reason)) << c.what;
         EXPECT_EQ(failure.failure.vkMessage, exchange.error) << c.what;
     }
 }

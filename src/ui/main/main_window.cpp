@@ -442,7 +442,7 @@ QString TMainForm::TrayToolTip() const {
 
 QString TMainForm::FailureOf(const QString& key) const {
     const int id = VKHistory->GetID(key);
-    return id < 0 ? QString() : VKHistory->Item(id).Failure.reason;
+    return id < 0 ? QString() : FailureReason(VKHistory->Item(id).Failure);
 }
 
 bool TMainForm::IsPublishing() const {

@@ -15,7 +15,7 @@ QString TimeOfDay(const QDateTime& when) {
 
 QString Detail(const TPostFailure& failure, const QString& next) {
     QStringList lines;
-    if (!failure.reason.isEmpty()) lines << failure.reason;
+    if (const QString reason = FailureReason(failure); !reason.isEmpty()) lines << reason;
     if (!failure.vkMessage.isEmpty()) lines << failure.vkMessage;
     if (!next.isEmpty()) lines << next;
     return lines.join(u'\n');
@@ -130,7 +130,7 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
             // Asked to go from the wall too: on its way, or VK refused.
             if (engine.IsLeavingVK(key)) status.parts << QStringLiteral(" · удаляем со стены");
             if (!item.Failure.IsNone()) {
-                status.parts << QStringLiteral(" · ") + item.Failure.reason;
+                status.parts << QStringLiteral(" · ") + FailureReason(item.Failure);
                 status.detail = Detail(item.Failure, {});
             }
             // The row stands where the post went out; the time it was planned for is here.
@@ -151,7 +151,8 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
             if (engine.IsLeavingVK(key) && item.HandOff != THandOff::TakeBack)
                 status.parts << QStringLiteral(" · удаляем оттуда");
             if (engine.ChangedInVK(key)) status.parts << QStringLiteral(" · изменена во ВКонтакте");
-            if (!item.Failure.IsNone()) status.parts << QStringLiteral(" · ") + item.Failure.reason;
+            if (!item.Failure.IsNone())
+                status.parts << QStringLiteral(" · ") + FailureReason(item.Failure);
             status.detail = QStringLiteral(
                 "ВКонтакте опубликует запись сам в её время, даже "
                 "если компьютер выключен");
@@ -162,7 +163,7 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
         case TPostState::Failed:
             status.look = TPostStatus::Failed;
             status.parts << QStringLiteral("Не опубликована")
-                         << QStringLiteral(": ") + item.Failure.reason;
+                         << QStringLiteral(": ") + FailureReason(item.Failure);
             status.detail = Detail(
                 item.Failure,
                 IsStateUnknown(item) || IsNotFoundInVK(item)
@@ -177,7 +178,7 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
                 status.parts << QStringLiteral("Проверим, нет ли записи на стене");
             } else {
                 status.parts << QStringLiteral("Неизвестно, дошла ли запись")
-                             << QStringLiteral(": ") + item.Failure.reason
+                             << QStringLiteral(": ") + FailureReason(item.Failure)
                              << QStringLiteral(". Проверка стены") + when;
             }
             status.detail = Detail(
@@ -208,12 +209,12 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
         status.detail = QStringLiteral(
                             "ВКонтакте не принял запись в отложенные: %1. Её "
                             "опубликует программа, пока она запущена")
-                            .arg(item.Failure.reason);
+                            .arg(FailureReason(item.Failure));
     }
     if (attempts > 0) {
         status.look = TPostStatus::Retrying;
         status.parts << QStringLiteral("Попытка %1 не удалась").arg(attempts)
-                     << QStringLiteral(": ") + item.Failure.reason;
+                     << QStringLiteral(": ") + FailureReason(item.Failure);
         if (!nextText.isEmpty()) status.parts << QStringLiteral(". ") + nextText;
         status.detail = Detail(item.Failure, nextText);
         return status;
@@ -221,7 +222,7 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
     if (!item.Failure.IsNone() && item.HandOff != THandOff::Refused) {
         status.look = TPostStatus::Retrying;
         status.parts << QStringLiteral("Прошлая попытка не удалась")
-                     << QStringLiteral(": ") + item.Failure.reason;
+                     << QStringLiteral(": ") + FailureReason(item.Failure);
         status.detail = Detail(item.Failure, {});
         return status;
     }

@@ -89,7 +89,7 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
         case SentRole:
             return item.Send;
         case FailureRole:
-            return item.Send ? QString() : item.Failure.reason;
+            return item.Send ? QString() : FailureReason(item.Failure);
         case StatusLookRole:
             return int(status().look);
         case StatusTextRole:
