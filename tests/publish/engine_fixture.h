@@ -10,6 +10,21 @@
 #include <QElapsedTimer>
 #include <QImage>
 
+// What the editor gives back for a post opened in it and saved: the post's own fields,
+// nothing of its publication state or of VK's copy.
+inline TMyVKItems EditorContent(const TMyVKItems& post) {
+    TMyVKItems content;
+    content.ClubID = post.ClubID;
+    content.UserDate = post.UserDate;
+    content.UserTime = post.UserTime;
+    content.UserMSG = post.UserMSG;
+    content.UserAttach = post.UserAttach;
+    content.UserLink = post.UserLink;
+    content.UserSign = post.UserSign;
+    content.FromGroup = post.FromGroup;
+    return content;
+}
+
 // The publication engine with the real VK client against the stand-in, over TLS, with its
 // queue saved to the data folder after every change as the program does. The program's
 // clock and the dates the stand-in gives its posts move together.

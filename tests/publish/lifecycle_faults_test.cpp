@@ -4,6 +4,7 @@
 // good, and a lost hand-off answer of a post VK has published meanwhile.
 
 #include "publish/engine_fixture.h"
+#include "publish/post_edit.h"
 
 #include <QFile>
 
@@ -16,15 +17,12 @@ using vkstandin::FailureKind;
 
 class PostponedFaultTest : public PostponedTest {
 protected:
-    // The user edits a post in the editor, as the window hands the edit to the engine.
+    // The user edits a post in the editor; the edit goes in as the window applies it.
     void Edit(const QString& key, const std::function<void(TMyVKItems&)>& change) {
         const TMyVKItems before = Post(key);
-        TMyVKItems changed = before;
+        TMyVKItems changed = EditorContent(before);
         change(changed);
-        changed.State = TPostState::Pending;
-        changed.Guid.clear();
-        queue->UpdateHistoryItem(key, changed);
-        engine->PostponedEdited(key, before);
+        ApplyEdit(*queue, *engine, before, changed);
         // The edit's own tick may have started a look at the community: it ends first.
         while (engine->IsBusy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
@@ -218,12 +216,9 @@ TEST_F(PostponedFaultTest, WhatVKDidWhileTheEditorWasOpenIsAppliedWhenItClosesNe
         EXPECT_EQ(Post(key).State, TPostState::Postponed);  // nothing changes under the editor
         if (c.accepted) {
             const TMyVKItems before = Post(key);
-            TMyVKItems changed = before;
+            TMyVKItems changed = EditorContent(before);
             changed.UserMSG = "Исправлено в редакторе";
-            changed.State = TPostState::Pending;
-            changed.Guid.clear();
-            queue->UpdateHistoryItem(key, changed);
-            EXPECT_EQ(engine->PostponedEdited(key, before), lifecycle::TLife::Published);
+            EXPECT_TRUE(ApplyEdit(*queue, *engine, before, changed));  // on the wall now
         }
         engine->Release(key);
         if (c.delOnSend && !c.accepted) {
@@ -405,7 +400,8 @@ TEST_F(PostponedFaultTest, PublishNowOfAPostVKStillHoldsPostponedNeverCountsThat
         const char* name;
         bool rowEdited;
     };
-    for (const Case c : {Case{"the row shows VK's copy", false}, Case{"the row was edited", true}}) {
+    for (const Case c :
+         {Case{"the row shows VK's copy", false}, Case{"the row was edited", true}}) {
         SCOPED_TRACE(c.name);
         queue->CleanAll();
         standin->ClearRequests();

@@ -4,6 +4,7 @@
 
 #include "common/local_time.h"
 #include "publish/engine_fixture.h"
+#include "publish/post_edit.h"
 
 namespace {
 
@@ -79,16 +80,13 @@ TEST_F(PostponedTest, EditDeleteAndPublishNowFollowThePost) {
 
     // An edit: the new text and time go to VK with wall.edit.
     const TMyVKItems before = Post(edited);
-    TMyVKItems changed = before;
+    TMyVKItems changed = EditorContent(before);
     changed.UserMSG = "Стало";
     // Ten minutes later, the date moving on with it near midnight.
     const QDateTime later = QDateTime(changed.UserDate, changed.UserTime).addSecs(600);
     changed.UserDate = later.date();
     changed.UserTime = later.time();
-    changed.State = TPostState::Pending;
-    changed.Guid.clear();
-    queue->UpdateHistoryItem(edited, changed);
-    engine->PostponedEdited(edited, before);
+    ApplyEdit(*queue, *engine, before, changed);
     RunTick();
     EXPECT_EQ(Calls("wall.edit"), 1u);
     EXPECT_EQ(Post(edited).State, TPostState::Postponed);
@@ -120,13 +118,10 @@ TEST_F(PostponedTest, MovedToAnotherCommunityItIsTakenBackAlsoAfterARestart) {
     RunTick();
     ASSERT_EQ(standin->Postponed(123).size(), 1u);
     const TMyVKItems before = Post(key);
-    TMyVKItems moved = before;
+    TMyVKItems moved = EditorContent(before);
     moved.ClubID = "456";
-    moved.State = TPostState::Pending;
-    moved.Guid.clear();
-    queue->UpdateHistoryItem(key, moved);
     engine->Hold(key);  // the program ends before anything is sent
-    engine->PostponedEdited(key, before);
+    ApplyEdit(*queue, *engine, before, moved);
     Restart();
     RunTick();  // taken back where VK holds it
     EXPECT_TRUE(standin->Postponed(123).empty());

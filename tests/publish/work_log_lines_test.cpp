@@ -3,6 +3,7 @@
 // the token or the upload server's key.
 
 #include "publish/engine_fixture.h"
+#include "publish/post_edit.h"
 
 namespace {
 
@@ -98,12 +99,9 @@ TEST_F(WorkLogLinesTest, AHandOffAndAnEditAreNamed) {
     EXPECT_FALSE(LinesWith({" - Вызов «wall.post»: выполнен, запись ВКонтакте " + vkId}).isEmpty());
 
     const TMyVKItems before = Post(key);
-    TMyVKItems changed = before;
+    TMyVKItems changed = EditorContent(before);
     changed.UserMSG = "Изменена";
-    changed.State = TPostState::Pending;
-    changed.Guid.clear();
-    queue->UpdateHistoryItem(key, changed);
-    engine->PostponedEdited(key, before);
+    ApplyEdit(*queue, *engine, before, changed);
     for (int i = 0; i < 5 && LinesWith({" - Вызов «wall.edit»: выполнен"}).isEmpty(); ++i)
         RunTick();
     EXPECT_FALSE(LinesWith({"Задание «изменение отложенной записи»: запись сообщества 123",
