@@ -65,9 +65,10 @@ TLifeEvent EventOf(const TPublicationResult& r) {
 }  // namespace
 
 void PublicationEngine::OnFinished(const TPublicationResult& result) {
-    if (result.jobId != currentJob_) return;
+    if (!running_ || result.jobId != running_->id) return;
     if (log_ != nullptr)
-        log_->WriteLog(JobEndLine(result, PostForLog(busyClub_)), result.ok ? LogInfo : LogWarning);
+        log_->WriteLog(JobEndLine(result, PostForLog(running_->club)),
+                       result.ok ? LogInfo : LogWarning);
     if (result.kind == TPublicationJob::Reconcile) return ApplyReconcile(result);
     TMyVKItems* item = Current();
     if (item == nullptr) {  // gone meanwhile: nothing to apply the result to
@@ -139,6 +140,9 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
     const QString key = item.IDx;
     const TPostFailure& failure = data.failure.failure;
     const QDateTime now = skedlo::Now();
+    // The job under way on this post, when the event is its result.
+    const TRunningJob* job = RunningOn(key);
+    const bool forced = job != nullptr && job->forced;
     if (actions & ClearFailure) {
         item.Failure = {};
         backoff_.Reset(key);
@@ -146,7 +150,7 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
     if (actions & KeepFailure) item.Failure = failure;
     if (actions & TakeCopy) {
         if (!data.postId.isEmpty()) item.VKPostId = data.postId;
-        item.VKClub = IsBusyWith(key) && !busyClub_.isEmpty() ? busyClub_ : HeldIn(item);
+        item.VKClub = job != nullptr ? job->club : HeldIn(item);
         item.VKPrint = LocalFingerprint(item);
         item.VKDate = UnixTimeOf(item);
         item.Failure = {};
@@ -158,8 +162,8 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
     if (actions & MarkPublished) {
         if (!data.postId.isEmpty()) item.VKPostId = data.postId;
         // The wall it is on, which an edit of the row's community does not move.
-        if (IsBusyWith(key) && !busyClub_.isEmpty()) {
-            item.VKClub = busyClub_;
+        if (job != nullptr) {
+            item.VKClub = job->club;
         } else if (item.VKClub.isEmpty()) {
             item.VKClub = item.ClubID;
         }
@@ -189,7 +193,7 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         // "Publish now" with an edit VK refused: VK's version is not published instead.
         item.Failure = {
             TFailureKind::Permanent, failure.vkCode, FailureReason(failure), failure.vkMessage,
-            busyForced_ ? TFailureCause::EditRefusedNotSent : TFailureCause::EditRefused};
+            forced ? TFailureCause::EditRefusedNotSent : TFailureCause::EditRefused};
     }
     if (actions & NoteNotDeleted) {
         item.Failure = {TFailureKind::Permanent,
@@ -216,11 +220,11 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         if (data.failure.holdAll) holdAllUntil_ = now.addSecs(backoff_.PauseSeconds(key));
         // "Publish now" that met a passing fault stays asked for: the post goes after its
         // pause, not at its planned time.
-        if (IsBusyWith(key) && busyForced_ && !forced_.contains(key)) forced_.prepend(key);
+        if (forced && !forced_.contains(key)) forced_.prepend(key);
     }
     if (actions & AskSignIn) {
         // A post the user asked to publish now goes first once VK takes a token again.
-        if (IsBusyWith(key) && busyForced_ && !forced_.contains(key)) forced_.prepend(key);
+        if (forced && !forced_.contains(key)) forced_.prepend(key);
         authPaused_ = true;
         if (!signInAsked_) {
             signInAsked_ = true;
@@ -240,8 +244,9 @@ qint64 PublicationEngine::WentOutAt(const TMyVKItems& item, const TEventData& da
     const qint64 vkTime = item.VKDate != 0 ? item.VKDate : UnixTimeOf(item);
     // A finding of a look at the community: VK published the post it held by itself, at the
     // time it last showed for it.
-    if (!IsBusyWith(item.IDx)) return vkTime;
-    switch (currentKind_) {
+    const TRunningJob* job = RunningOn(item.IDx);
+    if (job == nullptr) return vkTime;
+    switch (job->kind) {
         case TPublicationJob::Lookup:  // the lost wall.post went out when it was sent
             return item.AttemptTime > 0 ? item.AttemptTime : now;
         case TPublicationJob::HandOffLookup:  // VK published the hand-off at its time
@@ -254,28 +259,31 @@ qint64 PublicationEngine::WentOutAt(const TMyVKItems& item, const TEventData& da
 }
 
 void PublicationEngine::ContinueWith(TMyVKItems& item, TThen then) {
+    TPublicationJob::Kind next = TPublicationJob::Sending(running_->handOff);
     switch (then) {
         case TThen::Nothing:
             return;
         case TThen::Resume:
-            if (HasPhotosToUpload(item)) return Dispatch(JobFor(item, TPublicationJob::Photos));
-            return BeginWallPost(item);
+            if (HasPhotosToUpload(item)) next = TPublicationJob::Photos;
+            break;
         case TThen::Post:  // sent again with the same guid, so VK cannot take it twice
-            return BeginWallPost(item);
+            break;
         case TThen::Edit:
-            if (RefusedAsNotMadeHere(item, busyClub_)) return;
-            return Dispatch(JobFor(item, TPublicationJob::EditPostponed));
+            next = TPublicationJob::EditPostponed;
+            break;
         case TThen::PublishIfAsked:
-            if (!busyForced_) return EndJob();
-            if (RefusedAsNotMadeHere(item, busyClub_)) return;
-            return Dispatch(JobFor(item, TPublicationJob::PublishPostponed));
+            if (!running_->forced) return EndJob();
+            next = TPublicationJob::PublishPostponed;
+            break;
     }
+    // A job going on to a step that changes VK's post: only on a VK post the program made.
+    if (TPublicationJob::ChangesVKPost(next) && RefusedAsNotMadeHere(item, running_->club)) return;
+    Run(next, &item);
 }
 
 void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
-    const QString club = reconcileClub_;
-    reconcileClub_.clear();
-    currentJob_ = 0;
+    const QString club = running_->club;
+    running_.reset();
     if (result.ok) {
         QHash<QString, TVKWallPost> still;
         for (const TVKWallPost& post : result.stillPostponed) still.insert(post.id, post);

@@ -91,12 +91,13 @@ void PublicationEngine::SignedIn(const QString& token) {
 }
 
 TMyVKItems* PublicationEngine::Current() {
-    TMyVKItems* item = queue_.Find(busyKey_);
-    return item != nullptr && item->Guid == busyGuid_ ? item : nullptr;
+    if (!running_ || running_->key.isEmpty()) return nullptr;
+    TMyVKItems* item = queue_.Find(running_->key);
+    return item != nullptr && item->Guid == running_->guid ? item : nullptr;
 }
 
 QString PublicationEngine::PostForLog(const QString& clubId) {
-    if (busyKey_.isEmpty()) return {};
+    if (!running_ || running_->key.isEmpty()) return {};
     const TMyVKItems* item = Current();
     return item != nullptr ? PostNaming(*item, clubId)
                            : QStringLiteral("запись, которой уже нет в очереди");
@@ -216,10 +217,14 @@ void PublicationEngine::FailUnacceptable() {
 }
 
 void PublicationEngine::StartReconcile(const QString& club) {
-    reconcileClub_ = club;
+    running_ = TRunningJob{TPublicationJob::Reconcile, {}, {}, club};
     lastReconcile_[club] = skedlo::Now();
     nextReconcile_[club] = skedlo::Now().addSecs(kReconcileSeconds);
     emit busyChanged(true);
+    Run(TPublicationJob::Reconcile, nullptr);
+}
+
+TPublicationJob PublicationEngine::ReconcileJob(const QString& club) {
     TPublicationJob job;
     job.kind = TPublicationJob::Reconcile;
     job.clubId = club;
@@ -246,7 +251,7 @@ void PublicationEngine::StartReconcile(const QString& club) {
     }
     job.claimed = ledger_.PostsOf(club, watchedGuids);
     if (stopped) Save();
-    Dispatch(job);
+    return job;
 }
 
 lifecycle::TLife PublicationEngine::Life(const TMyVKItems& item) const {
@@ -259,6 +264,32 @@ bool PublicationEngine::IsLeavingVK(const QString& key) const {
     const TLife life = Life(*item);
     return life == TLife::TakingBack || life == TLife::Deleting;
 }
+
+namespace {
+
+// The first step of the job the table says a post starts with.
+TPublicationJob::Kind FirstStep(TJobToStart job, bool handOff) {
+    switch (job) {
+        case TJobToStart::Photos:
+            return TPublicationJob::Photos;
+        case TJobToStart::Lookup:
+            return TPublicationJob::Lookup;
+        case TJobToStart::HandOffLookup:
+            return TPublicationJob::HandOffLookup;
+        case TJobToStart::Edit:
+            return TPublicationJob::EditPostponed;
+        case TJobToStart::Delete:
+            return TPublicationJob::DeletePostponed;
+        case TJobToStart::PublishHeld:
+            return TPublicationJob::PublishPostponed;
+        case TJobToStart::None:
+        case TJobToStart::WallPost:
+            break;
+    }
+    return TPublicationJob::Sending(handOff);
+}
+
+}  // namespace
 
 void PublicationEngine::Start(const QString& key, bool now) {
     TMyVKItems* item = queue_.Find(key);
@@ -275,40 +306,37 @@ void PublicationEngine::Start(const QString& key, bool now) {
         data.failure = BadCommunityFailure(club);
         return Apply(*item, TLifeEvent::BadCommunity, data);
     }
-    const bool changesVKPost =
-        job == TJobToStart::Edit || job == TJobToStart::Delete || job == TJobToStart::PublishHeld;
-    if (changesVKPost && RefusedAsNotMadeHere(*item, club)) return;
-    busyKey_ = key;
-    busyGuid_ = item->Guid;
-    busyForced_ = now;
-    busyClub_ = club;
     // "Publish now" publishes: it never hands the post to VK's postponed posts instead.
-    busyHandOff_ = life == TLife::HandingOff || (!now && QualifiesForHandOff(*item));
+    const bool handOff = life == TLife::HandingOff || (!now && QualifiesForHandOff(*item));
+    const TPublicationJob::Kind first = FirstStep(job, handOff);
+    if (TPublicationJob::ChangesVKPost(first) && RefusedAsNotMadeHere(*item, club)) return;
+    running_ = TRunningJob{first, key, item->Guid, club, now, handOff};
     emit busyChanged(true);
     emit postChanged(key);
-    switch (job) {
-        case TJobToStart::None:
-            return;
-        case TJobToStart::Photos:
-            return Dispatch(JobFor(*item, TPublicationJob::Photos));
-        case TJobToStart::WallPost:
+    Run(first, item);
+}
+
+void PublicationEngine::Run(TPublicationJob::Kind kind, TMyVKItems* item) {
+    switch (kind) {
+        case TPublicationJob::Photos:
+        case TPublicationJob::EditPostponed:
+        case TPublicationJob::DeletePostponed:
+        case TPublicationJob::PublishPostponed:
+            return Dispatch(JobFor(*item, kind));
+        case TPublicationJob::WallPost:
+        case TPublicationJob::HandOff:
+            // The mark goes to disk first; the wall.post follows once it is there (MarkSaved).
             return BeginWallPost(*item);
-        case TJobToStart::Lookup:
-        case TJobToStart::HandOffLookup: {
-            TPublicationJob lookup =
-                JobFor(*item, job == TJobToStart::Lookup ? TPublicationJob::Lookup
-                                                         : TPublicationJob::HandOffLookup);
+        case TPublicationJob::Lookup:
+        case TPublicationJob::HandOffLookup: {
+            TPublicationJob lookup = JobFor(*item, kind);
             // A mark without its time (an older file): the day before the post's time.
             lookup.notBefore =
                 item->AttemptTime > 0 ? item->AttemptTime - 60 : UnixTimeOf(*item) - 24 * 3600;
             return Dispatch(lookup);
         }
-        case TJobToStart::Edit:
-            return Dispatch(JobFor(*item, TPublicationJob::EditPostponed));
-        case TJobToStart::Delete:
-            return Dispatch(JobFor(*item, TPublicationJob::DeletePostponed));
-        case TJobToStart::PublishHeld:
-            return Dispatch(JobFor(*item, TPublicationJob::PublishPostponed));
+        case TPublicationJob::Reconcile:
+            return Dispatch(ReconcileJob(running_->club));
     }
 }
 
@@ -318,7 +346,7 @@ TPublicationJob PublicationEngine::JobFor(const TMyVKItems& item,
     job.kind = kind;
     job.key = item.IDx;
     job.guid = item.Guid;
-    job.clubId = busyClub_;
+    job.clubId = running_->club;
     job.message = item.UserMSG;
     job.attachments = item.UserAttach;
     job.photoIds = item.PhotoIds;
@@ -331,8 +359,8 @@ TPublicationJob PublicationEngine::JobFor(const TMyVKItems& item,
     job.vkDate = item.VKDate;
     job.now = skedlo::Now().toSecsSinceEpoch();
     // A post of the program's own is never taken for this one.
-    job.claimed = ledger_.PostsOf(busyClub_, {item.Guid});
-    job.own = OwnPosts(busyClub_, item);
+    job.claimed = ledger_.PostsOf(running_->club, {item.Guid});
+    job.own = OwnPosts(running_->club, item);
     return job;
 }
 
@@ -378,9 +406,9 @@ void PublicationEngine::Dispatch(TPublicationJob job) {
         thread_->start();
     }
     job.id = ++lastJob_;
-    currentJob_ = job.id;
-    const bool nextStep = currentKind_ != job.kind;
-    currentKind_ = job.kind;
+    running_->id = job.id;
+    const bool nextStep = running_->kind != job.kind;
+    running_->kind = job.kind;
     // The row says which step is under way (its photos, then the wall.post).
     if (nextStep && !job.key.isEmpty()) emit postChanged(job.key);
     job.token = token_;
@@ -395,7 +423,7 @@ void PublicationEngine::Dispatch(TPublicationJob job) {
 void PublicationEngine::BeginWallPost(TMyVKItems& item) {
     // From here VK may have the post: so says the file before the request goes out, so a
     // crash or a lost answer leads to a look at the wall, never to a second post.
-    const TLifeEvent event = busyHandOff_ ? TLifeEvent::HandOffGoes : TLifeEvent::PostGoes;
+    const TLifeEvent event = running_->handOff ? TLifeEvent::HandOffGoes : TLifeEvent::PostGoes;
     const TLife from = Life(item);
     const std::optional<lifecycle::TCell> cell = lifecycle::Transition(from, event);
     if (!cell) return EndJob();
@@ -440,12 +468,12 @@ void PublicationEngine::MarkSaved(const QString& key, const TMyVKItems& before,
         // Another instance took over meanwhile: the mark stays, the next look decides.
         return EndJob();
     }
-    Dispatch(JobFor(*item, busyHandOff_ ? TPublicationJob::HandOff : TPublicationJob::WallPost));
+    Dispatch(JobFor(*item, TPublicationJob::Sending(running_->handOff)));
 }
 
 void PublicationEngine::OnPhotosUploaded(quint64 jobId, const QString&,
                                          const QMap<int, QString>& photoIds) {
-    if (jobId != currentJob_) return;
+    if (!running_ || jobId != running_->id) return;
     TMyVKItems* item = Current();
     if (item == nullptr) return;
     // The photos belong to the post: a retry, even after a restart, uses them again.
@@ -455,13 +483,8 @@ void PublicationEngine::OnPhotosUploaded(quint64 jobId, const QString&,
 }
 
 void PublicationEngine::EndJob() {
-    const QString key = busyKey_;
-    busyKey_.clear();
-    busyGuid_.clear();
-    busyClub_.clear();
-    busyHandOff_ = false;
-    busyForced_ = false;
-    currentJob_ = 0;
+    const QString key = running_ ? running_->key : QString();
+    running_.reset();
     emit postChanged(key);
     emit busyChanged(false);
 }

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class PublicationWorker;
 class QThread;
@@ -86,15 +87,14 @@ public:
     void HoldForRights(const TRightsHold& hold) { rightsHold_ = hold; }
     const TRightsHold& RightsHold() const { return rightsHold_; }
 
-    bool IsBusy() const { return !busyKey_.isEmpty() || !reconcileClub_.isEmpty(); }
-    bool IsBusyWith(const QString& key) const { return !key.isEmpty() && busyKey_ == key; }
-    QString BusyKey() const { return busyKey_; }
-    // The running job looks on the wall for a post that may be there already.
-    bool IsLookingUp() const { return IsBusy() && currentKind_ == TPublicationJob::Lookup; }
-    // The running job of the busy post, and whether it goes to VK's postponed posts (its photos
-    // and the wall.post with its time), for the row to show what is under way.
-    TPublicationJob::Kind BusyKind() const { return currentKind_; }
-    bool IsHandingOff() const { return !busyKey_.isEmpty() && busyHandOff_; }
+    bool IsBusy() const { return running_.has_value(); }
+    bool IsBusyWith(const QString& key) const { return RunningOn(key) != nullptr; }
+    // The step under way of the busy post, and whether it goes to VK's postponed posts (its
+    // photos and the wall.post with its time), for the row to show what is under way.
+    TPublicationJob::Kind BusyKind() const {
+        return running_ ? running_->kind : TPublicationJob::Photos;
+    }
+    bool IsHandingOff() const { return running_ && running_->handOff; }
 
     // The user's commands; false when refused (the post runs, is unknown or VK may have it).
     // A post VK holds among its postponed posts is published there at once.
@@ -188,9 +188,19 @@ signals:
 
 private:
     using TEventData = TLifeEventData;
+    // The running job when it is on this post.
+    const TRunningJob* RunningOn(const QString& key) const {
+        return running_ && !key.isEmpty() && running_->key == key ? &*running_ : nullptr;
+    }
     // `now`: the user's "publish now", which publishes at once whatever the post's time.
     void Start(const QString& key, bool now = false);
     void StartReconcile(const QString& club);
+    // Sends the running job's next step, of this kind, on its way; each kind's own preparation
+    // is here. `item` is the job's post (none for a look at a community).
+    void Run(TPublicationJob::Kind kind, TMyVKItems* item);
+    // The job that compares the community's postponed posts with the queue; a post there the
+    // program never made is stopped instead of watched.
+    TPublicationJob ReconcileJob(const QString& club);
     TWatchedPost WatchedOf(const TMyVKItems& item) const;
     void ApplyReconcile(const TPublicationResult& result);
     void ApplyFinding(TMyVKItems& item, const TDeferredFinding& finding, bool batch,
@@ -238,14 +248,10 @@ private:
     QThread* thread_ = nullptr;
     PublicationWorker* worker_ = nullptr;
 
-    QString busyKey_;
-    QString busyGuid_;  // the post as it was when its job started
-    quint64 currentJob_ = 0;
-    TPublicationJob::Kind currentKind_ = TPublicationJob::Photos;
+    std::optional<TRunningJob> running_;
     quint64 lastJob_ = 0;
     TPublishBackoff backoff_;
-    QStringList forced_;       // "publish now", in the order asked
-    bool busyForced_ = false;  // the running job is a "publish now"
+    QStringList forced_;  // "publish now", in the order asked
     QHash<QString, int> holds_;
     QSet<QString> missed_;
     bool authPaused_ = false;
@@ -253,9 +259,6 @@ private:
     bool signInAsked_ = false;
     TRightsHold rightsHold_;
     QDateTime holdAllUntil_;
-    bool busyHandOff_ = false;                 // the running post goes to VK's postponed posts
-    QString busyClub_;                         // the community the running job goes to
-    QString reconcileClub_;                    // the community being reconciled
     QHash<QString, QDateTime> nextReconcile_;  // community -> when to look at it again
     QSet<QString> deleteAsked_;                // keys to remove from VK, then from the queue
     QSet<QString> changedInVK_;

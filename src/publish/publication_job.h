@@ -26,6 +26,12 @@ struct TPublicationJob {
         PublishPostponed,  // publish a postponed post at once (wall.post with its post_id)
         Reconcile,         // compare the community's postponed posts with the queue
     };
+    // How a post's wall.post goes: to the wall, or to VK's postponed posts with its time.
+    static Kind Sending(bool handOff) { return handOff ? HandOff : WallPost; }
+    // The steps that change a post VK holds: they go only to VK posts the program made.
+    static bool ChangesVKPost(Kind kind) {
+        return kind == EditPostponed || kind == DeletePostponed || kind == PublishPostponed;
+    }
     Kind kind = Photos;
     quint64 id = 0;  // tells the results of one job from another's
     QString key;
@@ -49,6 +55,18 @@ struct TPublicationJob {
     QString token;
     THttpTimeouts apiTimeouts{15, 60};
     THttpTimeouts uploadTimeouts{15, 300};
+};
+
+// The engine's job under way: on one post, from its start until its last step's result is
+// applied (photos, the mark's save, the wall.post), or a look at one community.
+struct TRunningJob {
+    TPublicationJob::Kind kind = TPublicationJob::Photos;  // the step sent last or about to be
+    QString key;           // the post; empty for a look at a community
+    QString guid;          // the post as it was when its job started
+    QString club;          // the community the job goes to, or the one looked at
+    bool forced = false;   // the user's "publish now"
+    bool handOff = false;  // the post goes to VK's postponed posts
+    quint64 id = 0;        // the step's job, whose results alone are taken
 };
 
 // How a job ended.

@@ -1,7 +1,7 @@
 #include "publish/publication_worker.h"
 
 #include "publish/vk_copy.h"
-#include "vkapi/photo_check.h"
+#include "vkapi/publication_steps.h"
 
 #include <QTimer>
 
@@ -30,14 +30,10 @@ void PublicationWorker::Run(const TPublicationJob& job) {
                 pause_->setSingleShot(true);
                 connect(pause_, &QTimer::timeout, this, &PublicationWorker::NextPhoto);
             }
-            nextPosition_ = 0;
             // A photo VK would refuse fails the post before any of its photos goes up.
-            for (int i = 0; i < job.attachments.size(); ++i) {
-                const TVKAttaches& attach = job.attachments[i];
-                if (!NeedsUpload(attach, job.photoIds, i)) continue;
-                const TPhotoFileInfo info = InspectPhotoFile(attach.FileName);
-                if (info.problem == TPhotoFileInfo::None) continue;
-                result.failure = PermanentFailure(PhotoProblemText(info, attach.FileName));
+            if (const std::optional<TStepFailure> refused =
+                    RefusedPhoto(job.attachments, job.photoIds)) {
+                result.failure = *refused;
                 return Finish(result);
             }
             NextPhoto();
@@ -103,15 +99,7 @@ void PublicationWorker::Run(const TPublicationJob& job) {
 }
 
 TWallPostRequest PublicationWorker::RequestOf(const TPublicationJob& job) {
-    QStringList attachments;
-    for (int i = 0; i < job.attachments.size(); ++i) {
-        const TVKAttaches& a = job.attachments[i];
-        if (a.AttachType == u"photo") {
-            attachments << PhotoIdOnVK(a, job.photoIds, i);
-        } else if (a.AttachType == u"audio" && !a.VKId.isEmpty()) {
-            attachments << a.VKId;
-        }
-    }
+    const QStringList attachments = AttachmentIds(job.attachments, job.photoIds);
     return {job.clubId, job.message, attachments, job.link, job.sign, job.fromGroup, job.guid, 0};
 }
 
@@ -123,40 +111,20 @@ void PublicationWorker::TakeStep(const TVKStep& step, TPublicationResult& result
 }
 
 void PublicationWorker::NextPhoto() {
-    // The next photos not on VK yet, up to one upload's worth, in the post's order.
-    QList<int> positions;
-    QStringList files;
-    while (nextPosition_ < job_.attachments.size() &&
-           positions.size() < TVKClient::kPhotosPerUpload) {
-        const int position = nextPosition_++;
-        const TVKAttaches& attach = job_.attachments[position];
-        if (!NeedsUpload(attach, job_.photoIds, position)) continue;
-        positions << position;
-        files << attach.FileName;
+    const TPhotoTurn turn = UploadNextPhotos(client_, job_.clubId, job_.attachments, job_.photoIds);
+    if (!turn.uploaded.isEmpty()) emit photosUploaded(job_.id, job_.key, turn.uploaded);
+    if (!turn.done && turn.ok) {
+        // The next batch from this thread's event loop, so that a stop between batches is seen.
+        pause_->start(0);
+        return;
     }
     TPublicationResult result;
     result.jobId = job_.id;
     result.key = job_.key;
     result.kind = TPublicationJob::Photos;
-    if (positions.isEmpty()) {
-        result.ok = true;
-        return Finish(result);
-    }
-    const TVKPhotoBatch batch = client_.UploadPhotos(job_.clubId, files);
-    // What reached VK belongs to the post, also when the rest of the batch failed.
-    QMap<int, QString> uploaded;
-    for (qsizetype i = 0; i < batch.ids.size() && i < positions.size(); ++i)
-        uploaded.insert(positions[i], batch.ids[i]);
-    if (!uploaded.isEmpty()) {
-        job_.photoIds.insert(uploaded);
-        emit photosUploaded(job_.id, job_.key, uploaded);
-    }
-    if (!batch.ok) {
-        result.failure = batch.failure;
-        return Finish(result);
-    }
-    // The next batch from this thread's event loop, so that a stop between batches is seen.
-    pause_->start(0);
+    result.ok = turn.ok;
+    result.failure = turn.failure;
+    Finish(result);
 }
 
 void PublicationWorker::Finish(TPublicationResult result) {

@@ -53,7 +53,6 @@ private:
 
     TVKClient client_;  // keeps each community's album for the run
     TPublicationJob job_;
-    int nextPosition_ = 0;
     QTimer* pause_ = nullptr;
     std::atomic<bool> cancel_ = false;
 };

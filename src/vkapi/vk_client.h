@@ -4,10 +4,10 @@
 #include "queue/post_records.h"
 #include "vkapi/http_request.h"
 #include "vkapi/vk_answer.h"
-
-#include <QHash>
 #include "vkapi/vkid_sign_in.h"
 
+#include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -69,10 +69,8 @@ public:
     QString UserLogin;                     // for the reserve sign-in
     QString UserPassword;                  // for the reserve sign-in
     QHash<QString, QString> PhotoAlbumID;  // community -> album photos go into, for the run
-    bool LastPostOK = true;
-    QString LastAttach;  // the attachment list of the last publication with attachments
-    QString LastError;   // why the last publication failed, for the user; empty after a success
-    TStepFailure LastFailure;  // the same, with its kind
+    bool LastPostOK = true;                // the last VK_AddPost went out
+    QString LastAttach;  // the attachment list of the last VK_AddPost with attachments
 
     THttpTimeouts apiTimeouts{15, 60};
     THttpTimeouts uploadTimeouts{15, 300};
@@ -90,11 +88,15 @@ public:
     // Uploads a photo into the community's album: "photo-<club>_<id>", or "err".
     void VK_LoadPhoto(const QString& ClubID, const QString& FileName, QString& AttachID);
     // Publishes a post with all its photos, or not at all: when a photo cannot be uploaded
-    // nothing goes to the wall. True when VK answered with a post id. Guid identifies the
-    // post's planned publication, so that VK never publishes it twice; photos that a failed
-    // attempt already uploaded for the same Guid are reused.
+    // nothing goes to the wall. True when VK answered with a post id; why not is in the log.
+    // Guid identifies the post's planned publication, so that VK never publishes it twice.
+    // PhotoIds, when given, are the post's photos already on VK (position -> id): those
+    // uploaded now are added, also when the publication fails, so a retry that hands them in
+    // again uploads none twice. It takes the steps the publication worker takes
+    // (publication_steps.cpp), all at once.
     bool VK_AddPost(const QString& ClubID, const QString& UserMSG, const TVKAttachesArr& Attaches,
-                    const QString& UserLink, bool UserSign, const QString& Guid = {});
+                    const QString& UserLink, bool UserSign, const QString& Guid = {},
+                    QMap<int, QString>* PhotoIds = nullptr);
 
     // The steps of a publication.
     // A photo into the community's album, checked first: value "photo-<club>_<id>".
@@ -141,7 +143,6 @@ private:
 
     TWorkLog* log_ = nullptr;
     const TOptions* options_ = nullptr;
-    QHash<QString, QHash<int, QString>> uploadedFor_;  // Guid -> attachment position -> id
 };
 
 // The text VK would compare: every line end as "\n".

@@ -130,8 +130,7 @@ TEST_F(VkClientTest, APostIsNeverPublishedWithoutItsPhotos) {
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(client.VK_AddPost("123", "x", c.attaches, "", false));
-        EXPECT_EQ(client.LastError, c.reason);
-        EXPECT_EQ(client.LastFailure.failure.kind, TFailureKind::Permanent);
+        EXPECT_TRUE(Logged(" - ERR Запись не опубликована: " + c.reason)) << c.reason.toStdString();
     }
     EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
     EXPECT_TRUE(standin->Requests("/method/photos.save").empty());  // refused uploads are not saved
@@ -200,9 +199,11 @@ TEST_F(VkClientTest, PhotosThatWentUpOneByOneStayThePostsWhenALaterOneFails) {
     standin->FailNext("upload", {FailureKind::HttpStatus, 503, "", 0});
     const TVKAttachesArr attaches = {PhotoAttach(Photo("a.jpg")), PhotoAttach(Photo("b.jpg")),
                                      PhotoAttach(Photo("c.jpg"))};
-    EXPECT_FALSE(client.VK_AddPost("123", "three", attaches, "", false, "partial"));
+    QMap<int, QString> photos;
+    EXPECT_FALSE(client.VK_AddPost("123", "three", attaches, "", false, "partial", &photos));
     EXPECT_EQ(standin->Requests("/upload.php").size(), 4u);
-    ASSERT_TRUE(client.VK_AddPost("123", "three", attaches, "", false, "partial"));
+    EXPECT_EQ(photos.keys(), (QList<int>{0, 1}));
+    ASSERT_TRUE(client.VK_AddPost("123", "three", attaches, "", false, "partial", &photos));
     const auto uploads = standin->Requests("/upload.php");
     ASSERT_EQ(uploads.size(), 5u);  // only the third again
     EXPECT_EQ(uploads.back().fileNames, std::vector<std::string>{"c.jpg"});
@@ -225,12 +226,15 @@ TEST(MediaCountTest, PhotosAndVideosCountAudioDoesNot) {
 TEST_F(VkClientTest, ARetryReusesTheUploadedPhotosAndSendsTheWholePost) {
     standin->FailNext("wall.post", {FailureKind::VkError, 9, "Flood control", 0});
     const TVKAttachesArr attaches = {PhotoAttach(Photo("a.jpg")), PhotoAttach(Photo("b.jpg"))};
-    EXPECT_FALSE(client.VK_AddPost("123", "retry", attaches, "https://example.org", true, "g3"));
+    QMap<int, QString> photos;
+    EXPECT_FALSE(
+        client.VK_AddPost("123", "retry", attaches, "https://example.org", true, "g3", &photos));
     EXPECT_FALSE(client.LastPostOK);
     const std::string firstList = LastWallPost().Param("attachments");
     EXPECT_TRUE(Logged("Вызов «wall.post»: ВКонтакте вернул ошибку 9: Flood control"));
 
-    ASSERT_TRUE(client.VK_AddPost("123", "retry", attaches, "https://example.org", true, "g3"));
+    ASSERT_TRUE(
+        client.VK_AddPost("123", "retry", attaches, "https://example.org", true, "g3", &photos));
     EXPECT_EQ(standin->UploadCount(), 2);  // nothing uploaded twice
     EXPECT_EQ(LastWallPost().Param("attachments"), firstList);
     EXPECT_EQ(LastWallPost().Param("signed"), "1");
@@ -301,7 +305,6 @@ TEST_F(VkClientTest, EveryFailureEndsAsNotPublished) {
         EXPECT_FALSE(client.VK_AddPost("123", "x", {}, "", false, "guid-fail"))
             << int(failure.kind) << " " << failure.code;
         EXPECT_FALSE(client.LastPostOK);
-        EXPECT_FALSE(client.LastError.isEmpty());
     }
     EXPECT_TRUE(standin->Wall(123).empty());
     EXPECT_TRUE(
