@@ -171,13 +171,11 @@ public:
             if (next >= u'A' && next <= u'Z') {
                 for (Marker m : index.ends[next]) found(m, colon);
             }
+            // Every attachment block's markers, not only the first.
+            if (entry.first(colon + 1).endsWith(kBlockStart))
+                blockStarts_.append(colon + 1 - kBlockStart.size());
+            if (next == u'U' && entry.sliced(colon).startsWith(kBlockEnd)) blockEnds_.append(colon);
         }
-        for (qsizetype i = entry.indexOf(kBlockStart); i >= 0;
-             i = entry.indexOf(kBlockStart, i + kBlockStart.size()))
-            blockStarts_.append(i);
-        for (qsizetype i = entry.indexOf(kBlockEnd); i >= 0;
-             i = entry.indexOf(kBlockEnd, i + kBlockEnd.size()))
-            blockEnds_.append(i);
     }
 
     static constexpr QStringView kBlockStart = u"UserAttachS:";
