@@ -149,7 +149,7 @@ struct MarkerIndex {
 // block's markers occur. The entry is gone through once, colon by colon, and at each colon
 // only the markers filed under its neighbours are compared. A search per marker goes through
 // the entry once for each of the 45 markers: 100,000 posts took 1.03 s to load that way,
-// 0.36 s so (bench/history_bench, BM_HistoryLoad/100000).
+// 0.33 s so (bench/history_bench, BM_HistoryLoad/100000).
 class MarkerPositions {
 public:
     explicit MarkerPositions(QStringView entry) : entry_(entry) {
