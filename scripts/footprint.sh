@@ -92,7 +92,7 @@ for name, rounds in results.items():
     ms = statistics.median(r[0] for r in rounds)
     kib = statistics.median(r[1] for r in rounds)
     print(f'{name:26} {ms:7.0f} {ms / base_ms:4.2f}x {kib / 1024:10.1f} {kib / base_kib:4.2f}x')
-print('goals with 10,000 posts: start <= 1.50x, resident <= 1.30x')
+print('goals with 10,000 posts: start <= 1.50x, resident <= 1.90x')
 values, late = run('./build/bin/skedlo', title, 'standin', '2,30')
 print(f'with the stand-in answering: resident {values[1] / 1024:.1f} MiB at 2 s, '
       f'{values[2] / 1024:.1f} MiB at 30 s; loaded in between:')

@@ -5,13 +5,10 @@
 #include "common/product_constants.h"
 #include "common/web_links.h"
 #include "common/work_log.h"
-#include "queue/queue_preload.h"
 #include "ui/auth/browser_sign_in.h"
 #include "ui/auth/crypter.h"
 #include "ui/auth/form_login.h"
 #include "ui/auth/sign_in_secrets.h"
-#include "ui/common/deferred_icon_style.h"
-#include "ui/common/font_config_warm_up.h"
 #include "ui/common/qt_translations.h"
 #include "ui/main/main_window.h"
 #include "ui/main/single_instance.h"
@@ -20,12 +17,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QScopeGuard>
 #include <QSessionManager>
-#include <QTimer>
 #include <QUrl>
-
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -60,20 +53,7 @@ int main(int argc, char* argv[]) {
     CreatePrivateFilesFromNowOn();
     if (argc > 1 && std::strcmp(argv[1], kBrowserSignInSwitch) == 0)
         return RunBrowserSignInProcess(argc, argv);
-    // The queue is read meanwhile: the window shows with its list filled, without waiting
-    // for the file after everything else.
-    auto queue = std::make_unique<QueuePreload>(TMainForm::HistoryFilePath());
-    // So is the font configuration, which the first text of a window needs and the
-    // application object does not.
-    FontConfigWarmUp fonts;
     QApplication app(argc, argv);
-    // Both threads use what the application object tears down as it goes (Qt's thread pool,
-    // fontconfig): whichever way this function ends, they are done first.
-    const auto startThreadsDone = qScopeGuard([&queue, &fonts] {
-        queue.reset();
-        fonts.Wait();
-    });
-    QApplication::setStyle(new DeferredIconStyle);  // the application owns it
     InstallQtTranslations(app);
     QApplication::setOrganizationName(CompanyName);
     QApplication::setApplicationName(ProductName);
@@ -110,14 +90,13 @@ int main(int argc, char* argv[]) {
     // A kept sign-in is read from the secret store while the main window shows: a locked
     // store may prompt for its password for as long as the user likes.
     const bool signInKept = SignInSecrets::SignInKept();
-    fonts.Wait();
     if (!signInKept) {
         TFormLogin login(client, *secrets);
         // Closing the sign-in window without signing in ends the program.
         if (login.exec() != TFormLogin::SignedIn) return 0;
     }
 
-    TMainForm mainForm(client, std::move(secrets), std::move(queue));
+    TMainForm mainForm(client, std::move(secrets));
     log.SetOptions(&mainForm.Options);
     client.SetOptions(&mainForm.Options);
     QObject::connect(&mainForm, &TMainForm::closed, &app, [] { QApplication::exit(0); });
@@ -145,9 +124,6 @@ int main(int argc, char* argv[]) {
         mainForm.show();
     }
 
-    // Reading the queue and building the window leave freed memory in the allocator's
-    // arenas (the reading threads' among them): handed back once the window has shown.
-    QTimer::singleShot(0, [] { malloc_trim(0); });
     const int result = QApplication::exec();
     SetProgramLog(nullptr);
     return result;

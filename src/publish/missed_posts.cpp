@@ -5,11 +5,16 @@
 QStringList FindMissedPosts(const TMyPostHistory& queue, const QDateTime& now,
                             int toleranceMinutes) {
     const QDateTime limit = now.addSecs(-qint64(toleranceMinutes) * 60);
+    // A post planned for a day after the limit's cannot be missed, whatever the zone's
+    // shifts; only the others need their local time, which costs far more than the date's
+    // comparison (a queue planned months ahead spent most of the start computing it).
+    const QDate lastPossibleDay = limit.toLocalTime().date().addDays(1);
     QList<const TMyVKItems*> missed;
     for (const TMyVKItems& item : queue.Items()) {
         // Only what the program itself would publish: VK publishes the posts it holds, and a
         // post whose wall.post may have gone out is looked for, not sent.
         if (item.State != TPostState::Pending || item.Send) continue;
+        if (item.UserDate.isValid() && item.UserDate > lastPossibleDay) continue;
         if (PlannedTime(item) < limit) missed << &item;
     }
     std::stable_sort(missed.begin(), missed.end(), [](const TMyVKItems* a, const TMyVKItems* b) {

@@ -43,9 +43,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringEncoder>
-#include <QVarLengthArray>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -54,15 +51,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <cstring>
-#include <deque>
-#include <future>
 #include <iterator>
 #include <memory>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -132,8 +126,9 @@ constexpr QStringView kMarkers[MarkerCount] = {
     u"VKPrint_S:",     u":VKPrint_E",     u"VKClub_S:",      u":VKClub_E",      u"VKDate_S:",
     u":VKDate_E",      u"Posted_S:",      u":Posted_E",      u"FromGroup_S:",   u":FromGroup_E"};
 
-// The markers filed for the scan below: a start marker ("ClubID_S:") under the character
-// before its "_S:", an end marker (":ClubID_E") under the character after its colon.
+// The markers filed by the character next to their colon: a start marker ("ClubID_S:") under
+// the character before its "_S:", an end marker (":ClubID_E") under the character after its
+// colon.
 struct MarkerIndex {
     std::array<std::vector<Marker>, 128> starts, ends;
     MarkerIndex() {
@@ -148,48 +143,35 @@ struct MarkerIndex {
     }
 };
 
-// The next colon from `from` on, or -1. Markers stand close together, so the next few
-// characters are looked at directly; Qt's vectorised search, which costs a call and a set-up
-// each time, takes over for longer text such as a message.
-qsizetype NextColon(QStringView text, qsizetype from) {
-    const qsizetype near = std::min(text.size(), from + 16);
-    for (qsizetype i = from; i < near; ++i) {
-        if (text[i] == u':') return i;
-    }
-    return near < text.size() ? text.indexOf(u':', near) : -1;
-}
-
-// Where each marker first occurs in an entry (-1: nowhere), found in one pass over its
-// colons instead of one search per marker; at each colon only the markers filed under its
-// neighbours are compared.
+// Where each marker first occurs in an entry (-1: nowhere), and where every attachment
+// block's markers occur. The entry is gone through once, colon by colon, and at each colon
+// only the markers filed under its neighbours are compared. A search per marker goes through
+// the entry once for each of the 45 markers: 100,000 posts took 1.03 s to load that way,
+// 0.33 s so (bench/history_bench, BM_HistoryLoad/100000).
 class MarkerPositions {
 public:
     explicit MarkerPositions(QStringView entry) : entry_(entry) {
         static const MarkerIndex index;
         std::fill(std::begin(at_), std::end(at_), -1);
-        const qsizetype n = entry.size();
-        const char16_t* p = entry.utf16();
         auto found = [&](Marker m, qsizetype begin) {
-            const QStringView marker = kMarkers[m];
-            if (at_[m] >= 0 || begin < 0 || begin + marker.size() > n) return;
-            if (std::equal(marker.begin(), marker.end(), entry.begin() + begin)) at_[m] = begin;
+            if (at_[m] < 0 && begin >= 0 && entry.sliced(begin).startsWith(kMarkers[m]))
+                at_[m] = begin;
         };
-        for (qsizetype colon = NextColon(entry, 0); colon >= 0;
-             colon = NextColon(entry, colon + 1)) {
+        for (qsizetype colon = entry.indexOf(u':'); colon >= 0;
+             colon = entry.indexOf(u':', colon + 1)) {
             // Start markers end in "_S:", end markers begin with a colon and a capital.
-            if (colon >= 3 && p[colon - 1] == u'S' && p[colon - 2] == u'_' && p[colon - 3] < 128) {
-                for (Marker m : index.starts[p[colon - 3]])
+            if (colon >= 3 && entry[colon - 1] == u'S' && entry[colon - 2] == u'_' &&
+                entry[colon - 3].unicode() < 128) {
+                for (Marker m : index.starts[entry[colon - 3].unicode()])
                     found(m, colon - kMarkers[m].size() + 1);
             }
-            const char16_t next = colon + 1 < n ? p[colon + 1] : 0;
+            const char16_t next = colon + 1 < entry.size() ? entry[colon + 1].unicode() : 0;
             if (next >= u'A' && next <= u'Z') {
                 for (Marker m : index.ends[next]) found(m, colon);
             }
             // Every attachment block's markers, not only the first.
-            if (colon + 1 >= kBlockStart.size() && p[colon - 1] == u'S' && p[colon - 2] == u'h' &&
-                entry.sliced(colon + 1 - kBlockStart.size(), kBlockStart.size()) == kBlockStart) {
+            if (entry.first(colon + 1).endsWith(kBlockStart))
                 blockStarts_.append(colon + 1 - kBlockStart.size());
-            }
             if (next == u'U' && entry.sliced(colon).startsWith(kBlockEnd)) blockEnds_.append(colon);
         }
     }
@@ -197,8 +179,8 @@ public:
     static constexpr QStringView kBlockStart = u"UserAttachS:";
     static constexpr QStringView kBlockEnd = u":UserAttachE";
     // Where the attachment blocks' markers occur, in order.
-    const QVarLengthArray<qsizetype, 8>& BlockStarts() const { return blockStarts_; }
-    const QVarLengthArray<qsizetype, 8>& BlockEnds() const { return blockEnds_; }
+    const QList<qsizetype>& BlockStarts() const { return blockStarts_; }
+    const QList<qsizetype>& BlockEnds() const { return blockEnds_; }
 
     qsizetype At(Marker m) const { return at_[m]; }
 
@@ -214,7 +196,7 @@ public:
 private:
     QStringView entry_;
     qsizetype at_[MarkerCount];
-    QVarLengthArray<qsizetype, 8> blockStarts_, blockEnds_;
+    QList<qsizetype> blockStarts_, blockEnds_;
 };
 
 // Values of a format-2 file are escaped; those of older files stand as they are.
@@ -229,7 +211,7 @@ bool HoldsEscape(QStringView raw, int version) {
 }
 
 // Values that repeat from post to post: a queue's communities and the attachments' kinds.
-// The posts read by one thread share one copy of each instead of holding a copy of their own,
+// The posts read from one file share one copy of each instead of holding a copy of their own,
 // which saves an allocation per value on reading and the memory they would take.
 class RepeatedValues {
 public:
@@ -256,56 +238,21 @@ auto ParsedValue(QStringView raw, int version, Read read) {
     return HoldsEscape(raw, version) ? read(Value(raw, version)) : read(raw);
 }
 
-// The first occurrence of a marker from `from` on. Markers are short and their first
-// character is rare in text, so a vectorised search for it beats a general string search.
-qsizetype IndexOfMarker(QStringView text, QStringView marker, qsizetype from = 0) {
-    const QChar first = marker.front();
-    for (qsizetype i = text.indexOf(first, from); i >= 0; i = text.indexOf(first, i + 1)) {
-        if (i + marker.size() > text.size()) return -1;
-        if (text.sliced(i, marker.size()) == marker) return i;
-    }
-    return -1;
-}
-
 // The fields of an attachment block, each between "<name>:" and ":<name>".
-constexpr std::array<QStringView, 4> kBlockFields = {u"AttachType", u"FileName", u"VKId",
-                                                     u"AttachName"};
+constexpr std::array<QStringView, 4> kBlockFieldStarts = {u"AttachType:", u"FileName:", u"VKId:",
+                                                          u"AttachName:"};
+constexpr std::array<QStringView, 4> kBlockFieldEnds = {u":AttachType", u":FileName", u":VKId",
+                                                        u":AttachName"};
 
-// Where each field's markers first occur in a block (-1: nowhere), found in one pass over the
-// block's colons: at each colon, a name just before it is a start marker and a name just after
-// it an end marker.
-struct BlockFieldPositions {
-    std::array<qsizetype, kBlockFields.size()> starts, ends;
-
-    explicit BlockFieldPositions(QStringView block) {
-        starts.fill(-1);
-        ends.fill(-1);
-        for (qsizetype colon = NextColon(block, 0); colon >= 0;
-             colon = NextColon(block, colon + 1)) {
-            for (size_t f = 0; f < kBlockFields.size(); ++f) {
-                const QStringView name = kBlockFields[f];
-                // The neighbouring character first: most colons match no name.
-                if (starts[f] < 0 && colon >= name.size() && block[colon - 1] == name.back() &&
-                    block.sliced(colon - name.size(), name.size()) == name) {
-                    starts[f] = colon - name.size();
-                }
-                if (ends[f] < 0 && colon + 1 + name.size() <= block.size() &&
-                    block[colon + 1] == name.front() &&
-                    block.sliced(colon + 1, name.size()) == name) {
-                    ends[f] = colon;
-                }
-            }
-        }
-    }
-
-    // The text between the first start and the first end marker of a field, as for a post's
-    // fields; nullopt unless both are present.
-    std::optional<QStringView> Field(QStringView block, size_t f) const {
-        if (starts[f] < 0 || ends[f] < 0) return std::nullopt;
-        const qsizetype from = starts[f] + kBlockFields[f].size() + 1;
-        return ends[f] <= from ? QStringView() : block.mid(from, ends[f] - from);
-    }
-};
+// The text between the first start and the first end marker of a block's field, as for a
+// post's fields; nullopt unless both are present.
+std::optional<QStringView> BlockField(QStringView block, size_t f) {
+    const qsizetype start = block.indexOf(kBlockFieldStarts[f]);
+    const qsizetype end = block.indexOf(kBlockFieldEnds[f]);
+    if (start < 0 || end < 0) return std::nullopt;
+    const qsizetype from = start + kBlockFieldStarts[f].size();
+    return end <= from ? QStringView() : block.mid(from, end - from);
+}
 
 // Numbers are true when not zero; "True"/"False" in any letter case.
 std::optional<bool> ReadBooleanText(QStringView text) {
@@ -358,11 +305,10 @@ void ReadAttachmentBlocks(QStringView entry, const MarkerPositions& at, int vers
         if (e == ends.end()) return;
         const QStringView block = entry.mid(from, *e - from);
         TVKAttaches attach;
-        const BlockFieldPositions at(block);
         QString* fields[] = {&attach.AttachType, &attach.FileName, &attach.VKId,
                              &attach.AttachName};
-        for (size_t f = 0; f < kBlockFields.size(); ++f) {
-            if (const auto value = at.Field(block, f))
+        for (size_t f = 0; f < kBlockFieldStarts.size(); ++f) {
+            if (const auto value = BlockField(block, f))
                 *fields[f] = f == 0 ? repeated.Take(*value, version) : Value(*value, version);
         }
         attaches.append(std::move(attach));
@@ -594,39 +540,32 @@ bool IsBlank(QStringView text) {
     return true;
 }
 
-// The file's bytes as they are built: markers go in as they are (ASCII), values are escaped
-// into a reused buffer and encoded as UTF-8 straight into the chunk, with no text copy per
-// field.
+// The file's text as it is built, handed out as UTF-8 a batch at a time.
 class EntryWriter {
 public:
-    explicit EntryWriter(size_t capacity) { Reserve(capacity); }
+    // About a thousand posts.
+    static constexpr qsizetype kBatchChars = 512 * 1024;
 
-    const char* Data() const { return bytes_.get(); }
-    size_t Size() const { return size_; }
-    void Clear() { size_ = 0; }
+    qsizetype Size() const { return text_.size(); }
+    QByteArray TakeUtf8() {
+        QByteArray bytes = text_.toUtf8();
+        text_.resize(0);  // keeps the buffer for the next batch
+        return bytes;
+    }
 
     EntryWriter& Ascii(std::string_view text) {
-        Reserve(size_ + text.size());
-        std::memcpy(bytes_.get() + size_, text.data(), text.size());
-        size_ += text.size();
+        text_.append(QLatin1StringView(text.data(), qsizetype(text.size())));
         return *this;
     }
 
     EntryWriter& Text(QStringView text) {
-        Reserve(size_ + size_t(text.size()) * 3);  // at most 3 bytes per UTF-16 unit
-        char* out = bytes_.get() + size_;
-        const char16_t* p = text.utf16();
-        qsizetype i = 0;
-        for (; i < text.size() && p[i] < 0x80; ++i) *out++ = char(p[i]);
-        if (i < text.size()) out = encoder_.appendToBuffer(out, text.sliced(i));
-        size_ = size_t(out - bytes_.get());
+        text_.append(text);
         return *this;
     }
 
     EntryWriter& Escaped(QStringView value, skedlo::LineBreaks breaks) {
-        scratch_.resize(0);
-        skedlo::AppendEscapedQueueValue(scratch_, value, breaks);
-        return Text(scratch_);
+        skedlo::AppendEscapedQueueValue(text_, value, breaks);
+        return *this;
     }
 
     // "<start><escaped value><end>" and CR LF.
@@ -635,19 +574,7 @@ public:
     }
 
 private:
-    void Reserve(size_t needed) {
-        if (needed <= capacity_) return;
-        capacity_ = std::max(needed, capacity_ * 2);
-        auto bigger = std::make_unique_for_overwrite<char[]>(capacity_);
-        if (size_ > 0) std::memcpy(bigger.get(), bytes_.get(), size_);
-        bytes_ = std::move(bigger);
-    }
-
-    std::unique_ptr<char[]> bytes_;
-    size_t size_ = 0;
-    size_t capacity_ = 0;
-    QString scratch_;
-    QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    QString text_;
 };
 
 void AppendFormatEntry(EntryWriter& out) {
@@ -708,23 +635,17 @@ EFileError ReadError(const QString& file, const QString& reason) {
     return EFileError(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(file, reason));
 }
 
-// The room a test gives the queue file's writes, as a full disk would (-1: no limit).
-std::atomic<qint64> queueFileRoomForTesting{-1};
-
 }  // namespace
-
-void skedlo::SetQueueFileRoomForTesting(qint64 bytes) {
-    queueFileRoomForTesting = bytes;
-}
 
 const QList<QStringView>& skedlo::QueueFileMarkers() {
     // The fields' markers, and those of entries, attachment blocks and the format entry.
     static const QList<QStringView> markers = [] {
         QList<QStringView> all(std::begin(kMarkers), std::end(kMarkers));
         all << QStringView(kItemStart) << QStringView(kItemEnd) << MarkerPositions::kBlockStart
-            << MarkerPositions::kBlockEnd << u"AttachType:" << u":AttachType" << u"FileName:"
-            << u":FileName" << u"VKId:" << u":VKId" << u"AttachName:" << u":AttachName"
-            << u"Format_S:" << u":Format_E";
+            << MarkerPositions::kBlockEnd;
+        for (size_t f = 0; f < kBlockFieldStarts.size(); ++f)
+            all << kBlockFieldStarts[f] << kBlockFieldEnds[f];
+        all << u"Format_S:" << u":Format_E";
         return all;
     }();
     return markers;
@@ -745,104 +666,25 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
     // A UTF-8 file with a few broken bytes is read with them replaced; the file as it was is
     // kept aside before anything is saved over it.
     if (reader.ReplacedBytes() > 0) problem(skedlo::ReplacedBytesText(reader.ReplacedBytes()));
-    // The text is read piece by piece; `rest` holds what is not yet taken, from `pos` on.
-    // The entries found in a piece are read as a batch on two other threads while this one
-    // decodes the next piece; batches are added in file order. A batch keeps the text its
-    // entries point into, and is waited for before it goes.
-    struct FoundEntry {
-        QStringView text;
-        int number;
-    };
-    struct Batch {
-        QString text;
-        std::vector<FoundEntry> entries;
-        std::vector<TMyVKItems> items;
-        std::vector<QString> problems;
-        QFuture<void> halves[2];
-        ~Batch() {
-            for (QFuture<void>& half : halves) half.waitForFinished();
-        }
-    };
-    auto readEntries = [&patterns, mode](Batch& b, size_t from, size_t to, int formatVersion) {
-        RepeatedValues repeated;
-        for (size_t i = from; i < to; ++i) {
-            ReadEntry(b.entries[i].text, patterns, formatVersion, repeated, b.items[i],
-                      b.problems[i]);
-            if (mode == THistoryLoadMode::Append) ForAppending(b.items[i]);
-        }
-    };
-    auto addBatch = [&](Batch& b) {
-        for (size_t i = 0; i < b.entries.size(); ++i) {
-            if (!b.problems[i].isEmpty()) {
-                problem(
-                    QStringLiteral("запись %1: %2").arg(b.entries[i].number).arg(b.problems[i]));
-            }
-            AddHistoryItem(std::move(b.items[i]));
-            ++report.added;
-        }
-    };
-    // Batches in flight, oldest first. A new batch starts before the one before it is added,
-    // so the other threads read entries while this one adds posts and decodes text.
-    std::deque<std::unique_ptr<Batch>> running;
-    // The text of the last batch added, kept for the next piece: a piece's text is large, and
-    // allocating it afresh each time costs more than the reading.
-    QString spare;
-    auto finishOldest = [&] {
-        Batch& b = *running.front();
-        for (QFuture<void>& half : b.halves) half.waitForFinished();
-        addBatch(b);
-        spare = std::move(b.text);
-        running.pop_front();
-    };
-    auto finishAllBut = [&](size_t left) {
-        while (running.size() > left) finishOldest();
-    };
-    std::vector<FoundEntry> found;
-    // Hands the found entries over with the text they point into (none when the text stays
-    // where it is until the batch is done).
-    auto startBatch = [&](QString text) {
-        if (found.empty()) return;
-        auto& b = *running.emplace_back(std::make_unique<Batch>());
-        b.text = std::move(text);
-        b.entries = std::exchange(found, {});
-        b.items.resize(b.entries.size());
-        b.problems.resize(b.entries.size());
-        const size_t count = b.entries.size(), half = count / 2;
-        b.halves[0] = QtConcurrent::run(readEntries, std::ref(b), 0, half, report.formatVersion);
-        b.halves[1] =
-            QtConcurrent::run(readEntries, std::ref(b), half, count, report.formatVersion);
-    };
-    // Reads the found entries before a problem of the text between entries is told, so the
-    // problems stay in file order.
-    auto readFoundNow = [&] {
-        startBatch({});
-        finishAllBut(0);
-    };
+    // The text is read piece by piece, so a large file is never held whole in memory; `rest`
+    // holds what is not yet taken, from `pos` on. Each entry is read once its end is in.
+    RepeatedValues repeated;
     QString rest;
     qsizetype pos = 0;
     bool more = true;
     bool firstEntry = true;
     int entryNumber = 0;
     while (true) {
-        qsizetype end = IndexOfMarker(rest, kItemEnd, pos);
+        qsizetype end = rest.indexOf(kItemEnd, pos);
         while (end < 0 && more) {
-            // The moved text keeps its buffer, so the found entries still point into it.
-            QString left = std::exchange(spare, {});
-            left.resize(0);  // keeps the buffer
-            left.append(QStringView(rest).sliced(pos));
-            startBatch(std::move(rest));
-            rest = std::move(left);
+            rest.remove(0, pos);
             pos = 0;
             // Only the new piece (and a marker cut by its start) is searched again.
             const qsizetype searchFrom = std::max<qsizetype>(0, rest.size() - kItemEnd.size() + 1);
             more = reader.ReadChunk(rest);
-            // The batch just started keeps the other threads busy while the one before it
-            // is added.
-            finishAllBut(1);
-            end = IndexOfMarker(rest, kItemEnd, searchFrom);
+            end = rest.indexOf(kItemEnd, searchFrom);
         }
         if (end < 0) {
-            readFoundNow();
             const QStringView left = QStringView(rest).sliced(pos);
             if (left.contains(kItemStart)) {
                 problem(QStringLiteral("последняя запись файла оборвана"));
@@ -852,17 +694,15 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
             break;
         }
         const QStringView before = QStringView(rest).mid(pos, end - pos);
-        const qsizetype startInBefore = IndexOfMarker(before, kItemStart);
+        const qsizetype startInBefore = before.indexOf(kItemStart);
         const qsizetype from = pos;
         pos = end + kItemEnd.size();
         if (startInBefore < 0) {
             // An end marker with no start marker before it ends no post.
-            readFoundNow();
             problem(QStringLiteral("текст без начала записи после записи %1").arg(entryNumber));
             continue;
         }
         if (!IsBlank(before.left(startInBefore))) {
-            readFoundNow();
             problem(QStringLiteral("непонятный текст перед записью %1").arg(entryNumber + 1));
         }
         const QStringView entry =
@@ -874,7 +714,15 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
                 continue;
             }
         }
-        found.push_back({entry, ++entryNumber});
+        ++entryNumber;
+        TMyVKItems item;
+        QString entryProblem;
+        ReadEntry(entry, patterns, report.formatVersion, repeated, item, entryProblem);
+        if (mode == THistoryLoadMode::Append) ForAppending(item);
+        if (!entryProblem.isEmpty())
+            problem(QStringLiteral("запись %1: %2").arg(entryNumber).arg(entryProblem));
+        AddHistoryItem(std::move(item));
+        ++report.added;
     }
     if (problemCount > kProblemsShown) {
         report.problems << QStringLiteral("и ещё %1").arg(problemCount - kProblemsShown);
@@ -886,12 +734,13 @@ THistoryLoadReport TMyPostHistory::LoadHistoryFromFile(const QString& FileName,
 void TMyPostHistory::SaveHistoryToFile(const QString& FileName,
                                        const skedlo::DateTimePatterns& patterns,
                                        TSaveKind kind) const {
-    SaveEntriesToFile(MyVKItems, options_.OPT_SaveDelPosted, FileName, patterns, kind);
+    SaveEntriesToFile(MyVKItems, options_.OPT_SaveDelPosted, FileName, patterns, kind, device_);
 }
 
 void TMyPostHistory::SaveEntriesToFile(const QList<TMyVKItems>& entries, bool skipPublished,
                                        const QString& FileName,
-                                       const skedlo::DateTimePatterns& patterns, TSaveKind kind) {
+                                       const skedlo::DateTimePatterns& patterns, TSaveKind kind,
+                                       const QueueFileDevice& device) {
     const QString folder = QFileInfo(FileName).absolutePath();
     if (!QDir().mkpath(folder)) {
         const int error = errno;
@@ -899,7 +748,7 @@ void TMyPostHistory::SaveEntriesToFile(const QList<TMyVKItems>& entries, bool sk
                              .arg(folder, WriteFailureReason(FileName, error)));
     }
     // Written through a temporary file that replaces the old one only when complete, so a
-    // crash or a full disk never leaves a cut queue behind. Entries go out in chunks, so a
+    // crash or a full disk never leaves a cut queue behind. Entries go out in batches, so a
     // large queue is never held twice in memory.
     QSaveFile file(FileName);
     // The cause is taken from the failing call's errno (Qt says only "write error").
@@ -912,51 +761,25 @@ void TMyPostHistory::SaveEntriesToFile(const QList<TMyVKItems>& entries, bool sk
     };
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) throw fail();
-    // Entries are formatted in batches, each batch's halves on two threads (formatting, not
-    // the disk, is what a large queue waits for), and written in order.
-    constexpr qsizetype kBatch = 4096;
-    EntryWriter first(size_t(kBatch) * 512), second(size_t(kBatch) * 512);
-    auto format = [&](EntryWriter& out, qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i) {
-            const TMyVKItems& item = entries[i];
-            if (skipPublished && item.State == TPostState::Published) continue;
-            AppendEntry(out, item, patterns);
-        }
-    };
+    std::unique_ptr<QIODevice> through = device ? device(file) : nullptr;
+    QIODevice& out = through ? *through : file;
     qint64 bytesWritten = 0;
-    auto write = [&](EntryWriter& out) {
-        const qint64 size = qint64(out.Size());
-        const qint64 room = queueFileRoomForTesting;
-        bool written = true;
-        if (size > 0 && room >= 0 && bytesWritten + size > room) {
-            errno = ENOSPC;
-            written = false;
-        } else if (size > 0) {
-            written = file.write(out.Data(), size) == size;
-        }
-        bytesWritten += written ? size : 0;
-        out.Clear();
+    auto write = [&](EntryWriter& entries) {
+        const QByteArray bytes = entries.TakeUtf8();
+        const bool written = bytes.isEmpty() || out.write(bytes) == bytes.size();
+        bytesWritten += written ? bytes.size() : 0;
         return written;
     };
+    EntryWriter text;
     // UTF-8 keeps every character; the byte-order mark tells older readers so.
-    first.Ascii("\xEF\xBB\xBF");
-    AppendFormatEntry(first);
-    for (qsizetype from = 0; from < entries.size(); from += kBatch) {
-        const qsizetype to = std::min(from + kBatch, entries.size());
-        const qsizetype middle = from + (to - from) / 2;
-        if (to - from >= 256) {
-            // The future waits for its half also when this one throws, and passes on what
-            // the other half threw.
-            auto other = std::async(std::launch::async, [&] { format(second, middle, to); });
-            format(first, from, middle);
-            other.get();
-        } else {
-            format(first, from, middle);
-            format(second, middle, to);
-        }
-        if (!write(first) || !write(second)) throw fail();
+    text.Text(u"\uFEFF");
+    AppendFormatEntry(text);
+    for (const TMyVKItems& item : entries) {
+        if (skipPublished && item.State == TPostState::Published) continue;
+        AppendEntry(text, item, patterns);
+        if (text.Size() >= EntryWriter::kBatchChars && !write(text)) throw fail();
     }
-    if (!write(first)) throw fail();
+    if (!write(text)) throw fail();
     // The queue being replaced stays reachable until the new file proved complete: a crash
     // from here on leaves it beside the queue, where the next start finds it. The link is
     // made to what a symbolic link points at, which is the file the save replaces.

@@ -72,12 +72,6 @@ QString TMyPostHistory::AddHistoryItem(TMyVKItems&& NewItem) {
     return MyVKItems.constLast().IDx;
 }
 
-void TMyPostHistory::TakePostsFrom(TMyPostHistory& other) {
-    MyVKItems = std::move(other.MyVKItems);
-    other.MyVKItems.clear();
-    nextKey_ = std::exchange(other.nextKey_, 0);
-}
-
 void TMyPostHistory::UpdateHistoryItem(const QString& IDx, const TMyVKItems& NewItem) {
     const int id = GetID(IDx);
     if (id < 0) {

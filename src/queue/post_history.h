@@ -3,6 +3,7 @@
 #include "common/options.h"
 #include "common/regional_format.h"
 #include "queue/post_records.h"
+#include "queue/queue_file_device.h"
 
 #include <QDateTime>
 #include <QList>
@@ -87,11 +88,13 @@ public:
     // skipPublished: OPT_SaveDelPosted.
     static void SaveEntriesToFile(const QList<TMyVKItems>& entries, bool skipPublished,
                                   const QString& FileName, const skedlo::DateTimePatterns& patterns,
-                                  TSaveKind kind = TSaveKind::Queue);
+                                  TSaveKind kind = TSaveKind::Queue,
+                                  const QueueFileDevice& device = {});
+    // What this queue's saves write through (tests: a disk that fills); none: the file.
+    void SetFileDevice(QueueFileDevice device) { device_ = std::move(device); }
+    const QueueFileDevice& FileDevice() const { return device_; }
     static QString PreviousFile(const QString& FileName);
 
-    // Takes over every post of `other`, whose keys it goes on from; this queue has none yet.
-    void TakePostsFrom(TMyPostHistory& other);
 
     int Count() const { return int(MyVKItems.size()); }
     const TOptions& Options() const { return options_; }
@@ -110,6 +113,7 @@ private:
     int lastDeletedAt_ = 0;
     bool lastDeletedGone_ = false;
     qint64 nextKey_ = 0;
+    QueueFileDevice device_;
 };
 
 // A fresh random guid for a planned publication.
@@ -129,9 +133,3 @@ struct TShownMoment {
 TShownMoment ShownMoment(const TMyVKItems& item);
 // Whether the post went out at another minute than the one it was planned for.
 bool WentOutOffPlan(const TMyVKItems& item);
-
-namespace skedlo {
-// Tests only: the queue file's writes fail as on a full disk once this many bytes are written
-// (-1: no limit).
-void SetQueueFileRoomForTesting(qint64 bytes);
-}  // namespace skedlo

@@ -17,6 +17,7 @@ TQueueSaver::Copy TQueueSaver::CopyOf(const TMyPostHistory& queue, const QString
     copy.skipPublished = queue.Options().OPT_SaveDelPosted;
     copy.file = file;
     copy.patterns = skedlo::SystemPatterns();
+    copy.device = queue.FileDevice();
     return copy;
 }
 
@@ -39,7 +40,8 @@ void TQueueSaver::StartWaiting() {
     writer_.reset(QThread::create([copy = std::move(copy), error] {
         try {
             TMyPostHistory::SaveEntriesToFile(copy.entries, copy.skipPublished, copy.file,
-                                              copy.patterns);
+                                              copy.patterns, TMyPostHistory::TSaveKind::Queue,
+                                              copy.device);
         } catch (const EAppError& e) {
             *error = e.Text();
         } catch (const std::exception& e) {

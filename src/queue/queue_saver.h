@@ -2,6 +2,7 @@
 
 #include "common/regional_format.h"
 #include "queue/post_records.h"
+#include "queue/queue_file_device.h"
 
 #include <QList>
 #include <QObject>
@@ -44,6 +45,7 @@ private:
         bool skipPublished = false;
         QString file;
         skedlo::DateTimePatterns patterns;
+        QueueFileDevice device;
         QList<Done> done;
     };
     static Copy CopyOf(const TMyPostHistory& queue, const QString& file);

@@ -5,6 +5,7 @@
 #include "common/web_links.h"
 #include "queue/post_history.h"
 #include "support/recording_prompts.h"
+#include "support/full_disk.h"
 #include "support/secrets_wait.h"
 #include "support/temp_home.h"
 #include "ui/auth/crypter.h"
@@ -330,11 +331,13 @@ TEST_F(MainWindowTest, AFailedSaveAtExitAsksBeforeLeaving) {
 // The status bar's word on a failed save goes once a save succeeds.
 TEST_F(MainWindowTest, ASaveFailureLeavesTheStatusBarOnceASaveSucceeds) {
     TMainForm form(session);
-    skedlo::SetQueueFileRoomForTesting(0);
+    FullDisk disk;
+    form.VKHistory->SetFileDevice(disk.Device());
+    disk.SetRoom(0);
     const QString error = form.SaveQueueNow();
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(form.statusBar()->currentMessage(), error);
-    skedlo::SetQueueFileRoomForTesting(-1);
+    disk.SetRoom(-1);
     EXPECT_TRUE(form.SaveQueueNow().isEmpty());
     EXPECT_TRUE(form.statusBar()->currentMessage().isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "publish/missed_posts.h"
+#include "support/scoped_time_zone.h"
 #include "support/temp_home.h"
 
 #include <algorithm>
@@ -145,6 +146,29 @@ TEST(MissedPostsTest, OnlyLocalPostsLateBeyondTheToleranceAreMissed) {
     });
     EXPECT_EQ(FindMissedPosts(queue, now, 60), expected);
     EXPECT_EQ(FindMissedPosts(queue, now, 60 * 24 * 3).size(), 0);
+}
+
+// Posts days ahead are passed over without their local time; the day that decides is the
+// local one, also when the time of day comes from another zone and local midnight lies
+// between the limit and now.
+TEST(MissedPostsTest, ThePostsJustPastLocalMidnightAreMissedToo) {
+    const ScopedTimeZone zone("Europe/Moscow");  // UTC+3
+    TOptions options;
+    TMyPostHistory queue(options);
+    // 01:00 on the 15th in Moscow, still the 14th in UTC.
+    const QDateTime now(QDate(2026, 12, 14), QTime(22, 0), Qt::UTC);
+    auto add = [&queue](QDate day, QTime time) {
+        TMyVKItems item;
+        item.ClubID = "1";
+        item.UserDate = day;
+        item.UserTime = time;
+        return queue.AddHistoryItem(item);
+    };
+    const QString justPastMidnight = add(QDate(2026, 12, 15), QTime(0, 10));
+    add(QDate(2026, 12, 15), QTime(0, 50));  // 10 minutes late: within the tolerance
+    add(QDate(2031, 6, 1), QTime(9, 0));
+    const QString lastEvening = add(QDate(2026, 12, 14), QTime(23, 0));
+    EXPECT_EQ(FindMissedPosts(queue, now, 30), (QStringList{lastEvening, justPastMidnight}));
 }
 
 TEST(MissedPostsTest, ClockJumpsSpacingAndLateness) {

@@ -4,6 +4,7 @@
 #include "common/errors.h"
 #include "publish/publication_engine.h"
 #include "queue/post_history.h"
+#include "support/full_disk.h"
 #include "vkapi/standin_fixture.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ protected:
         standin->SetTime(now.toSecsSinceEpoch());
         skedlo::SetClockForTesting([this] { return now; });
         queue = std::make_unique<TMyPostHistory>(options);
+        queue->SetFileDevice(disk.Device());
         StartEngine();
     }
     void TearDown() override {
@@ -57,6 +59,7 @@ protected:
     void Restart() {
         engine.reset();
         queue = std::make_unique<TMyPostHistory>(options);
+        queue->SetFileDevice(disk.Device());
         queue->LoadHistoryFromFile(QueueFile());
         StartEngine();
     }
@@ -109,6 +112,7 @@ protected:
 
     QDateTime now;
     std::unique_ptr<TMyPostHistory> queue;
+    FullDisk disk;  // the queue file's disk
     std::unique_ptr<PublicationEngine> engine;
 };
 

@@ -271,11 +271,11 @@ TEST_F(PostponedFaultTest, ALookUpFindsItsOwnPostWhenTheQueueFileNeverHeardOfIt)
     AddPost("123", QStringLiteral("Ответ потерян, диск полон"), 0, -60);
     standin->FailNext("wall.post", {FailureKind::DropAfterHandling, 0, "", 0});
     RunTick();
-    skedlo::SetQueueFileRoomForTesting(0);
+    disk.SetRoom(0);
     Advance(600);
     RunTick();
     EXPECT_EQ(queue->Count(), 0);  // published, and removed in memory only
-    skedlo::SetQueueFileRoomForTesting(-1);
+    disk.SetRoom(-1);
     Restart();
     ASSERT_EQ(queue->Count(), 1);
     Advance(600);
@@ -295,10 +295,10 @@ TEST_F(PostponedFaultTest, APostPublishedEarlyWhoseNewsNeverReachedTheFileIsFoun
     const QString key = AddPost("123", QStringLiteral("Раньше срока"), 0, 900);
     RunTick();
     ASSERT_EQ(Post(key).State, TPostState::Postponed);
-    skedlo::SetQueueFileRoomForTesting(0);
+    disk.SetRoom(0);
     ASSERT_TRUE(engine->PublishNow(key));
     RunTick();
-    skedlo::SetQueueFileRoomForTesting(-1);
+    disk.SetRoom(-1);
     Restart();
     ASSERT_EQ(queue->Item(0).State, TPostState::Postponed);
     Advance(1200);

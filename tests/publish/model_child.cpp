@@ -21,11 +21,13 @@ TEST(ModelChild, RunsTheEngineUntilKilled) {
     const TModelChildSetup setup = TModelChildSetup::FromEnvironment();
     SetProductConfigFile(folder + "/standin-product.conf");
     skedlo::SetClockForTesting([&setup] { return QDateTime::fromSecsSinceEpoch(setup.now); });
-    skedlo::SetQueueFileRoomForTesting(setup.room);
     TOptions options;
     options.OPT_VKPostponed = setup.handOff;
     options.OPT_DelOnSend = setup.delOnSend;
     TMyPostHistory queue(options);
+    FullDisk disk;
+    disk.SetRoom(setup.room);
+    queue.SetFileDevice(disk.Device());
     const QString file = folder + "/history.dat";
     if (QFile::exists(file)) queue.LoadHistoryFromFile(file);
     auto save = [&queue, &file]() -> QString {

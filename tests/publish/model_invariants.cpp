@@ -168,7 +168,7 @@ QString TModelWorld::Check() {
 
 QString TModelWorld::SettleAndCompare() {
     room_ = -1;
-    skedlo::SetQueueFileRoomForTesting(-1);
+    disk_.SetRoom(-1);
     standin_->ClearFailures();
     SignIn();
     Advance(3600);  // past every pause

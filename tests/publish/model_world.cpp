@@ -187,12 +187,12 @@ TModelWorld::TModelWorld(const QString& folder) : folder_(folder) {
         (i < 3 ? photos_ : addedPhotos_) << path;
     }
     queue_ = std::make_unique<TMyPostHistory>(options_);
+    queue_->SetFileDevice(disk_.Device());
     StartEngine();
 }
 
 TModelWorld::~TModelWorld() {
     engine_.reset();
-    skedlo::SetQueueFileRoomForTesting(-1);
     if (standin_) standin_->Stop();
     skedlo::SetClockForTesting({});
 }
@@ -284,6 +284,7 @@ void TModelWorld::Hang(const TModelStep& step) {
 void TModelWorld::Restart() {
     engine_.reset();  // a request still running is given up, as when the program is killed
     queue_ = std::make_unique<TMyPostHistory>(options_);
+    queue_->SetFileDevice(disk_.Device());
     const QString file = folder_ + "/history.dat";
     if (QFile::exists(file)) queue_->LoadHistoryFromFile(file);
     if (saveFailed_) {
@@ -627,11 +628,11 @@ void TModelWorld::Do(const TModelStep& step) {
             return RunTick();
         case TModelStep::DiskFull:
             room_ = qint64(step.a % 2000);
-            skedlo::SetQueueFileRoomForTesting(room_);
+            disk_.SetRoom(room_);
             return;
         case TModelStep::DiskFreed:
             room_ = -1;
-            skedlo::SetQueueFileRoomForTesting(-1);
+            disk_.SetRoom(-1);
             return;
         case TModelStep::PostponedIdShown:
             standin_->SetPostponedIdShown(step.a % 2 == 0);

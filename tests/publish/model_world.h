@@ -5,6 +5,7 @@
 #include "publish/token_renewal.h"
 #include "queue/post_history.h"
 #include "standin.h"
+#include "support/full_disk.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -163,6 +164,7 @@ private:
     QString stuck_;            // a post left "publishing" though nothing can move it on
     QString wrongVersion_;     // what "publish now" put out, when it was not what the row showed
     qint64 room_ = -1;         // what the queue file may take (a full disk); -1: no limit
+    FullDisk disk_;            // the queue file's disk, with room_ as its room
     // A VK ID sign-in whose renewal answers only when the step lets it.
     std::unique_ptr<TokenRenewal> renewal_;
     TVKIDSession vkidSession_;

@@ -3,7 +3,7 @@
 #include "queue/leftover_queue.h"
 #include "queue/marker_escape.h"
 #include "queue/post_history.h"
-#include "queue/queue_preload.h"
+#include "support/full_disk.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -522,16 +522,18 @@ TEST_F(HistoryFileTest, ADiskThatFillsKeepsTheLastGoodFile) {
     queue.SaveHistoryToFile(Path(), kRu);
     const QByteArray before = ReadFileBytes(Path());
     for (int i = 0; i < 50; ++i) queue.AddHistoryItem(FullPost());
+    FullDisk disk;
+    queue.SetFileDevice(disk.Device());
     for (const qint64 room : {0, 3, 600, 4000}) {
         SCOPED_TRACE(room);
-        skedlo::SetQueueFileRoomForTesting(room);
+        disk.SetRoom(room);
         QString error;
         try {
             queue.SaveHistoryToFile(Path(), kRu);
         } catch (const EFileError& failure) {
             error = failure.Text();
         }
-        skedlo::SetQueueFileRoomForTesting(-1);
+        disk.SetRoom(-1);
         EXPECT_TRUE(error.contains("не осталось места")) << error.toStdString();
         EXPECT_EQ(ReadFileBytes(Path()), before);
         EXPECT_EQ(QDir(home.DataDir()).entryList(QDir::Files), QStringList{"history.dat"});
@@ -666,30 +668,14 @@ TEST_F(HistoryFileTest, ALargeFileKeepsItsOrderAndItsProblemsInOrder) {
                                             "запись 6000: неверная дата «31.02.2026»"}));
 }
 
-// The queue read from the program's start hands over the same posts and problems, and the
-// keys go on from the posts read.
-TEST_F(HistoryFileTest, AQueueReadAheadHandsOverWhatTheFileHolds) {
-    WriteFileBytes(Path(), kFormatEntry +
-                               "---item_start---\r\nClubID_S:1:ClubID_E\r\nUserDate_S:05.05.2026:"
-                               "UserDate_E\r\nUserTime_S:10:00:00:UserTime_E\r\n---item_end---\r\n"
-                               "---item_start---\r\nClubID_S:2:ClubID_E\r\n---item_end---\r\n");
-    QueuePreload preload(Path());
-    const QStringList problems = preload.MoveInto(queue);
-    ASSERT_EQ(queue.Count(), 2);
-    EXPECT_EQ(queue.Item(0).ClubID, "1");
-    EXPECT_EQ(queue.Item(1).State, TPostState::Failed);
-    EXPECT_EQ(problems, QStringList{"запись 2: нет даты или времени публикации"});
-    const QString added = queue.AddHistoryItem(FullPost());
-    EXPECT_NE(added, queue.Item(0).IDx);
-    EXPECT_NE(added, queue.Item(1).IDx);
-
-    // No file: nothing read, nothing wrong; an unreadable one: its reason.
-    TMyPostHistory none(options);
-    EXPECT_TRUE(QueuePreload(home.DataDir() + "missing.dat").MoveInto(none).isEmpty());
-    EXPECT_EQ(none.Count(), 0);
+// A queue file that cannot be read is refused with its reason, and nothing is read.
+TEST_F(HistoryFileTest, AnUnreadableFileIsRefusedWithItsReason) {
     QDir().mkpath(home.DataDir() + "folder.dat");
-    const QStringList unreadable = QueuePreload(home.DataDir() + "folder.dat").MoveInto(none);
-    ASSERT_EQ(unreadable.size(), 1);
-    EXPECT_TRUE(unreadable[0].startsWith("Не удалось прочитать файл"))
-        << unreadable[0].toStdString();
+    try {
+        queue.LoadHistoryFromFile(home.DataDir() + "folder.dat", kRu);
+        ADD_FAILURE() << "a folder was read as a queue file";
+    } catch (const EAppError& error) {
+        EXPECT_TRUE(error.Text().startsWith("Не удалось прочитать файл")) << error.Text().toStdString();
+    }
+    EXPECT_EQ(queue.Count(), 0);
 }

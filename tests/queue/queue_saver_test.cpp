@@ -4,6 +4,7 @@
 #include "queue/queue_saver.h"
 #include "common/clock.h"
 #include "queue/post_history.h"
+#include "support/full_disk.h"
 #include "support/temp_home.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,8 @@ class QueueSaverTest : public TempHomeTest {
 protected:
     void SetUp() override {
         skedlo::SetClockForTesting([] { return QDateTime(QDate(2026, 12, 14), QTime(15, 0, 0)); });
+        queue.SetFileDevice(disk.Device());
     }
-    void TearDown() override { skedlo::SetQueueFileRoomForTesting(-1); }
     void AddPosts(int count) {
         for (int i = 0; i < count; ++i) {
             TMyVKItems item;
@@ -42,6 +43,7 @@ protected:
 
     TOptions options;
     TMyPostHistory queue{options};
+    FullDisk disk;
     QString file = home.DataDir() + "history.dat";
 };
 
@@ -79,13 +81,13 @@ TEST_F(QueueSaverTest, AFailedWriteIsToldAndTheLastGoodFileStays) {
     AddPosts(10);
     saver.SaveNow(queue, file);
     AddPosts(10);
-    skedlo::SetQueueFileRoomForTesting(100);  // the disk fills up
+    disk.SetRoom(100);  // the disk fills up
     QString told = "not told";
     saver.SaveLater(queue, file, [&told](const QString& error) { told = error; });
     WaitFor(saver);
     EXPECT_TRUE(told.startsWith("Не удалось записать файл")) << told.toStdString();
     EXPECT_EQ(PostsInFile(), 10);
-    skedlo::SetQueueFileRoomForTesting(-1);
+    disk.SetRoom(-1);
     saver.SaveLater(queue, file, [&told](const QString& error) { told = error; });
     WaitFor(saver);
     EXPECT_EQ(told, "");

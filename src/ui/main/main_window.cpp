@@ -21,7 +21,6 @@
 #include "queue/missing_photos.h"
 #include "queue/older_senders.h"
 #include "queue/post_naming.h"
-#include "queue/queue_preload.h"
 #include "ui/auth/crypter.h"
 #include "ui/auth/sign_in_secrets.h"
 #include "ui/common/user_prompts.h"
@@ -56,8 +55,8 @@
 #include <utility>
 
 TMainForm::TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets,
-                     std::unique_ptr<QueuePreload> queue, QWidget* parent)
-    : QMainWindow(parent), client_(client), queuePreload_(std::move(queue)) {
+                     QWidget* parent)
+    : QMainWindow(parent), client_(client) {
     if (!secrets) secrets = std::make_unique<SignInSecrets>(TCrypter::FromSettings());
     secrets_ = secrets.release();
     secrets_->setParent(this);
@@ -283,16 +282,10 @@ void TMainForm::LoadQueueFile() {
     const QString path = HistoryFilePath();
     QStringList problems;
     try {
-        // Read from the program's start, while this window was built.
-        if (queuePreload_ && queuePreload_->Path() == path) {
-            problems = queuePreload_->MoveInto(*VKHistory);
-        } else {
-            problems = VKHistory->LoadHistoryFromFile(path).problems;
-        }
+        problems = VKHistory->LoadHistoryFromFile(path).problems;
     } catch (const EAppError& error) {
         problems << error.Text();
     }
-    queuePreload_.reset();
     std::optional<TLeftoverQueue> leftover = TakeLeftoverQueue(path, problems.isEmpty(), Options);
     if (leftover && leftover->posts) return OfferLeftoverQueue(std::move(*leftover));
     if (leftover) {

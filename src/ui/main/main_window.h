@@ -4,7 +4,6 @@
 #include "publish/scheduler.h"
 #include "queue/leftover_queue.h"
 #include "queue/post_history.h"
-#include "queue/queue_preload.h"
 #include "queue/queue_saver.h"
 #include "ui/auth/sign_in_secrets.h"
 #include "ui/main/form_drop_import.h"
@@ -42,9 +41,8 @@ class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     // Without `secrets` of its own the window keeps the sign-in in the desktop's secret store.
-    // `queue`: the queue file as read from the program's start (read here when absent).
     explicit TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets = nullptr,
-                       std::unique_ptr<QueuePreload> queue = nullptr, QWidget* parent = nullptr);
+                       QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // State read by the rest of the program.
@@ -282,7 +280,6 @@ private:
     QString askedToSignInFor_;  // the token VK refused that the user was asked about
     bool queueFileBlocked_ = false;
     static constexpr int kVisitorReportDelayMs = 20000;
-    std::unique_ptr<QueuePreload> queuePreload_;  // until the list is filled
     int importsRunning_ = 0;
     QString lastImportSummary_;  // an unread queue file could not be kept aside
     TaskListView* ListBoxItems = nullptr;
