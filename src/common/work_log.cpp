@@ -9,12 +9,18 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <atomic>
 #include <iterator>
 
 namespace {
 
-std::atomic<TWorkLog*> programLog = nullptr;
+// The program's log, and the lock that keeps it: a write through it holds the lock for as
+// long as it is inside the log, and the log is set or dropped only under the lock. So a pool
+// thread never writes into a log the program has dropped and destroys at its end (the
+// program's thread pool is waited for only later, by ~QApplication). A plain mutex: the
+// program logs a few lines a second, and a shared lock would let steady writers keep the
+// log from ever being dropped.
+std::mutex programLogLock;
+TWorkLog* programLog = nullptr;
 
 // What never goes into the log: the value of a JSON member or a parameter of these names.
 constexpr const char* kSecretNames[] = {
@@ -57,8 +63,8 @@ QString MaskSecrets(const QString& text) {
 TWorkLog::TWorkLog(QObject* parent) : QObject(parent) {}
 
 TWorkLog::~TWorkLog() {
-    TWorkLog* self = this;
-    programLog.compare_exchange_strong(self, nullptr);
+    const std::lock_guard lock(programLogLock);
+    if (programLog == this) programLog = nullptr;
 }
 
 void TWorkLog::SetOptions(const TOptions* options) {
@@ -136,13 +142,16 @@ void TWorkLog::AppendToFile(const QString& line) {
 }
 
 void SetProgramLog(TWorkLog* log) {
+    const std::lock_guard lock(programLogLock);
     programLog = log;
 }
 
 TWorkLog* ProgramLog() {
+    const std::lock_guard lock(programLogLock);
     return programLog;
 }
 
 void WriteLog(const QString& Text, int Level) {
-    if (TWorkLog* log = programLog.load()) log->WriteLog(Text, Level);
+    const std::lock_guard lock(programLogLock);
+    if (programLog != nullptr) programLog->WriteLog(Text, Level);
 }

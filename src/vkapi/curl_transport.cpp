@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <memory>
 #include <mutex>
@@ -15,7 +16,16 @@ namespace {
 
 void InitCurlOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        // OpenSSL gets no exit handler of its own. Qt's threads are detached: one that has just
+        // made an exchange may still be ending, its thread-local destructors not yet run, while
+        // the program exits (QThread::wait() returns before they run). The handler would delete
+        // OpenSSL's thread-local keys under it, so that thread's state was never freed (which
+        // LeakSanitizer reports, ending the program with SIGABRT) and a thread still in OpenSSL
+        // would use what the handler freed. The process's end frees it all the same.
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    });
 }
 
 struct CurlDeleter {

@@ -13,8 +13,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iostream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -237,9 +240,39 @@ TEST_F(WorkLogTest, TheProgramLogReceivesFreeWriteLogCalls) {
     EXPECT_TRUE(log.LogLines()[0].endsWith(" - ERR VK_GetAlbom"));
 }
 
+// Pool threads write to the program's log while the program ends: once SetProgramLog(nullptr)
+// has returned, or the log is gone, no thread is still inside it (the program destroys its log
+// right after). Under AddressSanitizer a write into a log already destroyed ends the run.
+TEST_F(WorkLogTest, TheProgramLogGoesOnlyOnceNoThreadWritesToIt) {
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&stop] {
+            while (!stop) {
+                WriteLog(QStringLiteral("Вызов «account.getAppPermissions»: нет ответа"),
+                         LogError);
+                std::this_thread::yield();
+            }
+        });
+    }
+    for (int round = 0; round < 300; ++round) {
+        TOptions roundOptions;
+        auto roundLog = std::make_unique<TWorkLog>();
+        roundLog->SetOptions(&roundOptions);
+        SetProgramLog(roundLog.get());
+        std::this_thread::yield();
+        if (round % 2 == 0) SetProgramLog(nullptr);  // as the program's end does; or the log
+        roundLog.reset();                            // drops itself as it goes
+        EXPECT_EQ(ProgramLog(), nullptr);
+    }
+    stop = true;
+    for (std::thread& writer : writers) writer.join();
+}
+
 // A program killed with SIGKILL (or crashing) leaves every line it logged in the file.
 TEST_F(WorkLogTest, TheFileSurvivesAKill) {
     QProcess child;
+    const ReportOnFailure childReport(child);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("WORK_LOG_CHILD"), QStringLiteral("1"));
     child.setProcessEnvironment(environment);  // the same home: the same data folder
@@ -250,7 +283,7 @@ TEST_F(WorkLogTest, TheFileSurvivesAKill) {
     ASSERT_TRUE(WaitWhileRunning(
         child,
         [&] {
-            said += child.readAllStandardOutput();
+            said += ReadStandardOutput(child);
             return said.contains("all logged");
         },
         "the child logs its lines"));

@@ -155,6 +155,7 @@ TEST_F(ProgramTest, StoredSignInOpensTheMainWindowAndSigtermSavesTheQueue) {
     WriteFileBytes(history, old);
 
     QProcess program;
+    const ReportOnFailure programReport(program);
     Start(program);
     ASSERT_TRUE(ShowsWindow(program, title));
     program.terminate();  // SIGTERM
@@ -212,6 +213,7 @@ TEST_F(ProgramTest, AnInstalledProgramFindsItsProductConfiguration) {
                     "Token=sz:" + productCrypter.EncPass("vk1.a.stored-token-value")});
 
     QProcess program;
+    const ReportOnFailure programReport(program);
     Start(program, prefix + "/bin/skedlo");
     ASSERT_TRUE(ShowsWindow(program, title));
     program.terminate();
@@ -251,6 +253,7 @@ TEST_F(ProgramTest, PublishesDuePostsOnePerTickAndSavesThemAsSent) {
             .toUtf8());
 
     QProcess program;
+    const ReportOnFailure programReport(program);
     Start(program);
     ASSERT_TRUE(ShowsWindow(program, title));
     ASSERT_TRUE(WaitWhileRunning(
@@ -306,6 +309,7 @@ TEST_F(ProgramTest, AKillDuringAPublicationNeverPublishesTwice) {
     standin.FailNext("wall.post", {vkstandin::FailureKind::Timeout, 0, "", 4000});
 
     QProcess first;
+    const ReportOnFailure firstReport(first);
     Start(first);
     ASSERT_TRUE(WaitWhileRunning(
         first, [&] { return !standin.Requests("/method/wall.post").empty(); },
@@ -323,6 +327,7 @@ TEST_F(ProgramTest, AKillDuringAPublicationNeverPublishesTwice) {
     ASSERT_EQ(standin.Wall(123).size(), 1u);  // VK carried it out all the same
 
     QProcess second;
+    const ReportOnFailure secondReport(second);
     Start(second);
     ASSERT_TRUE(WaitWhileRunning(
         second, [&] { return ReadFileBytes(history).contains("State_S:published:State_E"); },
@@ -356,6 +361,7 @@ protected:
     // Starts the program, waits until the club's wall has `count` posts, and stops it.
     void RunUntilPublished(vkstandin::Standin& standin, int club, size_t count) {
         QProcess program;
+        const ReportOnFailure programReport(program);
         Start(program);
         ASSERT_TRUE(ShowsWindow(program, title));
         EXPECT_TRUE(WaitWhileRunning(
@@ -390,6 +396,7 @@ TEST_F(ProgramWithSecretStoreTest, AnEarlierVersionsSignInMovesIntoTheStore) {
 TEST_F(ProgramTest, WithoutAStoredSignInTheSignInWindowComesFirst) {
     StoreSignIn({"SaveToken=dword:0", "OPT_SaveOnClose=dword:1"});
     QProcess program;
+    const ReportOnFailure programReport(program);
     Start(program);
     ASSERT_TRUE(ShowsWindow(program, QStringLiteral("Авторизация — Skedlo")));
     program.waitForFinished(500);
@@ -413,15 +420,17 @@ TEST_F(ProgramTest, ASecondStartLeavesTheFirstRunning) {
     }
     WriteFileBytes(home.DataDir() + "history.dat", queue);
     QProcess first;
+    const ReportOnFailure firstReport(first);
     Start(first);
     ASSERT_TRUE(ShowsWindow(first, title));
     for (int start = 0; start < 12; ++start) {
         QProcess second;
+        const ReportOnFailure secondReport(second);
         Start(second);
         ASSERT_TRUE(WaitForEnd(second));
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << "start " << start;
         EXPECT_EQ(second.exitCode(), 0);
-        EXPECT_TRUE(second.readAllStandardError().contains("already running"));
+        EXPECT_TRUE(ReadStandardError(second).contains("already running"));
     }
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();

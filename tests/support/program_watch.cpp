@@ -7,25 +7,58 @@
 
 namespace {
 
-// The end of a long output: what came last says most about where the program stands.
-QString Tail(const QByteArray& bytes, qsizetype chars = 6000) {
+// The end of a long output: what came last says most about where the program stands. A
+// sanitizer's report at exit is the last thing written and fits.
+QString Tail(const QByteArray& bytes, qsizetype chars) {
     const QString text = QString::fromUtf8(bytes);
     return text.size() <= chars ? text : QStringLiteral("…") + text.right(chars);
 }
 
+// Everything read from a program is kept on its QProcess, so that it can be shown again.
+const char* const kOutputSeen = "skedloOutputSeen";
+const char* const kErrorSeen = "skedloErrorSeen";
+// How the program stood when it was last described: a failure is not told twice.
+const char* const kDescribed = "skedloDescribed";
+
+QByteArray ReadAndKeep(QProcess& program, QProcess::ProcessChannel channel, const char* seen) {
+    program.setReadChannel(channel);
+    const QByteArray bytes = program.readAll();
+    program.setReadChannel(QProcess::StandardOutput);
+    if (!bytes.isEmpty()) program.setProperty(seen, program.property(seen).toByteArray() + bytes);
+    return bytes;
+}
+
+QString StateOf(QProcess& program) {
+    if (program.state() != QProcess::NotRunning)
+        return QStringLiteral("the program is still running (pid %1)").arg(program.processId());
+    if (program.exitStatus() == QProcess::CrashExit) {
+        // Then the exit code is the signal's number (6: SIGABRT, as a sanitizer ends it).
+        return QStringLiteral("the program was ended by signal %1 (%2)")
+            .arg(program.exitCode())
+            .arg(program.errorString());
+    }
+    return QStringLiteral("the program ended with exit code %1").arg(program.exitCode());
+}
+
 }  // namespace
 
+QByteArray ReadStandardOutput(QProcess& program) {
+    return ReadAndKeep(program, QProcess::StandardOutput, kOutputSeen);
+}
+
+QByteArray ReadStandardError(QProcess& program) {
+    return ReadAndKeep(program, QProcess::StandardError, kErrorSeen);
+}
+
 QString DescribeProgram(QProcess& program) {
-    QString text;
-    if (program.state() == QProcess::NotRunning) {
-        text += program.exitStatus() == QProcess::CrashExit
-                    ? QStringLiteral("the program crashed (%1)").arg(program.errorString())
-                    : QStringLiteral("the program ended with exit code %1").arg(program.exitCode());
-    } else {
-        text += QStringLiteral("the program is still running (pid %1)").arg(program.processId());
-    }
-    text += QStringLiteral("\n--- its standard output:\n") + Tail(program.readAllStandardOutput()) +
-            QStringLiteral("\n--- its error output:\n") + Tail(program.readAllStandardError());
+    ReadStandardOutput(program);
+    ReadStandardError(program);
+    const QByteArray output = program.property(kOutputSeen).toByteArray();
+    const QByteArray errors = program.property(kErrorSeen).toByteArray();
+    QString text = StateOf(program);
+    program.setProperty(kDescribed, text + QString::number(output.size() + errors.size()));
+    text += QStringLiteral("\n--- its standard output:\n") + Tail(output, 6000) +
+            QStringLiteral("\n--- its error output:\n") + Tail(errors, 20000);
     const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
     if (program.state() != QProcess::NotRunning && !gdb.isEmpty()) {
         QProcess debugger;
@@ -72,4 +105,15 @@ QString DescribeProgram(QProcess& program) {
     return ::testing::AssertionFailure()
            << "waited " << backstopMs / 1000 << " s for the program to end; "
            << DescribeProgram(program).toStdString();
+}
+
+ReportOnFailure::~ReportOnFailure() {
+    if (!::testing::Test::HasFailure() || program_.program().isEmpty()) return;
+    ReadStandardOutput(program_);
+    ReadStandardError(program_);
+    const QString now =
+        StateOf(program_) + QString::number(program_.property(kOutputSeen).toByteArray().size() +
+                                             program_.property(kErrorSeen).toByteArray().size());
+    if (program_.property(kDescribed).toString() == now) return;  // a failed wait told it all
+    ADD_FAILURE() << "the test failed; " << DescribeProgram(program_).toStdString();
 }

@@ -10,16 +10,18 @@ namespace {
 
 TEST(StandinProgramTest, ExplainsItsArguments) {
     QProcess program;
+    const ReportOnFailure programReport(program);
     program.start(QStringLiteral(SKEDLO_STANDIN), {"--help"});
     ASSERT_TRUE(WaitForEnd(program));
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_TRUE(program.readAllStandardOutput().contains("--folder"));
+    EXPECT_TRUE(ReadStandardOutput(program).contains("--folder"));
 }
 
 class StandinProgramServingTest : public TempHomeTest {};
 
 TEST_F(StandinProgramServingTest, ServesOnLoopbackAndShowsTheWalls) {
     QProcess program;
+    const ReportOnFailure programReport(program);
     program.start(QStringLiteral(SKEDLO_STANDIN), {"--folder", home.Path()});
     ASSERT_TRUE(program.waitForStarted(5000));
     // It makes its certificate first, which takes a while under the sanitizers.
@@ -27,7 +29,7 @@ TEST_F(StandinProgramServingTest, ServesOnLoopbackAndShowsTheWalls) {
     ASSERT_TRUE(WaitWhileRunning(
         program,
         [&] {
-            out += program.readAllStandardOutput();
+            out += ReadStandardOutput(program);
             return out.contains("access token:");
         },
         QStringLiteral("the access token")));
