@@ -126,5 +126,8 @@ int main(int argc, char* argv[]) {
 
     const int result = QApplication::exec();
     SetProgramLog(nullptr);
+    // The options die with the window, before the log and the client.
+    log.SetOptions(nullptr);
+    client.SetOptions(nullptr);
     return result;
 }
