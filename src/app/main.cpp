@@ -1,18 +1,18 @@
 // Skedlo: plans wall posts for VK communities and publishes each when its time comes.
 
 #include "common/autostart.h"
+#include "common/crypter.h"
 #include "common/private_files.h"
 #include "common/product_constants.h"
+#include "common/sign_in_secrets.h"
+#include "common/single_instance.h"
+#include "common/termination_signals.h"
 #include "common/web_links.h"
 #include "common/work_log.h"
 #include "ui/auth/browser_sign_in.h"
-#include "ui/auth/crypter.h"
 #include "ui/auth/form_login.h"
-#include "ui/auth/sign_in_secrets.h"
 #include "ui/common/qt_translations.h"
 #include "ui/main/main_window.h"
-#include "ui/main/single_instance.h"
-#include "ui/main/termination_signals.h"
 #include "vkapi/vk_client.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "ui/auth/form_login.h"
+#include "common/crypter.h"
 #include "common/settings_store.h"
+#include "common/sign_in_secrets.h"
 #include "support/recording_prompts.h"
 #include "support/secrets_wait.h"
-#include "ui/auth/crypter.h"
 #include "ui/auth/form_app_id.h"
-#include "ui/auth/sign_in_secrets.h"
 #include "vkapi/standin_fixture.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // A dropped text file split into posts: no post is blank or starts or ends with a blank line,
 // none holds a "***" line, and the posts are the text's own lines in order.
 
-#include "ui/main/drop_import.h"
+#include "plan/drop_import.h"
 
 #include <cstdlib>
 

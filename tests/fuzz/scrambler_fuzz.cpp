@@ -2,7 +2,7 @@
 // from scramble → unscramble (characters beyond Latin-1 as "?", which it cannot hold), and
 // unscrambling any stored text never fails.
 
-#include "ui/auth/crypter.h"
+#include "common/crypter.h"
 
 #include <cstdlib>
 

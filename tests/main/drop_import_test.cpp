@@ -1,4 +1,4 @@
-#include "ui/main/drop_import.h"
+#include "plan/drop_import.h"
 
 #include "common/clock.h"
 #include "common/community_names.h"

@@ -2,8 +2,8 @@
 #include "common/autostart.h"
 #include "common/community_senders.h"
 #include "common/options.h"
+#include "common/options_storage.h"
 #include "support/temp_home.h"
-#include "ui/main/options_storage.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

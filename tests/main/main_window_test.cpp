@@ -1,14 +1,14 @@
 #include "ui/main/main_window.h"
 #include "common/clock.h"
+#include "common/crypter.h"
 #include "common/delphi_datetime.h"
 #include "common/settings_store.h"
 #include "common/web_links.h"
 #include "queue/post_history.h"
-#include "support/recording_prompts.h"
 #include "support/full_disk.h"
+#include "support/recording_prompts.h"
 #include "support/secrets_wait.h"
 #include "support/temp_home.h"
-#include "ui/auth/crypter.h"
 #include "ui/main/task_list_model.h"
 #include "ui/main/tray_icon.h"
 #include "vkapi/vk_client.h"
@@ -25,8 +25,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QSystemTrayIcon>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
 

@@ -3,13 +3,13 @@
 // Qt shows the "&"), and a button's, a group's or a menu item's "&" always marks the letter
 // after it (an "&" meant as itself is written "&&").
 
+#include "common/crypter.h"
+#include "common/sign_in_secrets.h"
 #include "queue/post_history.h"
 #include "support/recording_prompts.h"
 #include "support/temp_home.h"
-#include "ui/auth/crypter.h"
 #include "ui/auth/form_app_id.h"
 #include "ui/auth/form_login.h"
-#include "ui/auth/sign_in_secrets.h"
 #include "ui/editor/form_editor.h"
 #include "ui/main/form_drop_import.h"
 #include "ui/main/form_settings.h"

@@ -6,7 +6,7 @@
 #include "publish/publication_engine.h"
 #include "queue/post_history.h"
 #include "support/temp_home.h"
-#include "ui/main/post_status.h"
+#include "ui/common/post_status.h"
 #include "ui/main/status_fit.h"
 
 #include <gtest/gtest.h>

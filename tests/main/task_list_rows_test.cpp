@@ -1,6 +1,6 @@
 // How the task list orders, groups, names and narrows the queue's posts.
 
-#include "ui/main/task_list_rows.h"
+#include "ui/common/task_list_rows.h"
 #include "queue/post_history.h"
 
 #include <gtest/gtest.h>

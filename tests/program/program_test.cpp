@@ -2,11 +2,11 @@
 // throwaway home, stopped with SIGTERM.
 
 #include "common/app_paths.h"
+#include "common/crypter.h"
 #include "display_watch.h"
 #include "standin.h"
 #include "support/secrets_wait.h"
 #include "support/temp_home.h"
-#include "ui/auth/crypter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,10 +26,9 @@ QDateTime MinutesAgo(int minutes) {
     return QDateTime::currentDateTime().addSecs(-60 * minutes);
 }
 QString DueAt(const QDateTime& when) {
-    return "UserDate_S:" + when.toString("dd.MM.yyyy") + ":UserDate_E\r\nUserTime_S:" +
-           when.toString("HH:mm:ss") + ":UserTime_E\r\n";
+    return "UserDate_S:" + when.toString("dd.MM.yyyy") +
+           ":UserDate_E\r\nUserTime_S:" + when.toString("HH:mm:ss") + ":UserTime_E\r\n";
 }
-
 
 const QString kKey = QStringLiteral("ZYXWVUTSRQPONMLKJIHGFEDCBAzyxwvutsrqponmlk");
 const QString kReplacements = QStringLiteral("!;,");
@@ -235,8 +234,7 @@ TEST_F(ProgramTest, PublishesDuePostsOnePerTickAndSavesThemAsSent) {
     auto entry = [](const QString& club, const QDateTime& when, const QString& msg,
                     const QString& attach, const QString& link, int sign) {
         return "---item_start---\r\nClubID_S:" + club + ":ClubID_E\r\n" + DueAt(when) +
-               "UserMSG_S:" + msg +
-               ":UserMSG_E\r\n" + attach + "UserLink_S:" + link +
+               "UserMSG_S:" + msg + ":UserMSG_E\r\n" + attach + "UserLink_S:" + link +
                ":UserLink_E\r\nUserSign_S:" + QString::number(sign) +
                ":UserSign_E\r\nSend_S:0:Send_E\r\n---item_end---\r\n";
     };
@@ -298,13 +296,12 @@ TEST_F(ProgramTest, AKillDuringAPublicationNeverPublishesTwice) {
     vkstandin::Standin& standin = StartStandin();
     StoreStandinSignIn(standin);
     const QString history = home.DataDir() + "history.dat";
-    WriteFileBytes(
-        history,
-        ("---item_start---\r\nClubID_S:123:ClubID_E\r\n" + DueAt(MinutesAgo(5)) +
-         "UserMSG_S:Один раз\r\nи только один:UserMSG_E\r\n"
-         "UserLink_S::UserLink_E\r\nUserSign_S:0:UserSign_E\r\nSend_S:0:Send_E\r\n"
-         "---item_end---\r\n")
-            .toUtf8());
+    WriteFileBytes(history,
+                   ("---item_start---\r\nClubID_S:123:ClubID_E\r\n" + DueAt(MinutesAgo(5)) +
+                    "UserMSG_S:Один раз\r\nи только один:UserMSG_E\r\n"
+                    "UserLink_S::UserLink_E\r\nUserSign_S:0:UserSign_E\r\nSend_S:0:Send_E\r\n"
+                    "---item_end---\r\n")
+                       .toUtf8());
     // VK takes its time: the answer comes four seconds after the request.
     standin.FailNext("wall.post", {vkstandin::FailureKind::Timeout, 0, "", 4000});
 
@@ -353,8 +350,8 @@ protected:
         ProgramTest::SetUp();
     }
     QString DuePost(const QString& club, const QString& text) const {
-        return "---item_start---\r\nClubID_S:" + club + ":ClubID_E\r\n" +
-               DueAt(MinutesAgo(5)) + "UserMSG_S:" + text +
+        return "---item_start---\r\nClubID_S:" + club + ":ClubID_E\r\n" + DueAt(MinutesAgo(5)) +
+               "UserMSG_S:" + text +
                ":UserMSG_E\r\nUserLink_S::UserLink_E\r\nUserSign_S:0:UserSign_E\r\nSend_S:0:"
                "Send_E\r\n---item_end---\r\n";
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/auth/sign_in_secrets.h"
+#include "common/sign_in_secrets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/drop_import.h"
+#include "plan/drop_import.h"
 
 #include <QDateTime>
 

@@ -5,8 +5,8 @@
 
 #include "common/autostart.h"
 #include "common/options.h"
-#include "ui/main/app_icon.h"
-#include "ui/main/options_storage.h"
+#include "common/options_storage.h"
+#include "ui/common/app_icon.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

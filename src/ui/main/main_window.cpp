@@ -3,10 +3,13 @@
 #include "common/app_paths.h"
 #include "common/clock.h"
 #include "common/community_names.h"
+#include "common/crypter.h"
 #include "common/errors.h"
+#include "common/options_storage.h"
 #include "common/product_config.h"
 #include "common/product_constants.h"
 #include "common/settings_store.h"
+#include "common/sign_in_secrets.h"
 #include "common/user_communities.h"
 #include "common/web_links.h"
 #include "common/work_log.h"
@@ -21,12 +24,9 @@
 #include "queue/missing_photos.h"
 #include "queue/older_senders.h"
 #include "queue/post_naming.h"
-#include "ui/auth/crypter.h"
-#include "ui/auth/sign_in_secrets.h"
+#include "ui/common/app_icon.h"
 #include "ui/common/user_prompts.h"
 #include "ui/editor/form_editor.h"
-#include "ui/main/app_icon.h"
-#include "ui/main/options_storage.h"
 #include "ui/main/task_filter_bar.h"
 #include "ui/main/task_list_model.h"
 #include "ui/main/task_list_view.h"
@@ -54,8 +54,7 @@
 #include <tuple>
 #include <utility>
 
-TMainForm::TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets,
-                     QWidget* parent)
+TMainForm::TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets, QWidget* parent)
     : QMainWindow(parent), client_(client) {
     if (!secrets) secrets = std::make_unique<SignInSecrets>(TCrypter::FromSettings());
     secrets_ = secrets.release();

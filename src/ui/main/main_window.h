@@ -1,11 +1,11 @@
 #pragma once
 
 #include "common/options.h"
+#include "common/sign_in_secrets.h"
 #include "publish/scheduler.h"
 #include "queue/leftover_queue.h"
 #include "queue/post_history.h"
 #include "queue/queue_saver.h"
-#include "ui/auth/sign_in_secrets.h"
 #include "ui/main/form_drop_import.h"
 
 #include <QDateTime>

@@ -7,11 +7,11 @@
 #include "common/regional_format.h"
 #include "common/settings_store.h"
 #include "common/text_codec.h"
+#include "plan/drop_import.h"
 #include "publish/missed_posts.h"
 #include "publish/publication_engine.h"
 #include "ui/common/user_prompts.h"
 #include "ui/editor/editor_logic.h"
-#include "ui/main/drop_import.h"
 #include "ui/main/form_drop_import.h"
 #include "ui/main/main_window.h"
 

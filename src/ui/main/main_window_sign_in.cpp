@@ -1,13 +1,13 @@
 // The main window's sign-in: the one kept from an earlier run, changing the account, signing
 // out, and what the window says while publishing waits for any of it.
 
+#include "common/sign_in_secrets.h"
 #include "common/work_log.h"
 #include "publish/community_list_refresh.h"
 #include "publish/publication_engine.h"
 #include "publish/rights_check.h"
 #include "publish/token_renewal.h"
 #include "ui/auth/form_login.h"
-#include "ui/auth/sign_in_secrets.h"
 #include "ui/common/user_prompts.h"
 #include "ui/main/main_window.h"
 #include "ui/main/tray_icon.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/task_list_rows.h"
+#include "ui/common/task_list_rows.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "ui/main/task_list_delegate.h"
 
-#include "ui/main/post_status.h"
+#include "ui/common/post_status.h"
+#include "ui/common/task_icons.h"
 #include "ui/main/row_marks.h"
 #include "ui/main/status_fit.h"
-#include "ui/main/task_icons.h"
 #include "ui/main/task_list_model.h"
 
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include "publish/publication_engine.h"
 #include "queue/missing_photos.h"
 #include "queue/post_history.h"
-#include "ui/main/post_status.h"
+#include "ui/common/post_status.h"
 #include "ui/main/row_marks.h"
 
 namespace {
@@ -107,8 +107,7 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
         case OnVKRole:
             return IsSentState(item.State) && !item.VKPostId.isEmpty();
         case TomorrowRole:
-            return MayMoveToTomorrow(item) ? DailyLimitMoveTime(item, skedlo::Now())
-                                               : QDateTime();
+            return MayMoveToTomorrow(item) ? DailyLimitMoveTime(item, skedlo::Now()) : QDateTime();
         case HeaderRole:
             return false;
         case FirstLineRole:

@@ -1,7 +1,7 @@
 #include "ui/main/tray_icon.h"
 
 #include "common/product_constants.h"
-#include "ui/main/app_icon.h"
+#include "ui/common/app_icon.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>

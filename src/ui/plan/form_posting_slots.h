@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plan/posting_slots.h"
-#include "ui/main/task_list_rows.h"
+#include "ui/common/task_list_rows.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "ui/plan/plan_entries.h"
 
 #include "queue/post_history.h"
-#include "ui/main/post_status.h"
+#include "ui/common/post_status.h"
 
 #include <QHash>
 #include <QSet>

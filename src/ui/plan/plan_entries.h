@@ -1,8 +1,8 @@
 #pragma once
 
 #include "plan/calendar_layout.h"
-#include "ui/main/task_icons.h"
-#include "ui/main/task_list_rows.h"
+#include "ui/common/task_icons.h"
+#include "ui/common/task_list_rows.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "ui/plan/plan_panel.h"
 
 #include "common/clock.h"
-#include "ui/main/key_names.h"
+#include "ui/common/key_names.h"
 #include "ui/plan/month_view.h"
 #include "ui/plan/week_view.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/product_constants.h"
 #include "common/web_links.h"
-#include "ui/main/app_icon.h"
+#include "ui/common/app_icon.h"
 
 #include <QLabel>
 #include <QPushButton>

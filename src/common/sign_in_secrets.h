@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/crypter.h"
 #include "common/secret_store.h"
-#include "ui/auth/crypter.h"
 #include "vkapi/vkid_sign_in.h"
 
 #include <QHash>

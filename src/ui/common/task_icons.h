@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/post_status.h"
+#include "ui/common/post_status.h"
 
 #include <QPixmap>
 

@@ -1,4 +1,4 @@
-#include "ui/auth/crypter.h"
+#include "common/crypter.h"
 
 #include "common/product_config.h"
 

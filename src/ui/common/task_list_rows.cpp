@@ -1,4 +1,4 @@
-#include "ui/main/task_list_rows.h"
+#include "ui/common/task_list_rows.h"
 
 #include "queue/post_history.h"
 

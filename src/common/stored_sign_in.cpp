@@ -1,4 +1,4 @@
-#include "ui/auth/stored_sign_in.h"
+#include "common/stored_sign_in.h"
 
 bool IsUsableToken(const QString& token) {
     return token.size() >= 10;

@@ -2,11 +2,11 @@
 // without a session bus): kept scrambled in the settings file, the user told once. The same
 // with a real store is in tests/common/sign_in_secrets_keyring_test.cpp.
 
-#include "ui/auth/sign_in_secrets.h"
+#include "common/sign_in_secrets.h"
 #include "common/settings_store.h"
+#include "common/stored_sign_in.h"
 #include "support/secrets_wait.h"
 #include "support/temp_home.h"
-#include "ui/auth/stored_sign_in.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/main/task_icons.h"
+#include "ui/common/task_icons.h"
 
 #include <QHash>
 #include <QPainter>

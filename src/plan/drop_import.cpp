@@ -1,4 +1,4 @@
-#include "ui/main/drop_import.h"
+#include "plan/drop_import.h"
 
 #include "common/text_codec.h"
 

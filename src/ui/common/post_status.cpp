@@ -1,4 +1,4 @@
-#include "ui/main/post_status.h"
+#include "ui/common/post_status.h"
 
 #include "common/clock.h"
 #include "common/options.h"

@@ -1,9 +1,9 @@
-#include "ui/auth/sign_in_secrets.h"
+#include "common/sign_in_secrets.h"
 
 #include "common/errors.h"
 #include "common/settings_store.h"
+#include "common/stored_sign_in.h"
 #include "common/work_log.h"
-#include "ui/auth/stored_sign_in.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "ui/main/key_names.h"
+#include "ui/common/key_names.h"
 
 #include <QAction>
 #include <QMenu>

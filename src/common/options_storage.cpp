@@ -1,4 +1,4 @@
-#include "ui/main/options_storage.h"
+#include "common/options_storage.h"
 
 #include "common/clock.h"
 #include "common/delphi_datetime.h"

@@ -1,4 +1,4 @@
-#include "ui/main/options_storage.h"
+#include "common/options_storage.h"
 #include "common/clock.h"
 #include "common/errors.h"
 #include "support/temp_home.h"

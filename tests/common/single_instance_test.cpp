@@ -1,4 +1,4 @@
-#include "ui/main/single_instance.h"
+#include "common/single_instance.h"
 
 #include "support/temp_home.h"
 

@@ -4,9 +4,9 @@
 
 #include "common/secret_store.h"
 #include "common/settings_store.h"
+#include "common/sign_in_secrets.h"
 #include "support/secrets_wait.h"
 #include "support/temp_home.h"
-#include "ui/auth/sign_in_secrets.h"
 #include "ui/main/main_window.h"
 #include "vkapi/vk_client.h"
 

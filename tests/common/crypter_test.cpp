@@ -1,4 +1,4 @@
-#include "ui/auth/crypter.h"
+#include "common/crypter.h"
 
 #include <gtest/gtest.h>
 
