@@ -55,7 +55,7 @@ QString TCommunityNames::ShownName(const QString& id) {
     const QString name = NameOf(id);
     if (name.isEmpty()) return QStringLiteral("сообщество ") + id;
     for (auto it = names_.cbegin(); it != names_.cend(); ++it) {
-        if (it.key() != id && it.value().compare(name, Qt::CaseInsensitive) == 0)
+        if (it.key() != id && SameCommunityName(it.value(), name))
             return name + QStringLiteral(" (") + id + u')';
     }
     return name;

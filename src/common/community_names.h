@@ -3,6 +3,11 @@
 #include <QHash>
 #include <QString>
 
+// Whether two names are one: letter case and runs of blanks do not count; an empty name is none.
+inline bool SameCommunityName(const QString& a, const QString& b) {
+    return !a.isEmpty() && a.simplified().compare(b.simplified(), Qt::CaseInsensitive) == 0;
+}
+
 // The names of the communities posts go to, as VK last gave them, kept with the communities
 // in "communities.json" (TCommunityFile), so the task list can show a name beside each id
 // without asking VK. The "communities.txt" of earlier versions is read once and taken over.

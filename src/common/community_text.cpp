@@ -9,10 +9,6 @@
 
 namespace {
 
-bool SameName(const QString& a, const QString& b) {
-    return !a.isEmpty() && a.simplified().compare(b.simplified(), Qt::CaseInsensitive) == 0;
-}
-
 const TNamedCommunity* Find(const std::vector<TNamedCommunity>& known, const QString& id) {
     for (const TNamedCommunity& community : known)
         if (community.id == id) return &community;
@@ -23,7 +19,7 @@ std::vector<const TNamedCommunity*> Named(const std::vector<TNamedCommunity>& kn
                                           const QString& name) {
     std::vector<const TNamedCommunity*> found;
     for (const TNamedCommunity& community : known)
-        if (SameName(community.name, name)) found.push_back(&community);
+        if (SameCommunityName(community.name, name)) found.push_back(&community);
     return found;
 }
 
@@ -39,7 +35,7 @@ QString IdOfShownText(QString text, const std::vector<TNamedCommunity>& known) {
         const auto match = form->match(text);
         if (!match.hasMatch()) continue;
         const TNamedCommunity* community = Find(known, match.captured(2));
-        if (community != nullptr && SameName(community->name, match.captured(1)))
+        if (community != nullptr && SameCommunityName(community->name, match.captured(1)))
             return community->id;
     }
     return {};

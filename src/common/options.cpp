@@ -40,12 +40,3 @@ TOptions::TOptions() {
 std::span<const TOptionSpec> OptionTable() {
     return {kOptions, std::size(kOptions)};
 }
-
-bool SameOptions(const TOptions& a, const TOptions& b) {
-    for (const TOptionSpec& option : kOptions) {
-        const bool same = std::visit(
-            [&](const auto& kind) { return a.*kind.field == b.*kind.field; }, option.kind);
-        if (!same) return false;
-    }
-    return true;
-}

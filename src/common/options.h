@@ -10,6 +10,7 @@
 // the program uses while the settings file has none.
 struct TOptions {
     TOptions();
+    bool operator==(const TOptions&) const = default;
 
     bool OPT_CloseToTray{};         // closing the window hides it in the tray
     bool OPT_SaveOnClose{};         // the queue and LastPostDT are saved on exit
@@ -56,6 +57,3 @@ struct TOptionSpec {
 // Every option exactly once, in the order they are written. Loading, saving, the settings
 // dialog and TOptions' own defaults all come from here.
 std::span<const TOptionSpec> OptionTable();
-
-// Whether two sets of options hold the same values, option by option.
-bool SameOptions(const TOptions& a, const TOptions& b);

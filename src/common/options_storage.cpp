@@ -49,22 +49,24 @@ const QString kLastPostDT = QStringLiteral("LastPostDT");
 
 }  // namespace
 
-QStringList LoadOptions(TOptions& o, QDateTime& LastPostDT) {
+QStringList LoadOptions(TOptions& o, QDateTime& LastPostDT, QStringList* missing) {
     QStringList unreadable;
     TSettingsKey key;
     if (!key.Open()) return unreadable;
     // A value that cannot be read leaves its option at the default; the others are read.
-    const TOptions defaults;
     for (const TOptionSpec& option : OptionTable()) {
         const QString name = QString::fromLatin1(option.name);
         std::visit(
             [&](const auto& kind) {
-                o.*kind.field = defaults.*kind.field;
-                if (!key.ValueExists(name)) return;
+                o.*kind.field = kind.fallback;
+                if (!key.ValueExists(name)) {
+                    if (missing != nullptr) *missing << name;
+                    return;
+                }
                 try {
                     ReadOption(key, name, kind, o);
                 } catch (const ESettingsReadError&) {
-                    o.*kind.field = defaults.*kind.field;
+                    o.*kind.field = kind.fallback;
                     unreadable << name;
                 }
             },

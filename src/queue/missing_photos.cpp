@@ -74,8 +74,12 @@ void MissingPhotoWatch::CheckNow() {
 }
 
 void MissingPhotoWatch::Finished() {
-    absent_ = watcher_.result();
-    emit checked();
+    // Rows change only where the look found something else than the last one.
+    QSet<QString> found = watcher_.result();
+    if (found != absent_) {
+        absent_ = std::move(found);
+        emit checked();
+    }
     if (again_) {
         again_ = false;
         CheckNow();

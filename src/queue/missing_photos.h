@@ -39,7 +39,7 @@ public:
     static constexpr int kIntervalMs = 60 * 60 * 1000;
 
 signals:
-    void checked();
+    void checked();  // a look found other files gone than the one before
 
 private:
     void Finished();

@@ -3,10 +3,8 @@
 #include "common/settings_store.h"
 #include "queue/post_history.h"
 
-int KeepSendersOfOlderPosts(TMyPostHistory& queue) {
-    const QString option = QStringLiteral("OPT_SendByGroup");
-    TSettingsKey key;
-    if (!key.Open() || key.ValueExists(option)) return 0;
+int KeepSendersOfOlderPosts(TMyPostHistory& queue, bool optionStored) {
+    if (optionStored) return 0;
     int kept = 0;
     for (int i = 0; i < queue.Count(); ++i) {
         const TMyVKItems& item = queue.Item(i);
@@ -18,6 +16,6 @@ int KeepSendersOfOlderPosts(TMyPostHistory& queue) {
     }
     // The default the program uses from now on, stored so that posts without a sender loaded
     // later go out as it says in every run alike.
-    key.WriteBool(option, true);
+    WriteRegBool(QStringLiteral("OPT_SendByGroup"), true);
     return kept;
 }

@@ -33,7 +33,7 @@ TEST_F(OptionsStorageTest, MissingValuesGiveTheDefaults) {
     EXPECT_EQ(options.OPT_MissedTolerance, 60);
     EXPECT_EQ(lastPostDT, kStart);
     // A fresh set of options is the same as one loaded from nothing: one default each.
-    EXPECT_TRUE(SameOptions(options, TOptions()));
+    EXPECT_TRUE(options == TOptions());
 }
 
 TEST_F(OptionsStorageTest, SaveThenLoadKeepsEveryOptionAndLastPostDT) {

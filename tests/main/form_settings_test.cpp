@@ -130,18 +130,18 @@ TEST_F(FormSettingsTest, SavingTheDialogUnchangedKeepsEveryOption) {
         }
         TOptions used;
         LoadOptions(used, lastPostDT);
-        ASSERT_TRUE(SameOptions(used, c.stored));
+        ASSERT_TRUE(used == c.stored);
         {
             TFormSettings dialog(used, lastPostDT);
             EXPECT_EQ(dialog.CheckBox_SendByGroup->isChecked(),
                       TCommunitySenders::Instance().FromGroupFor("999", used));
             dialog.sBitBtn2Click();
         }
-        EXPECT_TRUE(SameOptions(used, c.stored));
+        EXPECT_TRUE(used == c.stored);
         TOptions reloaded;
         reloaded.OPT_SendByGroup = !c.stored.OPT_SendByGroup;
         LoadOptions(reloaded, lastPostDT);
-        EXPECT_TRUE(SameOptions(reloaded, c.stored));
+        EXPECT_TRUE(reloaded == c.stored);
     }
 }
 

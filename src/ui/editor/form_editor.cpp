@@ -12,6 +12,7 @@
 #include "plan/schedule_store.h"
 #include "publish/community_check.h"
 #include "queue/post_history.h"
+#include "queue/post_naming.h"
 #include "ui/common/focus_ring.h"
 #include "ui/common/user_prompts.h"
 #include "ui/editor/community_picker.h"
@@ -298,8 +299,7 @@ void TFormEditor::NextFreeSlotClick() {
         const std::optional<QDateTime> slot = plan::NextFreeSlot(
             schedule, plan::TakenMinutesOf(queue_, id, EditorMode ? EditIDx : QString()),
             skedlo::Now());
-        const QString name = TCommunityNames::Instance().NameOf(id);
-        const QString community = name.isEmpty() ? id : QStringLiteral("«%1» (%2)").arg(name, id);
+        const QString community = CommunityNaming(id, TCommunityNames::Instance().NameOf(id));
         if (schedule.IsEmpty()) {
             problem = QStringLiteral(
                           "У сообщества %1 нет расписания публикаций: задайте его в "

@@ -254,9 +254,12 @@ void TMainForm::LoadQueueAndOptions() {
     LastPostDT = skedlo::Now();
     LoadQueueFile();
     engine_->SetLedgerFile(GetAppDataDir() + QStringLiteral("vk-posts.dat"));
+    QStringList missingOptions;
+    const QStringList unreadable = LoadOptions(Options, LastPostDT, &missingOptions);
     // Posts of a version without a sender per post keep theirs (once).
-    if (KeepSendersOfOlderPosts(*VKHistory) > 0) SaveQueueNow();
-    const QStringList unreadable = LoadOptions(Options, LastPostDT);
+    if (KeepSendersOfOlderPosts(*VKHistory,
+                                !missingOptions.contains(QStringLiteral("OPT_SendByGroup"))) > 0)
+        SaveQueueNow();
     if (!unreadable.isEmpty()) {
         // Only those options fall back; everything else works as set.
         const QString text =
