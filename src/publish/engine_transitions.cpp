@@ -67,8 +67,7 @@ TLifeEvent EventOf(const TPublicationResult& r) {
 void PublicationEngine::OnFinished(const TPublicationResult& result) {
     if (!running_ || result.jobId != running_->id) return;
     if (log_ != nullptr)
-        log_->WriteLog(JobEndLine(result, PostForLog(running_->club)),
-                       result.ok ? LogInfo : LogWarning);
+        log_->WriteLog(JobEndLine(result, PostForLog()), result.ok ? LogInfo : LogWarning);
     if (result.kind == TPublicationJob::Reconcile) return ApplyReconcile(result);
     TMyVKItems* item = Current();
     if (item == nullptr) {  // gone meanwhile: nothing to apply the result to
@@ -191,9 +190,9 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
     }
     if (actions & NoteEditRefused) {
         // "Publish now" with an edit VK refused: VK's version is not published instead.
-        item.Failure = {
-            TFailureKind::Permanent, failure.vkCode, FailureReason(failure), failure.vkMessage,
-            forced ? TFailureCause::EditRefusedNotSent : TFailureCause::EditRefused};
+        item.Failure = {TFailureKind::Permanent, failure.vkCode, FailureReason(failure),
+                        failure.vkMessage,
+                        forced ? TFailureCause::EditRefusedNotSent : TFailureCause::EditRefused};
     }
     if (actions & NoteNotDeleted) {
         item.Failure = {TFailureKind::Permanent,

@@ -2,8 +2,7 @@
 
 #include "publish/post_facts.h"
 
-TLocalWaiting CountLocalWaiting(const QList<TMyVKItems>& items, qint64 nowSecs,
-                                int handOffLeadSeconds) {
+TLocalWaiting CountLocalWaiting(const QList<TMyVKItems>& items, qint64 nowSecs) {
     TLocalWaiting w;
     for (const TMyVKItems& item : items) {
         if (item.State == TPostState::Publishing) {
@@ -11,12 +10,11 @@ TLocalWaiting CountLocalWaiting(const QList<TMyVKItems>& items, qint64 nowSecs,
             ++(item.HandOff == THandOff::Sent ? w.handingOver : w.underWay);
         } else if (item.State == TPostState::Pending) {
             ++w.total;
-            const qint64 at = UnixTimeOf(item);
             if (item.HandOff == THandOff::Refused)
                 ++w.refused;
-            else if (at <= nowSecs)
+            else if (UnixTimeOf(item) <= nowSecs)
                 ++w.overdue;
-            else if (at < nowSecs + handOffLeadSeconds)
+            else if (!FarEnoughForHandOff(item, nowSecs))
                 ++w.tooClose;
             else
                 ++w.handOffPossible;

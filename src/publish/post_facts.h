@@ -29,4 +29,14 @@ inline qint64 UnixTimeOf(const TMyVKItems& item) {
     return PlannedTime(item).toSecsSinceEpoch();
 }
 
+// Posts at least this far ahead may be handed to VK's postponed posts.
+inline constexpr int kHandOffLeadSeconds = 120;
+
+// Whether VK would take the post as a postponed post now (the option aside): waiting, not
+// refused by VK before, and far enough ahead.
+inline bool FarEnoughForHandOff(const TMyVKItems& item, qint64 nowSecs) {
+    return item.State == TPostState::Pending && item.HandOff != THandOff::Refused &&
+           UnixTimeOf(item) >= nowSecs + kHandOffLeadSeconds;
+}
+
 // The event a job's result is, for the table.

@@ -35,9 +35,7 @@ using lifecycle::TLife;
 using lifecycle::TLifeEvent;
 
 bool PublicationEngine::QualifiesForHandOff(const TMyVKItems& item) const {
-    return options_.OPT_VKPostponed && item.State == TPostState::Pending &&
-           item.HandOff != THandOff::Refused &&
-           UnixTimeOf(item) >= skedlo::Now().toSecsSinceEpoch() + kHandOffLeadSeconds;
+    return options_.OPT_VKPostponed && FarEnoughForHandOff(item, skedlo::Now().toSecsSinceEpoch());
 }
 
 PublicationEngine::PublicationEngine(TMyPostHistory& queue, const TOptions& options, SaveQueue save,
@@ -96,10 +94,10 @@ TMyVKItems* PublicationEngine::Current() {
     return item != nullptr && item->Guid == running_->guid ? item : nullptr;
 }
 
-QString PublicationEngine::PostForLog(const QString& clubId) {
+QString PublicationEngine::PostForLog() {
     if (!running_ || running_->key.isEmpty()) return {};
     const TMyVKItems* item = Current();
-    return item != nullptr ? PostNaming(*item, clubId)
+    return item != nullptr ? PostNaming(*item, running_->club)
                            : QStringLiteral("запись, которой уже нет в очереди");
 }
 
@@ -108,9 +106,12 @@ bool PublicationEngine::MayStart(const TMyVKItems& item, const QDateTime& now) c
            !(rightsHold_.photos && HasPhotosToUpload(item));
 }
 
+bool PublicationEngine::JobsMayRun() const {
+    return !authPaused_ && !token_.isEmpty() && stopped_.isEmpty() && !rightsHold_.all;
+}
+
 void PublicationEngine::Tick() {
-    if (IsBusy() || authPaused_ || token_.isEmpty() || !stopped_.isEmpty() || rightsHold_.all)
-        return;
+    if (IsBusy() || !JobsMayRun()) return;
     const QDateTime now = skedlo::Now();
     if (holdAllUntil_.isValid() && now < holdAllUntil_) return;
     // "Publish now" first, in the order asked; one waiting out a pause lets the next go.
@@ -260,8 +261,11 @@ lifecycle::TLife PublicationEngine::Life(const TMyVKItems& item) const {
 
 bool PublicationEngine::IsLeavingVK(const QString& key) const {
     const TMyVKItems* item = queue_.Find(key);
-    if (item == nullptr) return false;
-    const TLife life = Life(*item);
+    return item != nullptr && IsLeavingVK(*item);
+}
+
+bool PublicationEngine::IsLeavingVK(const TMyVKItems& item) const {
+    const TLife life = Life(item);
     return life == TLife::TakingBack || life == TLife::Deleting;
 }
 
@@ -414,7 +418,7 @@ void PublicationEngine::Dispatch(TPublicationJob job) {
     job.token = token_;
     job.apiTimeouts = apiTimeouts;
     job.uploadTimeouts = uploadTimeouts;
-    if (log_ != nullptr) log_->WriteLog(JobStartLine(job, PostForLog(job.clubId)), LogInfo);
+    if (log_ != nullptr) log_->WriteLog(JobStartLine(job, PostForLog()), LogInfo);
     PublicationWorker* worker = worker_;
     QMetaObject::invokeMethod(
         worker, [worker, job] { worker->Run(job); }, Qt::QueuedConnection);
@@ -504,12 +508,10 @@ void PublicationEngine::Save() {
 PublicationEngine::TVKCheck PublicationEngine::CheckOf(const TMyVKItems& item) const {
     if (item.State != TPostState::Postponed || confirmed_.contains(item.IDx)) return TVKCheck::Seen;
     // One being taken back or deleted: that job finds out what VK did with it.
-    const TLife life = Life(item);
-    if (life == TLife::TakingBack || life == TLife::Deleting) return TVKCheck::Seen;
+    if (IsLeavingVK(item)) return TVKCheck::Seen;
     const QString club = HeldIn(item);
     if (lookedAt_.contains(club)) return TVKCheck::Seen;
     if (lookFailed_.contains(club)) return TVKCheck::Failed;
-    if (authPaused_ || token_.isEmpty() || !stopped_.isEmpty() || rightsHold_.all)
-        return TVKCheck::NotChecked;
+    if (!JobsMayRun()) return TVKCheck::NotChecked;
     return TVKCheck::Checking;
 }

@@ -121,8 +121,6 @@ public:
     // have) fail before anything of them is uploaded; the window calls it when posts come in
     // (start, a loaded file, a drop), and each post is checked again when its turn comes.
     void FailUnacceptable();
-    // Posts at least this far ahead are handed to VK when OPT_VKPostponed is on.
-    static constexpr int kHandOffLeadSeconds = 120;
     // Whether a post would be handed to VK now.
     bool QualifiesForHandOff(const TMyVKItems& item) const;
     // VK changed this post in its own interface (seen by the last reconcile of this run).
@@ -170,6 +168,7 @@ public:
     // The post is being taken back or deleted from VK's postponed posts: neither the editor
     // nor a delete may start on it until that ends.
     bool IsLeavingVK(const QString& key) const;
+    bool IsLeavingVK(const TMyVKItems& item) const;
 
     // What the rows show.
     int Attempts(const QString& key) const { return backoff_.Attempts(key); }
@@ -235,8 +234,12 @@ private:
     bool RefusedAsNotMadeHere(TMyVKItems& item, const QString& club);
     bool MayStart(const TMyVKItems& item, const QDateTime& now) const;
     TMyVKItems* Current();
-    // The running job's post as the work log names it; empty when the job has no post.
-    QString PostForLog(const QString& clubId);
+    // The running job's post as the work log names it (its community: the one the job goes
+    // to); empty when the job has no post.
+    QString PostForLog();
+    // Nothing holds every job back (a refused sign-in, no token, publishing stopped, the
+    // sign-in's rights).
+    bool JobsMayRun() const;
 
     TMyPostHistory& queue_;
     const TOptions& options_;

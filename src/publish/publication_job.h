@@ -72,7 +72,6 @@ struct TRunningJob {
 // How a job ended.
 struct TPublicationResult {
     quint64 jobId = 0;
-    QString key;
     TPublicationJob::Kind kind = TPublicationJob::Photos;
     bool ok = false;
     QString postId;       // WallPost: VK's id; Lookup: the post found, empty when none was

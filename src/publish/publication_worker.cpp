@@ -21,7 +21,6 @@ void PublicationWorker::Run(const TPublicationJob& job) {
     PrepareClient();
     TPublicationResult result;
     result.jobId = job.id;
-    result.key = job.key;
     result.kind = job.kind;
     switch (job.kind) {
         case TPublicationJob::Photos:
@@ -120,7 +119,6 @@ void PublicationWorker::NextPhoto() {
     }
     TPublicationResult result;
     result.jobId = job_.id;
-    result.key = job_.key;
     result.kind = TPublicationJob::Photos;
     result.ok = turn.ok;
     result.failure = turn.failure;

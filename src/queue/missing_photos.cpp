@@ -74,12 +74,10 @@ void MissingPhotoWatch::CheckNow() {
 }
 
 void MissingPhotoWatch::Finished() {
-    // Rows change only where the look found something else than the last one.
     QSet<QString> found = watcher_.result();
-    if (found != absent_) {
-        absent_ = std::move(found);
-        emit checked();
-    }
+    const bool changed = found != absent_;
+    absent_ = std::move(found);
+    emit checked(changed);
     if (again_) {
         again_ = false;
         CheckNow();

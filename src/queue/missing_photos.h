@@ -39,7 +39,8 @@ public:
     static constexpr int kIntervalMs = 60 * 60 * 1000;
 
 signals:
-    void checked();  // a look found other files gone than the one before
+    // A look ended; `changed` when it found other files gone than the one before.
+    void checked(bool changed);
 
 private:
     void Finished();

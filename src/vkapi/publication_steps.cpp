@@ -81,11 +81,15 @@ bool TVKClient::VK_AddPost(const QString& ClubID, const QString& UserMSG,
         if (turn.done) break;
         if (!turn.ok) return fail(turn.failure);
     }
+    QStringList ids;
     for (int i = 0; i < Attaches.size(); ++i) {
-        if (AttachmentIdOnVK(Attaches[i], photoIds, i).isEmpty())
+        const QString id = AttachmentIdOnVK(Attaches[i], photoIds, i);
+        if (id.isEmpty()) {
             Log(QStringLiteral("err"), LogInfo);
+        } else {
+            ids << id;
+        }
     }
-    const QStringList ids = AttachmentIds(Attaches, photoIds);
     if (!Attaches.isEmpty()) {
         QStringList list = ids;
         if (!UserLink.isEmpty()) list << UserLink;

@@ -43,7 +43,7 @@ TEST(LocalWaitingTest, EachPostCountsForOneReason) {
         {"failed", PostAt(kNow.addSecs(3600), TPostState::Failed), nullptr},
     };
     for (const Case& c : cases) {
-        const TLocalWaiting w = CountLocalWaiting({c.post}, kNow.toSecsSinceEpoch(), 120);
+        const TLocalWaiting w = CountLocalWaiting({c.post}, kNow.toSecsSinceEpoch());
         EXPECT_EQ(w.total, c.reason == nullptr ? 0 : 1) << c.name;
         for (int TLocalWaiting::*reason :
              {&TLocalWaiting::handOffPossible, &TLocalWaiting::refused, &TLocalWaiting::tooClose,

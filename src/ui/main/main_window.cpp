@@ -188,7 +188,10 @@ void TMainForm::FormCreate() {
     listModel_ = new TaskListModel(*VKHistory, Options, engine_, this);
     photoWatch_ = new MissingPhotoWatch(*VKHistory, this);
     listModel_->SetMissingPhotos(photoWatch_);
-    connect(photoWatch_, &MissingPhotoWatch::checked, this, [this] { ReloadList(); });
+    // The rows change only where the look found something else than the last one.
+    connect(photoWatch_, &MissingPhotoWatch::checked, this, [this](bool changed) {
+        if (changed) ReloadList();
+    });
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);

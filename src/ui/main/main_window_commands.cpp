@@ -433,8 +433,7 @@ QString WhyPostsWaitForTheProgram(const TLocalWaiting& w, bool handOffOn) {
 
 bool TMainForm::ConfirmExitWithLocalPosts() {
     const TLocalWaiting waiting =
-        CountLocalWaiting(VKHistory->Items(), skedlo::Now().toSecsSinceEpoch(),
-                          PublicationEngine::kHandOffLeadSeconds);
+        CountLocalWaiting(VKHistory->Items(), skedlo::Now().toSecsSinceEpoch());
     if (waiting.total == 0 || terminating_) return true;
     // Only what would change something is offered; each answer says in the question itself
     // what it does, and the first, the default, keeps everything publishing.
