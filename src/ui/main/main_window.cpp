@@ -89,9 +89,9 @@ TMainForm::TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets, 
     warning.setColor(QPalette::WindowText, QColor(0xb3, 0x5c, 0x00));
     signInState_->setPalette(warning);
     statusBar()->addWidget(signInState_, 1);
-    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
-        if (message != statusWithDetail_) statusBar()->setToolTip(QString());
-    });
+    // Every message drops the detail of the one before; ShowStatus gives its own after it.
+    connect(statusBar(), &QStatusBar::messageChanged, this,
+            [this] { statusBar()->setToolTip(QString()); });
     FormCreate();
     BuildCommands();
     ShowSignInState();
@@ -473,10 +473,6 @@ bool TMainForm::RefuseWhileBusy(const QString& key, const QString& what) {
     return false;
 }
 
-QString TMainForm::PostSummary(const TMyVKItems& item) const {
-    return PostSummaryLines(item);
-}
-
 bool TMainForm::PublishEntry(const QString& key) {
     return engine_->PublishNow(key);
 }
@@ -502,8 +498,8 @@ void TMainForm::PublishNow(const QString& key) {
                            "или удалить. Проверьте стену сообщества. Если запись там есть, "
                            "публикация сейчас выложит вторую копию.\n\n"));
     }
-    const bool yes =
-        skedlo::AskYesNo(this, question + PostSummary(item), QStringLiteral("Публикация записи"));
+    const bool yes = skedlo::AskYesNo(this, question + PostSummaryLines(item),
+                                      QStringLiteral("Публикация записи"));
     hold.Release();
     if (!yes || RefuseWhileBusy(key, QStringLiteral("опубликовать её"))) return;
     const bool queued = engine_->IsBusy();
@@ -524,7 +520,7 @@ void TMainForm::PublishAgain(const QString& key) {
         QStringLiteral("Запись уже опубликована. Опубликовать её ещё раз, новой записью на "
                        "стене?\n\n«Сейчас» — опубликовать сразу.\n«Выбрать время…» — открыть "
                        "редактор и выбрать время публикации.\n\n") +
-            PostSummary(VKHistory->Item(id)),
+            PostSummaryLines(VKHistory->Item(id)),
         {QStringLiteral("Сейчас"), QStringLiteral("Выбрать время…")},
         QStringLiteral("Публикация записи"));
     hold.Release();
@@ -579,7 +575,7 @@ void TMainForm::DeleteAfterQuestion(const QString& key) {
     if (item.State == TPostState::Published) {
         // A published post stays on the wall unless the user says otherwise, and the question
         // says so.
-        const QString summary = PostSummary(item);
+        const QString summary = PostSummaryLines(item);
         if (engine_->MayDeleteFromWall(key)) {
             const int choice = skedlo::AskChoice(
                 this,
@@ -607,7 +603,7 @@ void TMainForm::DeleteAfterQuestion(const QString& key) {
             QStringLiteral("Запись передана в отложенные ВКонтакте. Удалить её?\n\n«Удалить и "
                            "из отложенных ВКонтакте» — она не выйдет.\n«Удалить только из "
                            "списка» — ВКонтакте опубликует её в своё время.\n\n") +
-                PostSummary(item),
+                PostSummaryLines(item),
             {QStringLiteral("Удалить и из отложенных ВКонтакте"),
              QStringLiteral("Удалить только из списка")},
             QStringLiteral("Удаление записи"));
@@ -617,7 +613,7 @@ void TMainForm::DeleteAfterQuestion(const QString& key) {
         fromList = skedlo::AskYesNo(
             this,
             QStringLiteral("Вы действительно хотите удалить выбранную запись?\n\n") +
-                PostSummary(item),
+                PostSummaryLines(item),
             QStringLiteral("Удаление записи"));
     }
     hold.Release();
@@ -766,7 +762,6 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::ShowStatus(const QString& text, const QString& detail, int milliseconds) {
-    statusWithDetail_ = text;
     statusBar()->showMessage(text, milliseconds);
     statusBar()->setToolTip(detail);
 }

@@ -241,7 +241,6 @@ private:
     QList<TDroppedPost> ReadDroppedFiles(const QStringList& files);
     void ImportFiles(const QStringList& files);
     void FinishImport();
-    QString PostSummary(const TMyVKItems& item) const;
     void BuildCommands();  // toolbar, main menu, tray menu
     // The switch between the list, the week and the month, its keys and its menu.
     void BuildQueueViewCommands(QMenu* menu);
@@ -302,5 +301,4 @@ private:
     // A status bar message in the user's words, with the detail behind it (VK's own words) in
     // the status bar's tool tip while that message shows.
     void ShowStatus(const QString& text, const QString& detail, int milliseconds);
-    QString statusWithDetail_;
 };

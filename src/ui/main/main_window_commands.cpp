@@ -36,6 +36,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <vector>
+
 namespace {
 
 const QString kHistoryFilter =
@@ -269,7 +271,7 @@ void TMainForm::EditPost(const QString& key) {
     hold.Release();
     if (accepted) {
         SaveQueueNow();
-        if (wasPublished || publishedMeanwhile) {
+        if (onTheWall) {
             statusBar()->showMessage(
                 QStringLiteral("%1: изменения сохранены только в очереди. Чтобы выложить её "
                                "заново, выберите «Опубликовать ещё раз»")
@@ -438,40 +440,41 @@ bool TMainForm::ConfirmExitWithLocalPosts() {
     // Only what would change something is offered; each answer says in the question itself
     // what it does, and the first, the default, keeps everything publishing.
     enum class Answer { Hide, HandOff, Exit };
-    QList<Answer> answers;
+    struct Offer {
+        Answer answer;
+        QString label;
+        QString does;  // what the answer does, in the question after «label» —
+    };
+    std::vector<Offer> offers;
+    offers.push_back(
+        {Answer::Hide,
+         AppHidden ? QStringLiteral("Остаться в трее") : QStringLiteral("Скрыть в трей"),
+         QStringLiteral("программа продолжит работу в трее и опубликует их в своё время.")});
+    if (!Options.OPT_VKPostponed && waiting.handOffPossible > 0) {
+        offers.push_back({Answer::HandOff, QStringLiteral("Передавать в отложенные ВКонтакте"),
+                          QStringLiteral("включит эту настройку и передаст ВКонтакте записи, до "
+                                         "времени которых больше двух минут (%1): он опубликует "
+                                         "их сам, даже при выключенном компьютере. Программа "
+                                         "останется в трее, пока передаёт их.")
+                              .arg(waiting.handOffPossible)});
+    }
+    offers.push_back({Answer::Exit, QStringLiteral("Выйти"),
+                      QStringLiteral("программа закроется, и эти записи не выйдут, пока она не "
+                                     "запущена; пропущенные она покажет при следующем запуске.")});
     QStringList labels;
     QStringList explained;
-    const QString hide =
-        AppHidden ? QStringLiteral("Остаться в трее") : QStringLiteral("Скрыть в трей");
-    answers << Answer::Hide;
-    labels << hide;
-    explained << QStringLiteral(
-                     "«%1» — программа продолжит работу в трее и опубликует их в своё "
-                     "время.")
-                     .arg(hide);
-    if (!Options.OPT_VKPostponed && waiting.handOffPossible > 0) {
-        answers << Answer::HandOff;
-        labels << QStringLiteral("Передавать в отложенные ВКонтакте");
-        explained << QStringLiteral(
-                         "«Передавать в отложенные ВКонтакте» — включит эту настройку и передаст "
-                         "ВКонтакте записи, до времени которых больше двух минут (%1): он "
-                         "опубликует их сам, даже при выключенном компьютере. Программа "
-                         "останется в трее, пока передаёт их.")
-                         .arg(waiting.handOffPossible);
+    for (const Offer& offer : offers) {
+        labels << offer.label;
+        explained << QStringLiteral("«%1» — %2").arg(offer.label, offer.does);
     }
-    answers << Answer::Exit;
-    labels << QStringLiteral("Выйти");
-    explained << QStringLiteral(
-        "«Выйти» — программа закроется, и эти записи не выйдут, пока она "
-        "не запущена; пропущенные она покажет при следующем запуске.");
     QString text = QStringLiteral("Записей, которые опубликует только запущенная программа: %1.")
                        .arg(waiting.total);
     const QString why = WhyPostsWaitForTheProgram(waiting, Options.OPT_VKPostponed);
     if (!why.isEmpty()) text += QStringLiteral("\n\n") + why;
     text += QStringLiteral("\n\n") + explained.join(QLatin1Char('\n'));
     const int choice = skedlo::AskChoice(this, text, labels, QStringLiteral("Выход"));
-    if (choice < 0 || choice >= answers.size()) return false;
-    const Answer answer = answers[choice];
+    if (choice < 0 || choice >= int(offers.size())) return false;
+    const Answer answer = offers[size_t(choice)].answer;
     if (answer == Answer::Exit) return true;
     if (answer == Answer::HandOff) {
         Options.OPT_VKPostponed = true;
