@@ -1,6 +1,7 @@
 #include "common/community_text.h"
 
 #include "common/community_names.h"
+#include "common/product_config.h"
 #include "common/user_communities.h"
 #include "vkapi/community_ref.h"
 
@@ -134,4 +135,15 @@ TTypedCommunity ReadCommunityText(const QString& text, const std::vector<TNamedC
 QString CommunityTextToKeep(const QString& text, const TTypedCommunity& typed) {
     if (typed.kind == TTypedCommunity::Id && typed.byName) return typed.value;
     return text.trimmed();
+}
+
+TTypedCommunity ReadCommunityField(const QString& text) {
+    return ReadCommunityText(text, KnownCommunities(), ProductSetting(QStringLiteral("VKWebHost")));
+}
+
+QString CommunityFieldShows(const QString& kept) {
+    const std::vector<TNamedCommunity> known = KnownCommunities();
+    const TTypedCommunity typed =
+        ReadCommunityText(kept, known, ProductSetting(QStringLiteral("VKWebHost")));
+    return typed.kind == TTypedCommunity::Id ? CommunityFieldText(typed.value, known) : kept;
 }

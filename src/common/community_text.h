@@ -42,3 +42,10 @@ TTypedCommunity ReadCommunityText(const QString& text, const std::vector<TNamedC
 // What to remember of the field as the community last chosen: the id for a name, else the
 // text as typed (an id or a link).
 QString CommunityTextToKeep(const QString& text, const TTypedCommunity& typed);
+
+// A community field of the editor or the drop dialog: what its text means, against the
+// communities known now and the product's VK web host.
+TTypedCommunity ReadCommunityField(const QString& text);
+// What such a field shows for a kept community text ("ClubLink"): the community's name where
+// the text names a known one, else the text as it is.
+QString CommunityFieldShows(const QString& kept);

@@ -5,7 +5,6 @@
 #include "common/community_senders.h"
 #include "common/community_text.h"
 #include "common/options.h"
-#include "common/product_config.h"
 #include "common/regional_format.h"
 #include "common/settings_store.h"
 #include "plan/minute_clash.h"
@@ -262,12 +261,7 @@ TFormEditor::TFormEditor(const TMyPostHistory& queue, const TOptions& options, T
     // the user types next.
     // It shows by its name: a bare number is easily taken for something else than the
     // community the post will go to.
-    const QString clubLink = ReadRegString(QStringLiteral("ClubLink"));
-    const TTypedCommunity remembered = ReadCommunityText(
-        clubLink, KnownCommunities(), ProductSetting(QStringLiteral("VKWebHost")));
-    EditClubLink->setText(remembered.kind == TTypedCommunity::Id
-                              ? CommunityFieldText(remembered.value, KnownCommunities())
-                              : clubLink);
+    EditClubLink->setText(CommunityFieldShows(ReadRegString(QStringLiteral("ClubLink"))));
     ApplyCommunitySender();
     UpdateAttachCounter();
     TFocusRing::Attach(this);
@@ -282,8 +276,7 @@ TFormEditor::~TFormEditor() {
 }
 
 TTypedCommunity TFormEditor::TypedCommunity() const {
-    return ReadCommunityText(EditClubLink->text(), KnownCommunities(),
-                             ProductSetting(QStringLiteral("VKWebHost")));
+    return ReadCommunityField(EditClubLink->text());
 }
 
 void TFormEditor::NextFreeSlotClick() {

@@ -2,7 +2,6 @@
 
 #include "common/community_text.h"
 #include "common/local_time.h"
-#include "common/product_config.h"
 #include "publish/community_check.h"
 #include "ui/common/user_prompts.h"
 #include "vkapi/photo_check.h"
@@ -29,10 +28,6 @@ const QList<std::pair<QString, int>> kSpacings = {{QStringLiteral("30 минут
 
 // The spacing item that stands for the community's posting schedule.
 constexpr int kByScheduleData = 0;
-
-TTypedCommunity Typed(const QString& text) {
-    return ReadCommunityText(text, KnownCommunities(), ProductSetting(QStringLiteral("VKWebHost")));
-}
 
 QString PostsWord(qsizetype n) {
     if (n % 10 == 1 && n % 100 != 11) return QStringLiteral("запись");
@@ -67,11 +62,7 @@ TFormDropImport::TFormDropImport(const QList<TDroppedPost>& posts, const QString
     PostList = new QListWidget(this);
     PostList->setObjectName(QStringLiteral("PostList"));
     // The community last chosen shows by its name, as in the editor.
-    const TTypedCommunity remembered = Typed(clubText);
-    EditClub = new QLineEdit(remembered.kind == TTypedCommunity::Id
-                                 ? CommunityFieldText(remembered.value, KnownCommunities())
-                                 : clubText,
-                             this);
+    EditClub = new QLineEdit(CommunityFieldShows(clubText), this);
     EditClub->setObjectName(QStringLiteral("EditClub"));
     EditClub->setPlaceholderText(
         QStringLiteral("Название, ID, короткое имя или ссылка на сообщество"));
@@ -165,7 +156,7 @@ void TFormDropImport::ShowPosts() {
 }
 
 QString TFormDropImport::ClubText() const {
-    return CommunityTextToKeep(EditClub->text(), Typed(EditClub->text()));
+    return CommunityTextToKeep(EditClub->text(), ReadCommunityField(EditClub->text()));
 }
 
 QDateTime TFormDropImport::FirstTime() const {
@@ -189,7 +180,7 @@ void TFormDropImport::SetNextSlotOf(TNextSlotOf nextSlotOf) {
 }
 
 void TFormDropImport::OfferSchedule() {
-    const TTypedCommunity ref = Typed(EditClub->text());
+    const TTypedCommunity ref = ReadCommunityField(EditClub->text());
     const std::optional<QDateTime> next =
         nextSlotOf_ && ref.kind == TTypedCommunity::Id ? nextSlotOf_(ref.value) : std::nullopt;
     const int item = Spacing->findData(kByScheduleData);
@@ -228,7 +219,7 @@ void TFormDropImport::OkClick() {
         FirstTimeOfDay->setFocus();
         return;
     }
-    const TTypedCommunity typed = Typed(EditClub->text());
+    const TTypedCommunity typed = ReadCommunityField(EditClub->text());
     if (typed.kind == TTypedCommunity::Refused) {
         skedlo::ShowMessage(this, typed.message, skedlo::PromptIcon::Information, windowTitle());
         EditClub->setFocus();
