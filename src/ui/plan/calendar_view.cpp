@@ -232,13 +232,17 @@ void TCalendarView::focusOutEvent(QFocusEvent* event) {
     viewport()->update();
 }
 
+QColor CommunityEdgeColour(const QString& clubId) {
+    return QColor::fromHsv(plan::CommunityHue(clubId), 190, 190);
+}
+
 void TCalendarView::PaintCard(QPainter& painter, const QRect& rect, const TPlanEntry& entry,
                               bool selected, QTime shownTime) const {
     if (rect.width() < 2 || rect.height() < 2) return;
     const int hue = plan::CommunityHue(entry.clubId);
     // The selected card is filled deeper as well as framed.
     const QColor fill = QColor::fromHsv(hue, selected ? 120 : entry.published ? 40 : 80, 250);
-    const QColor edge = QColor::fromHsv(hue, 190, 190);
+    const QColor edge = CommunityEdgeColour(entry.clubId);
     // Only a card wide enough for words asks the queue for them; a narrower one is its
     // community's colour alone (the legend names it).
     const bool words = rect.width() > 32;

@@ -4,12 +4,17 @@
 #include "ui/plan/plan_entries.h"
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QDate>
 #include <QTime>
 
 #include <vector>
 
 class QPainter;
+
+// The colour of a community's cards' edge: also its free slots' outline and its square in the
+// legend, so a card too narrow for words still tells its community.
+QColor CommunityEdgeColour(const QString& clubId);
 
 // What the week and month views share: the posts shown, the selected one, the keyboard and
 // dragging a card. Each view paints itself in one widget (no widget per card) and says what

@@ -151,9 +151,8 @@ void TPlanPanel::ShowLegend() {
     legend_ = PlanLegend(entries_, textOf_);
     QStringList parts;
     for (const TPlanLegendEntry& community : legend_) {
-        // The colour of the cards' edge, the one a card too narrow for words still shows.
         parts << QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2")
-                     .arg(QColor::fromHsv(community.hue, 190, 190).name(),
+                     .arg(CommunityEdgeColour(community.clubId).name(),
                           community.name.toHtmlEscaped().replace(u' ', QStringLiteral("&nbsp;")));
     }
     legendLabel_->setText(parts.join(QStringLiteral(" &nbsp; ")));

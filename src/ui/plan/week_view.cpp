@@ -208,8 +208,7 @@ void TWeekView::paintEvent(QPaintEvent*) {
         for (size_t k = i; k < end; ++k) {
             const QRect part(place.left() + int((k - i) * width), place.top(), int(width) - 1,
                              place.height());
-            painter.setPen(QPen(QColor::fromHsv(plan::CommunityHue(openSlots_[k].clubId), 190, 190),
-                                1, Qt::DashLine));
+            painter.setPen(QPen(CommunityEdgeColour(openSlots_[k].clubId), 1, Qt::DashLine));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(part.adjusted(0, 0, -1, -1));
         }
