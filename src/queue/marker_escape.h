@@ -15,7 +15,7 @@
 namespace skedlo {
 
 // Every marker the queue file reader looks for, anywhere in an entry (defined with the file
-// format in history_file.cpp, which owns the markers).
+// format in queue_file_markers.cpp, which owns the markers).
 const QList<QStringView>& QueueFileMarkers();
 
 enum class LineBreaks {
