@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     TVKClient client;
     client.AccessToken = QStringLiteral("vk1.a.standin-token");
     TMainForm form(client);
-    form.TimerSend->stop();
+    form.Controller().TimerSend->stop();
     form.TimerDialogs->stop();
     form.TimerUpdate->stop();
     form.show();
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         image.save(path, "JPG", 90);
         post.UserAttach.append({QStringLiteral("photo"), path, {}, {}});
     }
-    form.VKHistory->AddHistoryItem(post);
+    form.Controller().VKHistory->AddHistoryItem(post);
     standin.SetAnswerDelay(2000);
 
     qint64 longest = 0, last = 0;
@@ -76,16 +76,16 @@ int main(int argc, char** argv) {
     });
     probe.start(5);
     QEventLoop loop;
-    QObject::connect(form.Engine(), &PublicationEngine::busyChanged, &loop, [&loop](bool busy) {
+    QObject::connect(form.Controller().Engine(), &PublicationEngine::busyChanged, &loop, [&loop](bool busy) {
         if (!busy) loop.quit();
     });
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    form.Engine()->SetToken(client.AccessToken);
-    form.Engine()->Tick();
+    form.Controller().Engine()->SetToken(client.AccessToken);
+    form.Controller().Engine()->Tick();
     loop.exec();
     probe.stop();
 
-    const bool published = form.VKHistory->Item(0).State == TPostState::Published;
+    const bool published = form.Controller().VKHistory->Item(0).State == TPostState::Published;
     std::printf(
         "five photos, every answer 2 s late: %s in %.1f s; longest event-loop stall "
         "%lld ms (goal <= 50 ms)\n",
@@ -102,16 +102,16 @@ int main(int argc, char** argv) {
         later.UserDate = skedlo::Now().date().addDays(30 + i % 300);
         later.UserTime = QTime(10, 0);
         later.UserMSG = QStringLiteral("Запись на потом номер %1, с текстом подлиннее").arg(i);
-        form.VKHistory->AddHistoryItem(later);
+        form.Controller().VKHistory->AddHistoryItem(later);
     }
     QStringList due;
     for (int i = 0; i < 10; ++i) {
         TMyVKItems now = post;
         now.UserMSG = QStringLiteral("Срочная запись %1").arg(i);
         now.UserAttach = post.UserAttach.mid(i % 5, 1);
-        due << form.VKHistory->AddHistoryItem(now);
+        due << form.Controller().VKHistory->AddHistoryItem(now);
     }
-    form.SaveQueueNow();
+    form.Controller().SaveQueueNow();
     TApiPace::Instance().ResetForTesting();
     std::atomic<bool> done = false;
     std::thread reconcile([&] {
@@ -129,15 +129,15 @@ int main(int argc, char** argv) {
     probe.start(5);
     // Counted as the engine tells of each post, so the figure holds no search of the queue.
     QSet<QString> out;
-    QObject::connect(form.Engine(), &PublicationEngine::postChanged, &form,
+    QObject::connect(form.Controller().Engine(), &PublicationEngine::postChanged, &form,
                      [&](const QString& key) {
-                         const int id = due.contains(key) ? form.VKHistory->GetID(key) : -1;
-                         if (id >= 0 && form.VKHistory->Item(id).State == TPostState::Published)
+                         const int id = due.contains(key) ? form.Controller().VKHistory->GetID(key) : -1;
+                         if (id >= 0 && form.Controller().VKHistory->Item(id).State == TPostState::Published)
                              out.insert(key);
                      });
     auto allOut = [&] { return out.size() == due.size(); };
     while (!allOut() && clock.elapsed() < 180000) {
-        if (!form.Engine()->IsBusy()) form.Engine()->Tick();
+        if (!form.Controller().Engine()->IsBusy()) form.Controller().Engine()->Tick();
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     probe.stop();

@@ -97,8 +97,8 @@ int main(int argc, char* argv[]) {
     }
 
     TMainForm mainForm(client, std::move(secrets));
-    log.SetOptions(&mainForm.Options);
-    client.SetOptions(&mainForm.Options);
+    log.SetOptions(&mainForm.Controller().Options);
+    client.SetOptions(&mainForm.Controller().Options);
     QObject::connect(&mainForm, &TMainForm::closed, &app, [] { QApplication::exit(0); });
     QObject::connect(&instance, &SingleInstance::activationRequested, &mainForm,
                      &TMainForm::BringForward);

@@ -138,13 +138,13 @@ TEST_F(KeyringSignInTest, ALockedStoreHoldsPublishingBackButNotTheWindow) {
 
     TVKClient client;
     TMainForm form(client, Start(2000));
-    form.TimerSend->stop();
+    form.Controller().TimerSend->stop();
     TMyVKItems due;
     due.ClubID = "1";
     due.UserDate = QDate(2020, 1, 1);
     due.UserTime = QTime(12, 0);
     due.UserMSG = "due long ago";
-    form.VKHistory->AddHistoryItem(due);
+    form.Controller().VKHistory->AddHistoryItem(due);
     form.LoadKeptSignIn();
     EXPECT_TRUE(form.SignInWaitText().contains("читаем данные входа"));
     EXPECT_TRUE(form.TrayToolTip().contains(form.SignInWaitText()));
@@ -157,8 +157,8 @@ TEST_F(KeyringSignInTest, ALockedStoreHoldsPublishingBackButNotTheWindow) {
         << form.SignInWaitText().toStdString();
     EXPECT_TRUE(form.TrayToolTip().contains(form.SignInWaitText()));
     EXPECT_TRUE(client.AccessToken.isEmpty());
-    form.TimerSendTimer();
-    EXPECT_FALSE(form.IsPublishing());
+    form.Controller().TimerSendTimer();
+    EXPECT_FALSE(form.Controller().IsPublishing());
 }
 
 }  // namespace
@@ -220,7 +220,7 @@ TEST_F(KeyringSignInTest, APromptLeftOpenIsWaitedForAndTheSignInReadAgainAfterIt
 
     TVKClient client;
     TMainForm form(client, Start(1500));
-    form.TimerSend->stop();
+    form.Controller().TimerSend->stop();
     form.LoadKeptSignIn();
     auto waitFor = [&form](const char* words) {
         QElapsedTimer timer;

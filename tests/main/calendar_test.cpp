@@ -40,7 +40,7 @@ protected:
         QApplication::processEvents();
     }
     const TMyVKItems& Post(const QString& key) {
-        return form->VKHistory->Item(form->VKHistory->GetID(key));
+        return form->Controller().VKHistory->Item(form->Controller().VKHistory->GetID(key));
     }
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* target = QApplication::focusWidget();
@@ -142,13 +142,13 @@ TEST_F(CalendarTest, TheFilterNarrowsTheCalendarToo) {
 }
 
 TEST_F(CalendarTest, DragsAndKeysMovePostsAndOnePostVKHoldsGetsOneWallEdit) {
-    form->Options.OPT_VKPostponed = true;
+    form->Controller().Options.OPT_VKPostponed = true;
     standin->SetTime(now.toSecsSinceEpoch());
     const QDate tuesday = now.date().addDays(1);
     Add("123", QDateTime(tuesday, QTime(10, 0)), "held by VK");
     Tick();
     ASSERT_EQ(Post("0").State, TPostState::Postponed);
-    form->Options.OPT_VKPostponed = false;
+    form->Controller().Options.OPT_VKPostponed = false;
     Add("123", QDateTime(tuesday, QTime(15, 0)), "local");
     form->ShowQueueView(TMainForm::QueueView::Week);
 
@@ -281,7 +281,7 @@ TEST_F(CalendarTest, AMoveOntoAMinuteItsCommunityHoldsAsksFirstAndANoChangesNoth
         << answers.questions[0].toStdString();
     EXPECT_EQ(Post("1").UserDate, tuesday);
     EXPECT_EQ(Post("1").UserTime, QTime(15, 0));
-    EXPECT_FALSE(form->Engine()->IsHeld("1"));
+    EXPECT_FALSE(form->Controller().Engine()->IsHeld("1"));
 
     // A minute only another community holds, and a move refused anyway: no question.
     ASSERT_TRUE(form->PlanPanel()->SelectKey("1"));
@@ -322,9 +322,9 @@ TEST_F(CalendarTest, TheEditorAsksBeforeItSavesOntoAMinuteItsCommunityHolds) {
         while (editor.IsCheckingCommunity() && timer.elapsed() < 10000)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         if (editor.result() == QDialog::Accepted)
-            StoreEditorPost(*form->VKHistory, editor.EditedKey(), editor.Post());
+            StoreEditorPost(*form->Controller().VKHistory, editor.EditedKey(), editor.Post());
     };
-    TFormEditor editor(*form->VKHistory, form->Options, client, form.get());
+    TFormEditor editor(*form->Controller().VKHistory, form->Controller().Options, client, form.get());
     editor.EditClubLink->setText("123");
     editor.MemoText->setPlainText("a second one");
     editor.SetDateTime(taken);
@@ -333,20 +333,20 @@ TEST_F(CalendarTest, TheEditorAsksBeforeItSavesOntoAMinuteItsCommunityHolds) {
     ASSERT_EQ(answers.questions.size(), 1);
     EXPECT_TRUE(answers.questions[0].contains("«the holder»"));
     EXPECT_EQ(editor.result(), QDialog::Rejected);  // still open, nothing queued
-    EXPECT_EQ(form->VKHistory->Count(), 1);
+    EXPECT_EQ(form->Controller().VKHistory->Count(), 1);
     answers.yes = true;
     confirm(editor);
     EXPECT_EQ(answers.questions.size(), 2);  // asked again, and this time the answer is yes
     EXPECT_EQ(editor.result(), QDialog::Accepted);
-    ASSERT_EQ(form->VKHistory->Count(), 2);
+    ASSERT_EQ(form->Controller().VKHistory->Count(), 2);
 
     // Editing it at the same minute asks nothing again; another community's minute is free.
-    TFormEditor again(*form->VKHistory, form->Options, client, form.get());
+    TFormEditor again(*form->Controller().VKHistory, form->Controller().Options, client, form.get());
     again.EditPost(Post("1"));
     again.MemoText->setPlainText("changed words");
     confirm(again);
     EXPECT_EQ(again.result(), QDialog::Accepted);
-    TFormEditor elsewhere(*form->VKHistory, form->Options, client, form.get());
+    TFormEditor elsewhere(*form->Controller().VKHistory, form->Controller().Options, client, form.get());
     elsewhere.EditClubLink->setText("456");
     elsewhere.MemoText->setPlainText("other community");
     elsewhere.SetDateTime(taken);
@@ -407,7 +407,7 @@ TEST_F(PostingSlotsTest, FreeSlotsShowInTheWeekAndAltArrowsStepFromSlotToSlot) {
 TEST_F(PostingSlotsTest, TheEditorAndTheDropDialogTakeTheNextFreeSlot) {
     // Today 13:00 is taken, 19:00 is free.
     Add("123", QDateTime(now.date(), QTime(13, 0)), "taken");
-    TFormEditor editor(*form->VKHistory, form->Options, client, form.get());
+    TFormEditor editor(*form->Controller().VKHistory, form->Controller().Options, client, form.get());
     editor.EditClubLink->setText("https://vk.com/club123");
     editor.NextFreeSlotClick();
     EXPECT_EQ(editor.PickedDate(), now.date());
@@ -428,7 +428,7 @@ TEST_F(PostingSlotsTest, TheEditorAndTheDropDialogTakeTheNextFreeSlot) {
                          client.AccessToken, form.get());
     drop.SetNextSlotOf([this](const QString& club) {
         return plan::NextFreeSlot(plan::ScheduleOf(club),
-                                  plan::TakenMinutesOf(*form->VKHistory, club), now);
+                                  plan::TakenMinutesOf(*form->Controller().VKHistory, club), now);
     });
     EXPECT_TRUE(drop.BySchedule());
     EXPECT_EQ(drop.FirstTime(), QDateTime(now.date(), QTime(19, 0)));
@@ -439,7 +439,7 @@ TEST_F(PostingSlotsTest, TheEditorAndTheDropDialogTakeTheNextFreeSlot) {
 
 TEST_F(PostingSlotsTest, TheScheduleDialogKeepsWhatItChecked) {
     Add("456", now.addDays(1), "a second community");
-    TFormPostingSlots dialog(*form->VKHistory, {}, form.get());
+    TFormPostingSlots dialog(*form->Controller().VKHistory, {}, form.get());
     dialog.SelectCommunity("456");
     dialog.Weekday(6)->setChecked(true);
     dialog.Weekday(7)->setChecked(true);
@@ -460,7 +460,7 @@ TEST_F(PostingSlotsTest, TheScheduleDialogKeepsWhatItChecked) {
 TEST_F(PostingSlotsTest, TheDialogTakesTimesOfTheirOwnForSomeWeekdays) {
     Add("456", now.addDays(1), "a second community");
     {
-        TFormPostingSlots dialog(*form->VKHistory, {}, form.get());
+        TFormPostingSlots dialog(*form->Controller().VKHistory, {}, form.get());
         dialog.show();
         QApplication::setActiveWindow(&dialog);
         dialog.SelectCommunity("456");
@@ -494,7 +494,7 @@ TEST_F(PostingSlotsTest, TheDialogTakesTimesOfTheirOwnForSomeWeekdays) {
     EXPECT_EQ(plan::ScheduleOf("456"), expected);
 
     // Opened again, it shows what it kept; the week outlines Saturday at noon only.
-    TFormPostingSlots dialog(*form->VKHistory, {}, form.get());
+    TFormPostingSlots dialog(*form->Controller().VKHistory, {}, form.get());
     dialog.SelectCommunity("456");
     EXPECT_EQ(dialog.Times()->text(), "09:00, 19:00");
     EXPECT_EQ(dialog.DayTimes(6)->text(), "12:00");

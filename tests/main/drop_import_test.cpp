@@ -129,7 +129,7 @@ protected:
         StandinTest::SetUp();
         skedlo::SetClockForTesting([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
         form = std::make_unique<TMainForm>(client);
-        form->TimerSend->stop();
+        form->Controller().TimerSend->stop();
     }
     void TearDown() override {
         form.reset();
@@ -148,7 +148,7 @@ protected:
         QApplication::sendEvent(form->windowHandle(), &enter);
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(form->windowHandle(), &drop);
-        EXPECT_EQ(form->VKHistory->Count(), countBefore);  // nothing before the dialog's OK
+        EXPECT_EQ(form->Controller().VKHistory->Count(), countBefore);  // nothing before the dialog's OK
         dialogsShown = 0;
         QTimer watcher;
         watcher.setInterval(5);
@@ -174,7 +174,7 @@ protected:
         timer.start();
         while (form->IsImporting() && timer.elapsed() < 10000)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
-        countBefore = form->VKHistory->Count();
+        countBefore = form->Controller().VKHistory->Count();
     }
     // Confirms the dialog, optionally with another community, and waits for VK's check.
     static std::function<void(TFormDropImport&)> Accept(const QString& club = {}) {
@@ -198,8 +198,8 @@ protected:
 };
 
 TEST_F(DropTest, ADropQueuesNothingUntilTheDialogIsConfirmed) {
-    form->Options.OPT_Msg_DragDropFinish = true;
-    form->Options.OPT_SaveAppDataFiles = true;
+    form->Controller().Options.OPT_Msg_DragDropFinish = true;
+    form->Controller().Options.OPT_SaveAppDataFiles = true;
     const QString image = File("p.jpg", {});
     ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(image, "JPG"));
     Drop({File("a.txt", "text\n***\n\nСуббота: анонс\nвторая строка"), image});
@@ -208,7 +208,7 @@ TEST_F(DropTest, ADropQueuesNothingUntilTheDialogIsConfirmed) {
     EXPECT_EQ(offeredClub, "");  // no community used before: none is assumed
     // Tomorrow at the proposal's time (now + 10 minutes, up to five), never now.
     EXPECT_EQ(offeredFirst, QDateTime(QDate(2026, 12, 15), QTime(10, 10)));
-    EXPECT_EQ(form->VKHistory->Count(), 0);
+    EXPECT_EQ(form->Controller().VKHistory->Count(), 0);
     EXPECT_FALSE(QFileInfo::exists(home.DataDir() + "0.jpg"));  // no copy for a cancelled drop
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_EQ(answers.messages[0], "Добавление перетащенных файлов завершено");
@@ -219,7 +219,7 @@ TEST_F(DropTest, ADropQueuesNothingUntilTheDialogIsConfirmed) {
         EXPECT_TRUE(dialog.isVisible());
         dialog.reject();
     });
-    EXPECT_EQ(form->VKHistory->Count(), 0);
+    EXPECT_EQ(form->Controller().VKHistory->Count(), 0);
     EXPECT_EQ(answers.messages[1], "Укажите сообщество, в которое добавить записи");
 }
 
@@ -229,21 +229,21 @@ TEST_F(DropTest, ImagesTextsAndUnsupportedFilesInOneDrop) {
     Drop({image, File("posts.txt", "\xEF\xBB\xBFпервый\r\n***\r\nвторой"),
           File("anim.gif", "GIF89a"), home.Path() + "/drop", home.Path() + "/missing.txt"},
          Accept("123"));
-    ASSERT_EQ(form->VKHistory->Count(), 3);
-    const TMyVKItems& photoPost = form->VKHistory->Item(0);
+    ASSERT_EQ(form->Controller().VKHistory->Count(), 3);
+    const TMyVKItems& photoPost = form->Controller().VKHistory->Item(0);
     EXPECT_EQ(photoPost.ClubID, "123");
     ASSERT_EQ(photoPost.UserAttach.size(), 1);
     EXPECT_EQ(photoPost.UserAttach[0].FileName, image);  // not copied with the option off
     EXPECT_TRUE(photoPost.UserMSG.isEmpty());
-    EXPECT_EQ(form->VKHistory->Item(1).UserMSG, "первый");  // no line break before the text
-    EXPECT_TRUE(form->VKHistory->Item(2).UserAttach.isEmpty());
+    EXPECT_EQ(form->Controller().VKHistory->Item(1).UserMSG, "первый");  // no line break before the text
+    EXPECT_TRUE(form->Controller().VKHistory->Item(2).UserAttach.isEmpty());
     EXPECT_EQ(answers.messages.size(), 1);  // the GIF; folders and missing files are passed over
     EXPECT_TRUE(answers.messages[0].startsWith("Данный формат не поддерживается"));
 }
 
 TEST_F(DropTest, PostsGoFromTheChosenTimeAtTheChosenSpacing) {
-    form->Options.OPT_SaveAppDataFiles = true;
-    form->Options.OPT_SaveDT = true;
+    form->Controller().Options.OPT_SaveAppDataFiles = true;
+    form->Controller().Options.OPT_SaveDT = true;
     const QString image = File("p.jpg", {});
     ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(image, "JPG"));
     const QDateTime first(QDate(2026, 12, 19), QTime(9, 30));
@@ -254,12 +254,12 @@ TEST_F(DropTest, PostsGoFromTheChosenTimeAtTheChosenSpacing) {
         dialog.Spacing->setCurrentIndex(0);  // 30 minutes
         dialog.OkClick();
     });
-    ASSERT_EQ(form->VKHistory->Count(), 3);
-    EXPECT_EQ(form->VKHistory->Item(0).UserAttach[0].FileName, home.DataDir() + "0.jpg");
+    ASSERT_EQ(form->Controller().VKHistory->Count(), 3);
+    EXPECT_EQ(form->Controller().VKHistory->Item(0).UserAttach[0].FileName, home.DataDir() + "0.jpg");
     EXPECT_TRUE(QFileInfo::exists(home.DataDir() + "0.jpg"));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(PlannedTime(form->VKHistory->Item(i)), first.addSecs(1800 * i));
-    EXPECT_EQ(form->LastPostDT, first.addSecs(3600));
+        EXPECT_EQ(PlannedTime(form->Controller().VKHistory->Item(i)), first.addSecs(1800 * i));
+    EXPECT_EQ(form->Controller().LastPostDT, first.addSecs(3600));
     EXPECT_EQ(form->LastImportSummary(),
               "Добавлено записей: 3, с " +
                   skedlo::FormatDateTimeForPeople(first, skedlo::SystemPatterns()) + " по " +
@@ -272,8 +272,8 @@ TEST_F(DropTest, PostsGoFromTheChosenTimeAtTheChosenSpacing) {
 TEST_F(DropTest, ACommunityLinkIsTurnedIntoItsIdOncePerDrop) {
     Drop({File("a.txt", "one\n***\ntwo"), File("b.txt", "three")},
          Accept("https://" + QString::fromStdString(standin->HttpsHost()) + "/club_name"));
-    ASSERT_EQ(form->VKHistory->Count(), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(form->VKHistory->Item(i).ClubID, "123");
+    ASSERT_EQ(form->Controller().VKHistory->Count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(form->Controller().VKHistory->Item(i).ClubID, "123");
     EXPECT_EQ(standin->Requests("/method/groups.getById").size(), 1u);
     // Each import is in the queue file at once.
     EXPECT_EQ(ReadFileBytes(home.DataDir() + "history.dat").count("State_S:pending:State_E"), 3);
@@ -304,12 +304,12 @@ TEST_F(DropTest, AllImagesMayGoIntoPostsOfTenPhotos) {
     EXPECT_EQ(note,
               "Изображений 12, а ВКонтакте принимает в записи не больше 10: получится 2 записи "
               "по 10 изображений, в последней — 2");
-    ASSERT_EQ(form->VKHistory->Count(), 3);
-    ASSERT_EQ(form->VKHistory->Item(0).UserAttach.size(), 10);
-    EXPECT_EQ(form->VKHistory->Item(0).UserAttach[9].FileName, images[9]);
-    ASSERT_EQ(form->VKHistory->Item(1).UserAttach.size(), 2);
-    EXPECT_EQ(form->VKHistory->Item(1).UserAttach[1].FileName, images[11]);
-    EXPECT_EQ(form->VKHistory->Item(2).UserMSG, "текст");
+    ASSERT_EQ(form->Controller().VKHistory->Count(), 3);
+    ASSERT_EQ(form->Controller().VKHistory->Item(0).UserAttach.size(), 10);
+    EXPECT_EQ(form->Controller().VKHistory->Item(0).UserAttach[9].FileName, images[9]);
+    ASSERT_EQ(form->Controller().VKHistory->Item(1).UserAttach.size(), 2);
+    EXPECT_EQ(form->Controller().VKHistory->Item(1).UserAttach[1].FileName, images[11]);
+    EXPECT_EQ(form->Controller().VKHistory->Item(2).UserMSG, "текст");
 
     // One image has nothing to gather.
     bool offered = true;
@@ -326,8 +326,8 @@ TEST_F(DropTest, TheCommunityIsShownAndTypedByItsName) {
     WriteRegString("ClubLink", "456");
     Drop({File("a.txt", "one")}, Accept("кофейня на углу"));
     EXPECT_EQ(offeredClub, "Булочная");
-    ASSERT_EQ(form->VKHistory->Count(), 1);
-    EXPECT_EQ(form->VKHistory->Item(0).ClubID, "123");
+    ASSERT_EQ(form->Controller().VKHistory->Count(), 1);
+    EXPECT_EQ(form->Controller().VKHistory->Item(0).ClubID, "123");
     EXPECT_EQ(ReadRegString("ClubLink"), "123");  // the id: a name may change
     // A name the program does not know gets a message, and the dialog stays.
     Drop({File("b.txt", "two")}, [](TFormDropImport& dialog) {
@@ -338,7 +338,7 @@ TEST_F(DropTest, TheCommunityIsShownAndTypedByItsName) {
         dialog.reject();
     });
     EXPECT_EQ(offeredClub, "Кофейня на углу");
-    EXPECT_EQ(form->VKHistory->Count(), 1);
+    EXPECT_EQ(form->Controller().VKHistory->Count(), 1);
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_TRUE(
         answers.messages[0].startsWith("Сообщество с названием «Пекарня» программе не "
@@ -356,7 +356,7 @@ TEST_F(DropTest, ACommunityVKDoesNotKnowImportsNothing) {
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         dialog.reject();
     });
-    EXPECT_EQ(form->VKHistory->Count(), 0);
+    EXPECT_EQ(form->Controller().VKHistory->Count(), 0);
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_TRUE(answers.messages[0].startsWith("ВКонтакте не знает сообщество"));
 }

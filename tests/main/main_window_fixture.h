@@ -17,10 +17,10 @@ protected:
         StandinTest::SetUp();
         skedlo::SetClockForTesting([this] { return now; });
         form = std::make_unique<TMainForm>(client);
-        client.SetOptions(&form->Options);
-        form->TimerSend->stop();
-        form->Engine()->apiTimeouts = {5, 3};
-        form->Engine()->uploadTimeouts = {5, 3};
+        client.SetOptions(&form->Controller().Options);
+        form->Controller().TimerSend->stop();
+        form->Controller().Engine()->apiTimeouts = {5, 3};
+        form->Controller().Engine()->uploadTimeouts = {5, 3};
     }
     void TearDown() override {
         form.reset();
@@ -33,7 +33,7 @@ protected:
         item.UserTime = when.time();
         item.UserMSG = text;
         item.Send = sent;
-        form->VKHistory->AddHistoryItem(item);
+        form->Controller().VKHistory->AddHistoryItem(item);
     }
     // Runs window events until the engine has nothing running (or `ms` have passed).
     void WaitUntilIdle(int ms = 10000) {
@@ -41,13 +41,13 @@ protected:
         timer.start();
         do {
             QApplication::processEvents(QEventLoop::AllEvents, 10);
-        } while ((form->IsPublishing() || form->SavesUnderWay()) && timer.elapsed() < ms);
+        } while ((form->Controller().IsPublishing() || form->Controller().SavesUnderWay()) && timer.elapsed() < ms);
         QApplication::processEvents();
     }
     // One tick of the publishing timer, and whatever job it started, to its end.
     void Tick() {
-        form->Engine()->SetToken(client.AccessToken);
-        form->Engine()->Tick();
+        form->Controller().Engine()->SetToken(client.AccessToken);
+        form->Controller().Engine()->Tick();
         WaitUntilIdle();
     }
 

@@ -75,7 +75,7 @@ TEST_F(MainWindowTest, OpensWithItsCaptionSizeAndRunningTimers) {
         QTimer* timer;
         int interval;
     };
-    for (const Expect& e : {Expect{form.TimerSend, 5000}, Expect{form.TimerAutoSave, 300000},
+    for (const Expect& e : {Expect{form.Controller().TimerSend, 5000}, Expect{form.Controller().TimerAutoSave, 300000},
                             Expect{form.TimerUpdate, 50000}, Expect{form.TimerDialogs, 1000}}) {
         EXPECT_TRUE(e.timer->isActive()) << e.timer->objectName().toStdString();
         EXPECT_EQ(e.timer->interval(), e.interval);
@@ -107,11 +107,11 @@ TEST_F(MainWindowTest, LoadsTheQueueAndOptionsAndFillsTheList) {
     home.WriteSettings({"OPT_CloseToTray=dword:1", "OPT_SaveLog=dword:1"});
     skedlo::SetClockForTesting([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
     TMainForm form(session);
-    EXPECT_EQ(form.VKHistory->Count(), 3);
-    EXPECT_TRUE(form.Options.OPT_CloseToTray);
-    EXPECT_TRUE(form.Options.OPT_SaveLog);
-    EXPECT_EQ(form.Options.OPT_DayEnd, QTime(21, 0));
-    EXPECT_EQ(form.LastPostDT, QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    EXPECT_EQ(form.Controller().VKHistory->Count(), 3);
+    EXPECT_TRUE(form.Controller().Options.OPT_CloseToTray);
+    EXPECT_TRUE(form.Controller().Options.OPT_SaveLog);
+    EXPECT_EQ(form.Controller().Options.OPT_DayEnd, QTime(21, 0));
+    EXPECT_EQ(form.Controller().LastPostDT, QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
     auto* list = form.findChild<QListView*>("ListBoxItems");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(static_cast<TaskListModel*>(list->model())->PostCount(), 3);
@@ -136,13 +136,13 @@ TEST_F(MainWindowTest, PostsOfAnOlderVersionKeepTheirSender) {
         home.WriteSettings(c.settings);
         {
             TMainForm form(session);
-            ASSERT_EQ(form.VKHistory->Count(), 2);
-            EXPECT_EQ(form.VKHistory->Item(0).FromGroup, c.sender);
+            ASSERT_EQ(form.Controller().VKHistory->Count(), 2);
+            EXPECT_EQ(form.Controller().VKHistory->Item(0).FromGroup, c.sender);
             EXPECT_TRUE(home.ReadSettings().contains("OPT_SendByGroup=dword:"));
         }
         // The next start changes nothing more: the same senders, read from the file.
         TMainForm again(session);
-        EXPECT_EQ(again.VKHistory->Item(1).FromGroup, c.sender);
+        EXPECT_EQ(again.Controller().VKHistory->Item(1).FromGroup, c.sender);
     }
 }
 
@@ -160,12 +160,12 @@ TEST_F(MainWindowTest, AQueueReadInPartIsReportedAndKeptAside) {
     EXPECT_TRUE(prompts.messages[0].contains("непонятный текст в конце файла"));
     EXPECT_TRUE(prompts.messages[0].contains(aside));
     EXPECT_EQ(ReadFileBytes(aside), broken);
-    ASSERT_EQ(form.VKHistory->Count(), 2);
-    EXPECT_EQ(form.VKHistory->Item(1).State, TPostState::Failed);  // never due by itself
+    ASSERT_EQ(form.Controller().VKHistory->Count(), 2);
+    EXPECT_EQ(form.Controller().VKHistory->Item(1).State, TPostState::Failed);  // never due by itself
     // The rest of the start goes on: options, LastPostDT, timers.
-    EXPECT_TRUE(form.Options.OPT_SaveOnClose);
-    EXPECT_TRUE(form.Options.OPT_SendByGroup);
-    EXPECT_EQ(form.LastPostDT, now);
+    EXPECT_TRUE(form.Controller().Options.OPT_SaveOnClose);
+    EXPECT_TRUE(form.Controller().Options.OPT_SendByGroup);
+    EXPECT_EQ(form.Controller().LastPostDT, now);
     EXPECT_TRUE(form.TimerUpdate->isActive());
     form.NI_CloseClick();
     EXPECT_EQ(ReadFileBytes(aside), broken);
@@ -183,9 +183,9 @@ TEST_F(MainWindowTest, AnUnreadableQueueFileIsNeverReplacedByAnEmptyOne) {
         TMainForm form(session);
         ProcessEventsFor(50);
         ASSERT_EQ(prompts.messages.size(), 1);
-        EXPECT_EQ(form.VKHistory->Count(), 0);
-        form.VKHistory->AddHistoryItem(TMyVKItems{});
-        form.SaveQueueNow();
+        EXPECT_EQ(form.Controller().VKHistory->Count(), 0);
+        form.Controller().VKHistory->AddHistoryItem(TMyVKItems{});
+        form.Controller().SaveQueueNow();
     }
     EXPECT_EQ(ReadFileBytes(aside), unreadable);
 }
@@ -206,7 +206,7 @@ TEST_F(MainWindowTest, AQueueLeftEmptyByASaveCutShortIsOfferedBack) {
         ASSERT_EQ(prompts.questions.size(), 1);
         EXPECT_TRUE(prompts.questions[0].contains("(2)")) << prompts.questions[0].toStdString();
         EXPECT_FALSE(QFileInfo::exists(HistoryPath() + ".prev"));  // out of the saves' way
-        EXPECT_EQ(form.VKHistory->Count(), back ? 2 : 0);
+        EXPECT_EQ(form.Controller().VKHistory->Count(), back ? 2 : 0);
         EXPECT_EQ(ReadFileBytes(HistoryPath()).count("UserMSG_S:post "), back ? 2 : 0);
         EXPECT_EQ(QFileInfo::exists(leftover), !back);
         QFile::remove(leftover);
@@ -221,7 +221,7 @@ TEST_F(MainWindowTest, CloseToTrayHidesAndExitCloses) {
     EXPECT_FALSE(form.close());
     EXPECT_TRUE(form.AppHidden);
     EXPECT_TRUE(closed.isEmpty());
-    EXPECT_TRUE(form.TimerSend->isActive());  // still publishing
+    EXPECT_TRUE(form.Controller().TimerSend->isActive());  // still publishing
     // Without a tray the window is minimised, so it can be reached again.
     if (TrayIcon::IsAvailable()) {
         EXPECT_FALSE(form.isVisible());
@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, CloseToTrayHidesAndExitCloses) {
     form.NI_CloseClick();
     EXPECT_EQ(closed.size(), 1);
     EXPECT_TRUE(form.IsCloseBtn);
-    EXPECT_FALSE(form.TimerSend->isActive());
+    EXPECT_FALSE(form.Controller().TimerSend->isActive());
 }
 
 TEST_F(MainWindowTest, WithoutCloseToTrayTheCloseBoxCloses) {
@@ -305,7 +305,7 @@ TEST_F(MainWindowTest, WithoutSaveOnCloseNothingIsWritten) {
     WriteFileBytes(HistoryPath(), original);
     home.WriteSettings({"OPT_SendByGroup=dword:1"});  // no older senders to keep
     TMainForm form(session);
-    form.VKHistory->CleanAll();
+    form.Controller().VKHistory->CleanAll();
     form.NI_CloseClick();
     EXPECT_EQ(ReadFileBytes(HistoryPath()), original);
     EXPECT_FALSE(home.ReadSettings().contains("LastPostDT"));
@@ -332,26 +332,26 @@ TEST_F(MainWindowTest, AFailedSaveAtExitAsksBeforeLeaving) {
 TEST_F(MainWindowTest, ASaveFailureLeavesTheStatusBarOnceASaveSucceeds) {
     TMainForm form(session);
     FullDisk disk;
-    form.VKHistory->SetFileDevice(disk.Device());
+    form.Controller().VKHistory->SetFileDevice(disk.Device());
     disk.SetRoom(0);
-    const QString error = form.SaveQueueNow();
+    const QString error = form.Controller().SaveQueueNow();
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(form.statusBar()->currentMessage(), error);
     disk.SetRoom(-1);
-    EXPECT_TRUE(form.SaveQueueNow().isEmpty());
+    EXPECT_TRUE(form.Controller().SaveQueueNow().isEmpty());
     EXPECT_TRUE(form.statusBar()->currentMessage().isEmpty());
 }
 
 TEST_F(MainWindowTest, AutoSaveSavesOnlyWithItsOption) {
     TMainForm form(session);
-    form.VKHistory->AddHistoryItem(TMyVKItems{});
-    form.TimerAutoSave->setInterval(1);
+    form.Controller().VKHistory->AddHistoryItem(TMyVKItems{});
+    form.Controller().TimerAutoSave->setInterval(1);
     ProcessEventsFor(50);
     EXPECT_FALSE(QFileInfo::exists(HistoryPath()));
-    form.Options.OPT_SaveAuto = true;
+    form.Controller().Options.OPT_SaveAuto = true;
     ProcessEventsFor(50);
     EXPECT_TRUE(QFileInfo::exists(HistoryPath()));
-    EXPECT_TRUE(form.TimerAutoSave->isActive());
+    EXPECT_TRUE(form.Controller().TimerAutoSave->isActive());
 }
 
 TEST_F(MainWindowTest, OneShotTimersStopAfterFiring) {
@@ -363,11 +363,11 @@ TEST_F(MainWindowTest, OneShotTimersStopAfterFiring) {
     TMainForm form(session);
     form.TimerDialogs->setInterval(1);
     form.TimerUpdate->setInterval(1);
-    form.TimerSend->setInterval(1);
+    form.Controller().TimerSend->setInterval(1);
     ProcessEventsFor(50);
     EXPECT_FALSE(form.TimerDialogs->isActive());
     EXPECT_FALSE(form.TimerUpdate->isActive());
-    EXPECT_TRUE(form.TimerSend->isActive());
+    EXPECT_TRUE(form.Controller().TimerSend->isActive());
     skedlo::SetUrlOpener({});
     // The first run opens the welcome page once and counts the run.
     ASSERT_EQ(opened.size(), 1);
@@ -428,8 +428,8 @@ TEST_F(MainWindowSignInTest, SigningOutRemovesTheKeptSignInAndPublishingWaits) {
     auto* state = form.findChild<QLabel*>("SignInState");
     ASSERT_NE(state, nullptr);
     EXPECT_FALSE(state->isHidden());
-    form.TimerSendTimer();
-    EXPECT_FALSE(form.IsPublishing());
+    form.Controller().TimerSendTimer();
+    EXPECT_FALSE(form.Controller().IsPublishing());
 }
 
 // "Входить автоматически" was on, but nothing usable is kept any more: the sign-in window

@@ -92,7 +92,7 @@ TEST_F(MnemonicTextsTest, NoWindowShowsAnAmpersandOfAMnemonic) {
     const TDroppedPost image{{}, {{"photo", "/tmp/a.png", {}, {}}}};
     TFormDropImport drop({image, image, {"текст", {}}}, {}, QDateTime::currentDateTime(), {},
                          &form);
-    TFormSettings settings(form.Options, form.LastPostDT, &form);
+    TFormSettings settings(form.Controller().Options, form.Controller().LastPostDT, &form);
     TFormAbout about(&form);
     TFormUpdates updates(&form);
     TFormWorkLog workLog(form.WorkLog(), &form);

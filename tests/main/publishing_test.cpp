@@ -40,11 +40,11 @@ class PublishingTest : public MainWindowOnStandinTest {
 protected:
     // Gives the entry a photo, so its publication has two steps and takes a while.
     void AttachPhotoTo(const QString& key) {
-        TMyVKItems item = form->VKHistory->Item(form->VKHistory->GetID(key));
+        TMyVKItems item = form->Controller().VKHistory->Item(form->Controller().VKHistory->GetID(key));
         const QString photo = home.Path() + "/photo.png";
         QImage(4, 4, QImage::Format_RGB32).save(photo);
         item.UserAttach = {{"photo", photo, "", ""}};
-        form->VKHistory->UpdateHistoryItem(key, item);
+        form->Controller().VKHistory->UpdateHistoryItem(key, item);
     }
     std::vector<std::string> WallTexts(int64_t club) {
         std::vector<std::string> texts;
@@ -52,7 +52,7 @@ protected:
         return texts;
     }
     const TMyVKItems& Post(const QString& key) {
-        return form->VKHistory->Item(form->VKHistory->GetID(key));
+        return form->Controller().VKHistory->Item(form->Controller().VKHistory->GetID(key));
     }
     RecordingPrompts answers;
 };
@@ -96,14 +96,14 @@ TEST_F(PublishingTest, PostsMissedWhileTheProgramWasOffWaitForTheUsersWord) {
     Add("123", now.addSecs(-3 * 3600), "missed by three hours");
     Add("123", now.addSecs(-10 * 60), "ten minutes late");
     answers.choice = 2;          // "Оставить в очереди"
-    form->LookForMissedPosts();  // as at the start
-    EXPECT_EQ(form->MissedWaitingForAnswer(), QStringList{"0"});
-    EXPECT_EQ(DescribePost(Post("0"), *form->Engine(), form->Options).Text(),
+    form->Controller().LookForMissedPosts();  // as at the start
+    EXPECT_EQ(form->Controller().MissedWaitingForAnswer(), QStringList{"0"});
+    EXPECT_EQ(DescribePost(Post("0"), *form->Controller().Engine(), form->Controller().Options).Text(),
               "Пропущена — ждёт вашего решения");
     Tick();
     Tick();
     EXPECT_EQ(WallTexts(123), std::vector<std::string>{"ten minutes late"});
-    EXPECT_EQ(DescribePost(Post("1"), *form->Engine(), form->Options).Text(),
+    EXPECT_EQ(DescribePost(Post("1"), *form->Controller().Engine(), form->Controller().Options).Text(),
               "Опубликована в 12:00, позже на 10 мин");
     QApplication::processEvents();  // the question comes once the window is up
     ASSERT_EQ(answers.questions.size(), 1);
@@ -130,10 +130,10 @@ TEST_F(PublishingTest, PostsMissedDuringASleepAreAskedAboutAndCanBeSpread) {
     Add("123", now.addSecs(3600), "first");
     Add("123", now.addSecs(7200), "second");
     Add("123", now.addSecs(5 * 3600), "still ahead after the sleep");
-    form->TimerSendTimer();
+    form->Controller().TimerSendTimer();
     now = now.addSecs(3 * 3600 + 60);  // woke up at 15:01
     answers.choice = 1;                // spread, then "1 час"
-    form->TimerSendTimer();
+    form->Controller().TimerSendTimer();
     QApplication::processEvents();
     ASSERT_EQ(answers.questions.size(), 2);
     EXPECT_TRUE(standin->Requests("/method/wall.post").empty());
@@ -170,9 +170,9 @@ TEST_F(PublishingTest, APublishedPostLeavesTheWallOnlyWhenAskedAndComesBackWithU
     EXPECT_EQ(answers.offered,
               (QStringList{"Удалить только из списка", "Удалить и со стены ВКонтакте"}));
     EXPECT_TRUE(answers.questions.last().contains("на стене сообщества она останется"));
-    EXPECT_EQ(form->VKHistory->Count(), 0);
+    EXPECT_EQ(form->Controller().VKHistory->Count(), 0);
     form->UndoDelete();
-    ASSERT_EQ(form->VKHistory->Count(), 1);
+    ASSERT_EQ(form->Controller().VKHistory->Count(), 1);
     EXPECT_EQ(Post("0").State, TPostState::Published);  // as it was
     EXPECT_EQ(Post("0").VKPostId, postId);
 
@@ -181,10 +181,10 @@ TEST_F(PublishingTest, APublishedPostLeavesTheWallOnlyWhenAskedAndComesBackWithU
     WaitUntilIdle();
     EXPECT_EQ(standin->Requests("/method/wall.delete").size(), 1u);
     EXPECT_TRUE(standin->Wall(123).empty());
-    EXPECT_EQ(form->VKHistory->Count(), 0);
+    EXPECT_EQ(form->Controller().VKHistory->Count(), 0);
     // Back as a local post: VK's copy is gone, and its time has passed, so it waits.
     form->UndoDelete();
-    ASSERT_EQ(form->VKHistory->Count(), 1);
+    ASSERT_EQ(form->Controller().VKHistory->Count(), 1);
     EXPECT_EQ(Post("0").State, TPostState::Failed);
     EXPECT_TRUE(Post("0").VKPostId.isEmpty());
     EXPECT_TRUE(form->statusBar()->currentMessage().contains("во ВКонтакте её больше нет"));
@@ -201,7 +201,7 @@ TEST_F(PublishingTest, APublishedPostLeavesTheWallOnlyWhenAskedAndComesBackWithU
 
     // A published post the program did not make (a file edited by hand): only the list.
     Add("123", now.addSecs(-60), "someone else's", true);
-    TMyVKItems& foreign = form->VKHistory->ItemAt(1);
+    TMyVKItems& foreign = form->Controller().VKHistory->ItemAt(1);
     foreign.VKPostId = "777";
     form->DeleteAfterQuestion(foreign.IDx);
     EXPECT_TRUE(answers.questions.last().startsWith("Удалить запись из списка? На стене"));
@@ -212,10 +212,10 @@ TEST_F(PublishingTest, APublishedPostLeavesTheWallOnlyWhenAskedAndComesBackWithU
 // the global option says and keeps that from then on. wall.edit cannot change the sender, so
 // a new sender of a post VK holds takes it back and hands it off again.
 TEST_F(PublishingTest, EachPostGoesOutAsItsOwnSender) {
-    form->Options.OPT_SendByGroup = true;
+    form->Controller().Options.OPT_SendByGroup = true;
     Add("123", now.addSecs(-60), "queued before posts had a sender");
     Add("123", now.addSecs(-30), "as the user");
-    form->VKHistory->ItemAt(1).FromGroup = false;
+    form->Controller().VKHistory->ItemAt(1).FromGroup = false;
     Tick();
     Tick();
     const auto posts = standin->Requests("/method/wall.post");
@@ -223,24 +223,24 @@ TEST_F(PublishingTest, EachPostGoesOutAsItsOwnSender) {
     EXPECT_EQ(posts[0].Param("from_group"), "1");
     EXPECT_EQ(posts[1].Param("from_group"), "0");
     EXPECT_EQ(Post("0").FromGroup, std::optional<bool>(true));  // the row keeps how it went
-    form->Options.OPT_SendByGroup = false;
-    EXPECT_TRUE(ShownAsCommunity(Post("0"), form->Options));
-    EXPECT_FALSE(ShownAsCommunity(Post("1"), form->Options));
+    form->Controller().Options.OPT_SendByGroup = false;
+    EXPECT_TRUE(ShownAsCommunity(Post("0"), form->Controller().Options));
+    EXPECT_FALSE(ShownAsCommunity(Post("1"), form->Controller().Options));
     // Published before posts had a sender: nobody knows, the row shows nothing.
     TMyVKItems old = Post("0");
     old.FromGroup.reset();
-    form->Options.OPT_SendByGroup = true;
-    EXPECT_FALSE(ShownAsCommunity(old, form->Options));
+    form->Controller().Options.OPT_SendByGroup = true;
+    EXPECT_FALSE(ShownAsCommunity(old, form->Controller().Options));
 
-    form->Options.OPT_VKPostponed = true;
+    form->Controller().Options.OPT_VKPostponed = true;
     standin->SetTime(now.toSecsSinceEpoch());
     Add("123", now.addSecs(3600), "handed off as the user");
-    form->VKHistory->ItemAt(2).FromGroup = false;
+    form->Controller().VKHistory->ItemAt(2).FromGroup = false;
     Tick();
     ASSERT_EQ(Post("2").State, TPostState::Postponed);
     const TMyVKItems before = Post("2");
-    form->VKHistory->ItemAt(2).FromGroup = true;
-    form->Engine()->PostponedEdited("2", before);
+    form->Controller().VKHistory->ItemAt(2).FromGroup = true;
+    form->Controller().Engine()->PostponedEdited("2", before);
     WaitUntilIdle();
     Tick();
     Tick();
@@ -260,10 +260,10 @@ TEST_F(PublishingTest, ARefusedDeleteFromTheWallIsShownInTheRow) {
     answers.choice = 1;
     form->DeleteAfterQuestion("0");
     WaitUntilIdle();
-    ASSERT_EQ(form->VKHistory->Count(), 1);
+    ASSERT_EQ(form->Controller().VKHistory->Count(), 1);
     EXPECT_EQ(Post("0").State, TPostState::Published);
     EXPECT_EQ(standin->Wall(123).size(), 1u);
-    EXPECT_EQ(DescribePost(Post("0"), *form->Engine(), form->Options).Text(),
+    EXPECT_EQ(DescribePost(Post("0"), *form->Controller().Engine(), form->Controller().Options).Text(),
               "Опубликована · не удалось удалить со стены ВКонтакте");
 }
 
@@ -291,22 +291,22 @@ TEST_F(PublishingTest, AFailingPostWaitsItsPauseWithoutHoldingBackTheOthers) {
     standin->FailNext("wall.post", internal);
     Tick();
     EXPECT_EQ(Post("0").State, TPostState::Pending);
-    EXPECT_EQ(form->FailureOf("0"), QStringLiteral("Внутренняя ошибка сервера ВКонтакте"));
-    EXPECT_EQ(form->Engine()->Attempts("0"), 1);
-    EXPECT_EQ(form->Engine()->NextAttempt("0"), now.addSecs(5));
+    EXPECT_EQ(form->Controller().FailureOf("0"), QStringLiteral("Внутренняя ошибка сервера ВКонтакте"));
+    EXPECT_EQ(form->Controller().Engine()->Attempts("0"), 1);
+    EXPECT_EQ(form->Controller().Engine()->NextAttempt("0"), now.addSecs(5));
     Tick();  // within the pause: the post behind goes
     EXPECT_EQ(WallTexts(123), std::vector<std::string>{"behind it"});
     now = now.addSecs(5);
     standin->FailNext("wall.post", internal);
     Tick();  // refused again: now 10 s
-    EXPECT_EQ(form->Engine()->Attempts("0"), 2);
+    EXPECT_EQ(form->Controller().Engine()->Attempts("0"), 2);
     now = now.addSecs(9);
     Tick();
     EXPECT_EQ(standin->Requests("/method/wall.post").size(), 3u);
     now = now.addSecs(1);
     Tick();
     EXPECT_EQ(WallTexts(123), (std::vector<std::string>{"behind it", "refused first"}));
-    EXPECT_TRUE(form->FailureOf("0").isEmpty());
+    EXPECT_TRUE(form->Controller().FailureOf("0").isEmpty());
 }
 
 TEST_F(PublishingTest, APermanentRefusalFailsThePostUntilTheUserActs) {
@@ -326,16 +326,16 @@ TEST_F(PublishingTest, APermanentRefusalFailsThePostUntilTheUserActs) {
 }
 
 TEST_F(PublishingTest, DelOnSendRemovesOnlyPublishedPosts) {
-    form->Options.OPT_DelOnSend = true;
+    form->Controller().Options.OPT_DelOnSend = true;
     Add("123", now.addDays(1), "future");
     Add("123", now.addSecs(-1), "due");
     Add("123", now.addSecs(-2), "refused");
     standin->FailNext("wall.post", {FailureKind::VkError, 214, "denied", 0});
     Tick();
     Tick();
-    ASSERT_EQ(form->VKHistory->Count(), 2);
-    EXPECT_EQ(form->VKHistory->Item(0).UserMSG, "future");
-    EXPECT_EQ(form->VKHistory->Item(1).State, TPostState::Failed);
+    ASSERT_EQ(form->Controller().VKHistory->Count(), 2);
+    EXPECT_EQ(form->Controller().VKHistory->Item(0).UserMSG, "future");
+    EXPECT_EQ(form->Controller().VKHistory->Item(1).State, TPostState::Failed);
 }
 
 TEST_F(PublishingTest, ThePostBeingPublishedIsLockedAndEveryOtherStaysFree) {
@@ -343,9 +343,9 @@ TEST_F(PublishingTest, ThePostBeingPublishedIsLockedAndEveryOtherStaysFree) {
     Add("123", now.addDays(1), "another");
     AttachPhotoTo("0");
     standin->SetAnswerDelay(300);
-    form->Engine()->SetToken(client.AccessToken);
-    form->Engine()->Tick();
-    ASSERT_TRUE(form->Engine()->IsBusyWith("0"));
+    form->Controller().Engine()->SetToken(client.AccessToken);
+    form->Controller().Engine()->Tick();
+    ASSERT_TRUE(form->Controller().Engine()->IsBusyWith("0"));
     form->DeleteAfterQuestion("0");
     EXPECT_TRUE(form->statusBar()->currentMessage().startsWith("Запись сейчас публикуется"));
     form->EditPost("0");
@@ -354,7 +354,7 @@ TEST_F(PublishingTest, ThePostBeingPublishedIsLockedAndEveryOtherStaysFree) {
     answers.yes = true;
     form->DeleteAfterQuestion("1");  // another post: free
     EXPECT_EQ(answers.questions.size(), 1);
-    EXPECT_EQ(form->VKHistory->GetID("1"), -1);
+    EXPECT_EQ(form->Controller().VKHistory->GetID("1"), -1);
     WaitUntilIdle();
     EXPECT_EQ(WallTexts(123), std::vector<std::string>{"due, with a photo"});
 }
@@ -384,7 +384,7 @@ TEST_F(PublishingTest, APostOfUnknownStateIsPublishedOnlyAfterAQuestionNamingThe
 // VK may have published it, so it goes out only after a question that says so.
 TEST_F(PublishingTest, APostNotFoundInVKIsPublishedOnlyAfterAQuestionNamingTheRisk) {
     Add("123", now.addSecs(-60), "not found");
-    TMyVKItems& item = form->VKHistory->ItemAt(0);
+    TMyVKItems& item = form->Controller().VKHistory->ItemAt(0);
     item.State = TPostState::Failed;
     item.Failure = {TFailureKind::Permanent, 0, {}, {}, TFailureCause::NotFoundInVK};
     answers.yes = false;
@@ -398,13 +398,13 @@ TEST_F(PublishingTest, APostNotFoundInVKIsPublishedOnlyAfterAQuestionNamingTheRi
 }
 
 TEST_F(PublishingTest, APostBeingTakenBackFromVKCanBeNeitherEditedNorDeleted) {
-    form->Options.OPT_VKPostponed = true;
+    form->Controller().Options.OPT_VKPostponed = true;
     standin->SetTime(now.toSecsSinceEpoch());  // VK keeps only posts ahead of its own clock
     Add("123", now.addSecs(3600), "в отложенных");
     Tick();
     ASSERT_EQ(Post("0").State, TPostState::Postponed);
-    form->Engine()->Hold("0");  // the take-back has not run yet
-    form->Engine()->TakeBackAll();
+    form->Controller().Engine()->Hold("0");  // the take-back has not run yet
+    form->Controller().Engine()->TakeBackAll();
     form->DeleteAfterQuestion("0");
     EXPECT_TRUE(form->statusBar()->currentMessage().startsWith(
         "Запись сейчас убирается из отложенных ВКонтакте"));
@@ -413,8 +413,8 @@ TEST_F(PublishingTest, APostBeingTakenBackFromVKCanBeNeitherEditedNorDeleted) {
     EXPECT_TRUE(form->statusBar()->currentMessage().startsWith(
         "Запись сейчас убирается из отложенных ВКонтакте"));
     EXPECT_TRUE(answers.questions.isEmpty());
-    form->Engine()->Release("0");
-    form->Options.OPT_VKPostponed = false;
+    form->Controller().Engine()->Release("0");
+    form->Controller().Options.OPT_VKPostponed = false;
     Tick();
     EXPECT_EQ(Post("0").State, TPostState::Pending);
     EXPECT_TRUE(standin->Postponed(123).empty());
@@ -494,7 +494,7 @@ TEST_F(PublishingTest, APostPublishedNowStandsWhereItWentOutAndFreesItsSlot) {
                               skedlo::FormatDateTimeForPeople(planned, skedlo::SystemPatterns())))
         << row.data(Qt::ToolTipRole).toString().toStdString();
 
-    const std::vector<TPlanEntry> entries = CollectPlanEntries(*form->VKHistory, {}, {});
+    const std::vector<TPlanEntry> entries = CollectPlanEntries(*form->Controller().VKHistory, {}, {});
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].post.day, now.date());
     EXPECT_EQ(entries[0].post.time.toString("HH:mm"), "12:00");
@@ -502,7 +502,7 @@ TEST_F(PublishingTest, APostPublishedNowStandsWhereItWentOutAndFreesItsSlot) {
     plan::TPostingSchedule schedule;
     schedule.weekdays = 0x7f;
     schedule.times = {QTime(10, 0)};
-    const auto taken = plan::TakenMinutesOf(*form->VKHistory, "123");
+    const auto taken = plan::TakenMinutesOf(*form->Controller().VKHistory, "123");
     EXPECT_FALSE(taken.contains(plan::MinuteKey(planned.date(), planned.time())));
     EXPECT_TRUE(taken.contains(plan::MinuteKey(now.date(), QTime(12, 0))));
     EXPECT_EQ(plan::NextFreeSlot(schedule, taken, now), planned);
@@ -512,7 +512,7 @@ TEST_F(PublishingTest, APostPublishedNowStandsWhereItWentOutAndFreesItsSlot) {
 // after the start its row says it is being checked, not that VK still holds it; a failed look
 // says so; then the row shows what the look found.
 TEST_F(PublishingTest, RightAfterAStartAPostVKHoldsIsCheckedBeforeItsRowSaysWhereItIs) {
-    form->Options.OPT_VKPostponed = true;
+    form->Controller().Options.OPT_VKPostponed = true;
     standin->SetTime(now.toSecsSinceEpoch());
     Add("123", now.addSecs(600), "вышла без программы");
     Tick();
@@ -523,10 +523,10 @@ TEST_F(PublishingTest, RightAfterAStartAPostVKHoldsIsCheckedBeforeItsRowSaysWher
     now = now.addSecs(3600);
     standin->SetTime(now.toSecsSinceEpoch());
     form = std::make_unique<TMainForm>(client);
-    client.SetOptions(&form->Options);
-    form->TimerSend->stop();
-    form->Options.OPT_VKPostponed = true;
-    form->Engine()->SetToken(client.AccessToken);
+    client.SetOptions(&form->Controller().Options);
+    form->Controller().TimerSend->stop();
+    form->Controller().Options.OPT_VKPostponed = true;
+    form->Controller().Engine()->SetToken(client.AccessToken);
     auto* list = form->findChild<QListView*>("ListBoxItems");
     ASSERT_NE(list, nullptr);
     auto* model = static_cast<TaskListModel*>(list->model());
@@ -554,7 +554,7 @@ TEST_F(PublishingTest, RightAfterAStartAPostVKHoldsIsCheckedBeforeItsRowSaysWher
 // its time), its row shows the hand-off under way, as a publication's row does; "publish now"
 // of a post that would qualify says it is being published.
 TEST_F(PublishingTest, AHandOffShowsItsProgressInTheRow) {
-    form->Options.OPT_VKPostponed = true;
+    form->Controller().Options.OPT_VKPostponed = true;
     standin->SetTime(now.toSecsSinceEpoch());
     Add("123", now.addSecs(3600), "в отложенные с фото");
     Add("123", now.addSecs(7200), "сейчас");
@@ -601,12 +601,12 @@ TEST_F(PublishingTest, AnExitDuringAPublicationWaitsForItAndSavesItAsSent) {
     AttachPhotoTo("0");
     standin->SetAnswerDelay(200);
     QSignalSpy closed(form.get(), &TMainForm::closed);
-    form->Engine()->SetToken(client.AccessToken);
-    form->Engine()->Tick();
-    ASSERT_TRUE(form->IsPublishing());
+    form->Controller().Engine()->SetToken(client.AccessToken);
+    form->Controller().Engine()->Tick();
+    ASSERT_TRUE(form->Controller().IsPublishing());
     form->CloseForTermination();
     EXPECT_TRUE(closed.isEmpty());  // the close waits for the publication
-    EXPECT_TRUE(form->IsPublishing());
+    EXPECT_TRUE(form->Controller().IsPublishing());
     QElapsedTimer timer;
     timer.start();
     while (closed.isEmpty() && timer.elapsed() < 10000)
@@ -622,16 +622,16 @@ TEST_F(PublishingTest, AnInvalidTokenPausesEverythingAndAsksOnceToSignIn) {
     Add("123", now.addSecs(-2), "first");
     Add("123", now.addSecs(-1), "second");
     answers.yes = false;  // not now
-    form->Engine()->SetToken("vk1.a.revoked");
-    form->Engine()->Tick();
+    form->Controller().Engine()->SetToken("vk1.a.revoked");
+    form->Controller().Engine()->Tick();
     WaitUntilIdle();
     QApplication::processEvents();
     ASSERT_EQ(answers.questions.size(), 1);
     EXPECT_TRUE(answers.questions[0].contains("Войти снова"));
-    form->Engine()->Tick();
+    form->Controller().Engine()->Tick();
     WaitUntilIdle();
     EXPECT_EQ(standin->Requests("/method/wall.post").size(), 1u);  // everything waits
-    form->Engine()->SignedIn(client.AccessToken);                  // signed in again
+    form->Controller().Engine()->SignedIn(client.AccessToken);                  // signed in again
     Tick();
     Tick();
     EXPECT_EQ(standin->Wall(123).size(), 2u);
@@ -644,7 +644,7 @@ TEST_F(PublishingTest, ExitWithPostsOnlyTheProgramWouldPublishAsksFirst) {
     QSignalSpy closed(form.get(), &TMainForm::closed);
     // The window's close button and "Выход" ask the same question; the first answer, the
     // default, hides the window and changes nothing else.
-    form->Options.OPT_CloseToTray = false;
+    form->Controller().Options.OPT_CloseToTray = false;
     answers.choice = 0;
     form->close();
     ASSERT_EQ(answers.questions.size(), 1);
@@ -657,7 +657,7 @@ TEST_F(PublishingTest, ExitWithPostsOnlyTheProgramWouldPublishAsksFirst) {
         EXPECT_TRUE(answers.questions[0].contains("«" + answer + "» — ")) << answer.toStdString();
     EXPECT_TRUE(closed.isEmpty());
     EXPECT_TRUE(form->AppHidden);
-    EXPECT_FALSE(form->Options.OPT_VKPostponed);
+    EXPECT_FALSE(form->Controller().Options.OPT_VKPostponed);
     form->MenuHideClick();
     answers.choice = -1;  // cancelled: everything stays
     form->NI_CloseClick();
@@ -666,7 +666,7 @@ TEST_F(PublishingTest, ExitWithPostsOnlyTheProgramWouldPublishAsksFirst) {
     answers.choice = 1;  // hand them to VK, as the answer says
     form->NI_CloseClick();
     EXPECT_TRUE(closed.isEmpty());
-    EXPECT_TRUE(form->Options.OPT_VKPostponed);
+    EXPECT_TRUE(form->Controller().Options.OPT_VKPostponed);
     EXPECT_TRUE(home.ReadSettings().contains("OPT_VKPostponed=dword:1\n"));
     Tick();
     EXPECT_EQ(Post("0").State, TPostState::Postponed);
@@ -679,12 +679,12 @@ TEST_F(PublishingTest, ExitWithPostsOnlyTheProgramWouldPublishAsksFirst) {
 // With the hand-off on, the exit question offers no answer that would change nothing, and
 // says why the posts still wait for the running program. Answered on the real box, with keys.
 TEST_F(PublishingTest, WithTheHandOffOnTheExitQuestionSaysWhyPostsStillWait) {
-    form->Options.OPT_VKPostponed = true;
+    form->Controller().Options.OPT_VKPostponed = true;
     Add("123", now.addSecs(60), "too close for VK's postponed posts");
     Add("123", now.addSecs(7200), "VK refused it as a postponed post");
     TMyVKItems refused = Post("1");
     refused.HandOff = THandOff::Refused;
-    form->VKHistory->UpdateHistoryItem("1", refused);
+    form->Controller().VKHistory->UpdateHistoryItem("1", refused);
     skedlo::SetPromptHandlerForTesting(nullptr);  // the real message box
     form->show();
     QString asked;
@@ -716,7 +716,7 @@ TEST_F(PublishingTest, WithTheHandOffOnTheExitQuestionSaysWhyPostsStillWait) {
     EXPECT_EQ(answers.offered, (QStringList{"Остаться в трее", "Выйти"}));
     EXPECT_TRUE(form->AppHidden);
     // With the option off, turning it on is offered only while some post is far enough ahead.
-    form->Options.OPT_VKPostponed = false;
+    form->Controller().Options.OPT_VKPostponed = false;
     form->NI_CloseClick();
     EXPECT_EQ(answers.offered, (QStringList{"Остаться в трее", "Выйти"}));
     Add("123", now.addSecs(3 * 3600), "VK would take this one");
@@ -750,7 +750,7 @@ TEST_F(PublishingTest, TheTrayNamesTheCommunityOfAFailedPost) {
 TEST_F(PublishingTest, TheCloseButtonExitsOnlyThroughTheExitQuestion) {
     Add("123", now.addSecs(3600), "would be missed");
     QSignalSpy closed(form.get(), &TMainForm::closed);
-    form->Options.OPT_CloseToTray = false;
+    form->Controller().Options.OPT_CloseToTray = false;
     answers.choice = 2;  // "Выйти"
     form->close();
     EXPECT_EQ(answers.questions.size(), 1);
@@ -759,7 +759,7 @@ TEST_F(PublishingTest, TheCloseButtonExitsOnlyThroughTheExitQuestion) {
 
 // Deleting a post VK holds among its postponed posts is one question with every choice.
 TEST_F(PublishingTest, DeletingAHandedOffPostIsOneQuestion) {
-    form->Options.OPT_VKPostponed = true;
+    form->Controller().Options.OPT_VKPostponed = true;
     standin->SetTime(now.toSecsSinceEpoch());  // VK's clock is the program's
     Add("123", now.addSecs(3600), "taken out of VK too");
     Add("123", now.addSecs(7200), "left to VK");
@@ -776,24 +776,24 @@ TEST_F(PublishingTest, DeletingAHandedOffPostIsOneQuestion) {
         EXPECT_TRUE(answers.questions[0].contains("«" + answer + "» — ")) << answer.toStdString();
     Tick();
     EXPECT_EQ(standin->Postponed(123).size(), 1u);
-    EXPECT_LT(form->VKHistory->GetID("0"), 0);
+    EXPECT_LT(form->Controller().VKHistory->GetID("0"), 0);
     answers.choice = 1;  // "Удалить только из списка": VK publishes it at its time
     form->DeleteAfterQuestion("1");
     EXPECT_EQ(answers.questions.size(), 2);
-    EXPECT_LT(form->VKHistory->GetID("1"), 0);
+    EXPECT_LT(form->Controller().VKHistory->GetID("1"), 0);
     Tick();
     EXPECT_EQ(standin->Postponed(123).size(), 1u);
     answers.choice = -1;  // cancelled: nothing changes
     Add("123", now.addSecs(9000), "stays");
     Tick();
-    const QString kept = form->VKHistory->Item(form->VKHistory->Count() - 1).IDx;
+    const QString kept = form->Controller().VKHistory->Item(form->Controller().VKHistory->Count() - 1).IDx;
     form->DeleteAfterQuestion(kept);
     EXPECT_EQ(answers.questions.size(), 3);
-    EXPECT_GE(form->VKHistory->GetID(kept), 0);
+    EXPECT_GE(form->Controller().VKHistory->GetID(kept), 0);
 }
 
 TEST_F(PublishingTest, TurningTheOptionOffCanTakeThePostsBack) {
-    form->Options.OPT_VKPostponed = true;
+    form->Controller().Options.OPT_VKPostponed = true;
     Add("123", now.addSecs(3600), "handed off, then taken back");
     standin->SetTime(now.toSecsSinceEpoch());  // VK's clock is the program's
     Tick();

@@ -101,27 +101,27 @@ protected:
         const QString photo = home.Path() + "/photo.png";
         QImage(4, 4, QImage::Format_RGB32).save(photo);
         item.UserAttach = {{"photo", photo, "", ""}};
-        form->VKHistory->UpdateHistoryItem(key, item);
+        form->Controller().VKHistory->UpdateHistoryItem(key, item);
     }
     const TMyVKItems& Post(const QString& key) {
-        return form->VKHistory->Item(form->VKHistory->GetID(key));
+        return form->Controller().VKHistory->Item(form->Controller().VKHistory->GetID(key));
     }
     // Runs window events until the rights check has its answer and the window took it.
     void WaitForCheck() {
         QElapsedTimer timer;
         timer.start();
-        while (form->Rights()->IsAsking() && timer.elapsed() < 10000)
+        while (form->Controller().Rights()->IsAsking() && timer.elapsed() < 10000)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         QApplication::processEvents();
-        ASSERT_FALSE(form->Rights()->IsAsking());
+        ASSERT_FALSE(form->Controller().Rights()->IsAsking());
     }
     // One tick of the window's publishing timer, to the end of what it started.
     void WindowTick() {
-        form->TimerSendTimer();
-        form->TimerSend->stop();
+        form->Controller().TimerSendTimer();
+        form->Controller().TimerSend->stop();
         QElapsedTimer timer;
         timer.start();
-        while ((form->Rights()->IsAsking() || form->IsPublishing()) && timer.elapsed() < 10000)
+        while ((form->Controller().Rights()->IsAsking() || form->Controller().IsPublishing()) && timer.elapsed() < 10000)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         QApplication::processEvents();
     }
@@ -135,15 +135,15 @@ TEST_F(RightsCheckTest, WithAllRightsNothingIsSaidAndNothingHeld) {
     Add("123", now.addSecs(-5), "due");
     form->StartRightsCheck();
     // VK is asked off the window's thread, and nothing goes out meanwhile.
-    EXPECT_TRUE(form->Rights()->IsAsking());
-    EXPECT_TRUE(form->Engine()->RightsHold().all);
+    EXPECT_TRUE(form->Controller().Rights()->IsAsking());
+    EXPECT_TRUE(form->Controller().Engine()->RightsHold().all);
     Tick();
     EXPECT_EQ(Posted(), 0u);
     WaitForCheck();
     EXPECT_EQ(Asked(), 1u);
-    EXPECT_EQ(form->Rights()->Rights().mask, kAll);
-    EXPECT_FALSE(form->Engine()->RightsHold().all);
-    EXPECT_FALSE(form->Engine()->RightsHold().photos);
+    EXPECT_EQ(form->Controller().Rights()->Rights().mask, kAll);
+    EXPECT_FALSE(form->Controller().Engine()->RightsHold().all);
+    EXPECT_FALSE(form->Controller().Engine()->RightsHold().photos);
     EXPECT_TRUE(answers.messages.isEmpty());
     EXPECT_TRUE(form->SignInWaitText().isEmpty());
     Tick();
@@ -166,8 +166,8 @@ TEST_F(RightsCheckTest, WithoutWallOrGroupsPublishingIsHeldAndTheUserTold) {
             << answers.messages[0].toStdString();
         EXPECT_TRUE(answers.messages[0].contains("Что сделать"));
         EXPECT_EQ(form->SignInWaitText(), MissingRightsStatus(kAll & ~missing));
-        EXPECT_TRUE(form->Engine()->RightsHold().all);
-        EXPECT_EQ(form->Engine()->RightsHold().noWall, missing == vkrights::kWall);
+        EXPECT_TRUE(form->Controller().Engine()->RightsHold().all);
+        EXPECT_EQ(form->Controller().Engine()->RightsHold().noWall, missing == vkrights::kWall);
         for (int i = 0; i < 3; ++i) WindowTick();
         EXPECT_EQ(Posted(), 0u);
         EXPECT_EQ(Asked(), missing == vkrights::kWall ? 1u : 2u);  // asked once per sign-in
@@ -180,7 +180,7 @@ TEST_F(RightsCheckTest, WithoutWallOrGroupsPublishingIsHeldAndTheUserTold) {
     standin->SetGrantedRights(kAll);
     form->TakeNewSignIn();
     WaitForCheck();
-    EXPECT_FALSE(form->Engine()->RightsHold().all);
+    EXPECT_FALSE(form->Controller().Engine()->RightsHold().all);
     EXPECT_TRUE(form->SignInWaitText().isEmpty());
     WindowTick();
     EXPECT_EQ(standin->Wall(123).size(), 1u);
@@ -200,8 +200,8 @@ TEST_F(RightsCheckTest, WithoutPhotosOnlyPostsWithPhotosWait) {
     EXPECT_TRUE(answers.messages[0].startsWith("ВКонтакте не дал этому входу право «photos»"));
     EXPECT_EQ(form->SignInWaitText(),
               "Записи с фото ждут: у входа во ВКонтакте нет права «photos»");
-    EXPECT_FALSE(form->Engine()->RightsHold().all);
-    EXPECT_TRUE(form->Engine()->RightsHold().photos);
+    EXPECT_FALSE(form->Controller().Engine()->RightsHold().all);
+    EXPECT_TRUE(form->Controller().Engine()->RightsHold().photos);
     // "Publish now" on a post with photos waits too, without holding up the others.
     form->PublishNow("2");
     for (int i = 0; i < 3; ++i) WindowTick();
@@ -276,14 +276,14 @@ TEST_F(RightsCheckTest, OfflineTheCheckWaitsForTheNetwork) {
     WriteRegString("VKApiHost", "127.0.0.1:9");  // nothing listens there
     form->StartRightsCheck();
     WaitForCheck();
-    EXPECT_EQ(form->Rights()->Rights().outcome, TAppRights::NoAnswer);
-    EXPECT_FALSE(form->Engine()->RightsHold().all);
+    EXPECT_EQ(form->Controller().Rights()->Rights().outcome, TAppRights::NoAnswer);
+    EXPECT_FALSE(form->Controller().Engine()->RightsHold().all);
     EXPECT_TRUE(answers.messages.isEmpty());
     EXPECT_TRUE(form->SignInWaitText().isEmpty());
 
     now = now.addSecs(RightsCheck::kFirstRetrySeconds);
     WindowTick();  // still offline
-    EXPECT_EQ(form->Rights()->Rights().outcome, TAppRights::NoAnswer);
+    EXPECT_EQ(form->Controller().Rights()->Rights().outcome, TAppRights::NoAnswer);
     EXPECT_EQ(Asked(), 0u);
 
     DeleteRegValue("VKApiHost");  // the network is back
@@ -293,8 +293,8 @@ TEST_F(RightsCheckTest, OfflineTheCheckWaitsForTheNetwork) {
     now = now.addSecs(1);
     WindowTick();
     EXPECT_EQ(Asked(), 1u);
-    EXPECT_TRUE(form->Rights()->Lacks(vkrights::kWall));
-    EXPECT_TRUE(form->Engine()->RightsHold().all);
+    EXPECT_TRUE(form->Controller().Rights()->Lacks(vkrights::kWall));
+    EXPECT_TRUE(form->Controller().Engine()->RightsHold().all);
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_TRUE(answers.messages[0].contains("«wall»"));
 }
@@ -305,16 +305,16 @@ TEST_F(RightsCheckTest, Error15OnAPostWhoseTokenLacksWallSaysThat) {
     Add("123", now.addSecs(-10), "refused by the community");
     standin->FailNext("wall.post", {vkstandin::FailureKind::VkError, 15, "Access denied", 0});
     Tick();
-    EXPECT_EQ(form->FailureOf("0"), QStringLiteral("Нет прав на публикацию в этом сообществе"));
+    EXPECT_EQ(form->Controller().FailureOf("0"), QStringLiteral("Нет прав на публикацию в этом сообществе"));
 
     // A post that went out before the check's answer came: VK refuses it for the token.
     Add("123", now.addSecs(-5), "refused for the token");
     standin->SetGrantedRights(kAll & ~vkrights::kWall);
-    form->Engine()->HoldForRights({false, false, true});
+    form->Controller().Engine()->HoldForRights({false, false, true});
     Tick();
     ASSERT_EQ(Posted(), 2u);
     EXPECT_EQ(Post("1").State, TPostState::Failed);
-    EXPECT_EQ(form->FailureOf("1"), NoWallRightReason());
+    EXPECT_EQ(form->Controller().FailureOf("1"), NoWallRightReason());
 }
 
 // Signing out forgets what was known: nothing is held for a sign-in that is gone.
@@ -322,12 +322,12 @@ TEST_F(RightsCheckTest, SigningOutLiftsTheHold) {
     standin->SetGrantedRights(kAll & ~vkrights::kWall);
     form->StartRightsCheck();
     WaitForCheck();
-    ASSERT_TRUE(form->Engine()->RightsHold().all);
+    ASSERT_TRUE(form->Controller().Engine()->RightsHold().all);
     answers.yes = true;
     form->MI_SignOutClick();
     WaitForSecrets(form->Secrets());
-    EXPECT_FALSE(form->Engine()->RightsHold().all);
-    EXPECT_FALSE(form->Engine()->RightsHold().noWall);
+    EXPECT_FALSE(form->Controller().Engine()->RightsHold().all);
+    EXPECT_FALSE(form->Controller().Engine()->RightsHold().noWall);
     EXPECT_TRUE(form->SignInWaitText().startsWith("Публикация ждёт входа во ВКонтакте"));
 }
 

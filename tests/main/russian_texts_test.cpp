@@ -93,7 +93,7 @@ TEST_F(RussianTextsTest, TheWindowItsMenusToolTipsAndDialogsSpeakRussian) {
     post.UserLink = "https://vk.com/wall-123_45";
     post.UserAttach = {TVKAttaches{"photo", "/tmp/a.png", {}, {}}};
     post.UserSign = true;
-    form.VKHistory->AddHistoryItem(post);
+    form.Controller().VKHistory->AddHistoryItem(post);
     form.ReloadList();
     form.show();
 
@@ -110,7 +110,7 @@ TEST_F(RussianTextsTest, TheWindowItsMenusToolTipsAndDialogsSpeakRussian) {
         list->SetHint(hint);
         texts.append({"hint", list->Hint()->text()});
     }
-    TFormSettings settings(form.Options, form.LastPostDT, &form);
+    TFormSettings settings(form.Controller().Options, form.Controller().LastPostDT, &form);
     TFormAbout about(&form);
     TFormUpdates updates(&form);
     TFormWorkLog workLog(form.WorkLog(), &form);

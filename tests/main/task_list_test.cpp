@@ -95,10 +95,10 @@ TEST_F(TaskListTest, RowsArePaintedWithSelectionAndStatusIcons) {
     Add(now.addDays(2), "failed");
     form->ReloadList();
     standin->FailNext("wall.post", {vkstandin::FailureKind::VkError, 214, "denied", 0});
-    form->Engine()->SetToken(client.AccessToken);
-    form->PublishEntry("2");
+    form->Controller().Engine()->SetToken(client.AccessToken);
+    form->Controller().PublishEntry("2");
     WaitUntilIdle();
-    ASSERT_FALSE(form->FailureOf("2").isEmpty());
+    ASSERT_FALSE(form->Controller().FailureOf("2").isEmpty());
     list->setCurrentIndex(Row("0"));
     const QImage image = list->viewport()->grab().toImage();
     const int right = list->visualRect(Row("0")).width();
@@ -198,32 +198,32 @@ TEST_F(TaskListTest, IconsStayInsideTheRowAtTheMinimumWidthAndAfterResizing) {
 }
 
 TEST_F(TaskListTest, DeleteTakesTheEntryItAskedAboutEvenAfterATickRemovedAnother) {
-    form->Options.OPT_DelOnSend = true;
+    form->Controller().Options.OPT_DelOnSend = true;
     Add(now.addSecs(-5), "due");
     Add(now.addDays(1), "asked about");
     Add(now.addDays(2), "stays");
     form->ReloadList();
     // While the question is open, the scheduler publishes and removes the first entry.
     answers.duringQuestion = [this] {
-        form->Engine()->SetToken(client.AccessToken);
-        form->PublishEntry("0");
+        form->Controller().Engine()->SetToken(client.AccessToken);
+        form->Controller().PublishEntry("0");
         WaitUntilIdle();
     };
     form->DeleteAfterQuestion("1");
     ASSERT_EQ(answers.questions.size(), 1);
-    ASSERT_EQ(form->VKHistory->Count(), 1);
-    EXPECT_EQ(form->VKHistory->Item(0).UserMSG, "stays");
+    ASSERT_EQ(form->Controller().VKHistory->Count(), 1);
+    EXPECT_EQ(form->Controller().VKHistory->Item(0).UserMSG, "stays");
 
     answers.duringQuestion = nullptr;
     answers.yes = false;
     form->DeleteAfterQuestion("2");
-    EXPECT_EQ(form->VKHistory->Count(), 1);
+    EXPECT_EQ(form->Controller().VKHistory->Count(), 1);
 }
 
 TEST_F(TaskListTest, PublishNowAsksThenPublishesAPostPlannedForLater) {
     Add(now.addDays(1), "planned for tomorrow");
     form->ReloadList();
-    form->Engine()->SetToken(client.AccessToken);
+    form->Controller().Engine()->SetToken(client.AccessToken);
     answers.yes = false;
     form->PublishNow("0");
     WaitUntilIdle();
@@ -232,7 +232,7 @@ TEST_F(TaskListTest, PublishNowAsksThenPublishesAPostPlannedForLater) {
     form->PublishNow("0");
     WaitUntilIdle();
     EXPECT_EQ(answers.questions.size(), 2);
-    EXPECT_TRUE(form->VKHistory->Item(0).Send);
+    EXPECT_TRUE(form->Controller().VKHistory->Item(0).Send);
     EXPECT_EQ(standin->Wall(123).size(), 1u);
 }
 
@@ -262,7 +262,7 @@ TEST_F(TaskListTest, TheRowsWorkFromTheKeyboard) {
     QApplication::setActiveWindow(form.get());
     list->setFocus();
     list->setCurrentIndex(Row("0"));
-    form->Engine()->SetToken(client.AccessToken);
+    form->Controller().Engine()->SetToken(client.AccessToken);
 
     answers.yes = false;
     QTest::keyClick(list, Qt::Key_Delete);
@@ -275,8 +275,8 @@ TEST_F(TaskListTest, TheRowsWorkFromTheKeyboard) {
 
     // Ctrl+D opens the editor on a copy; nothing is queued until OK, and a proposal in the
     // past is never what the editor offers.
-    form->Options.OPT_AddOneHour = true;
-    form->LastPostDT = now.addSecs(-7200);
+    form->Controller().Options.OPT_AddOneHour = true;
+    form->Controller().LastPostDT = now.addSecs(-7200);
     QDateTime offered;
     auto answerEditor = [&](bool accept) {
         QTimer::singleShot(0, form.get(), [&, accept] {
@@ -293,21 +293,21 @@ TEST_F(TaskListTest, TheRowsWorkFromTheKeyboard) {
     };
     answerEditor(false);
     QTest::keyClick(list, Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(form->VKHistory->Count(), 2);
+    EXPECT_EQ(form->Controller().VKHistory->Count(), 2);
     EXPECT_GE(offered, skedlo::Now().addSecs(kProposalLeadSeconds - 60));
     EXPECT_EQ(offered.time().minute() % 5, 0);
 
-    form->LastPostDT = now.addDays(3);
+    form->Controller().LastPostDT = now.addDays(3);
     answerEditor(true);
     QApplication::setActiveWindow(form.get());  // back from the editor
     list->setFocus();
     QTest::keyClick(list, Qt::Key_D, Qt::ControlModifier);
-    ASSERT_EQ(form->VKHistory->Count(), 3) << answers.messages.join('|').toStdString();
-    const TMyVKItems& copy = form->VKHistory->Item(2);
+    ASSERT_EQ(form->Controller().VKHistory->Count(), 3) << answers.messages.join('|').toStdString();
+    const TMyVKItems& copy = form->Controller().VKHistory->Item(2);
     EXPECT_EQ(copy.UserMSG, "первая запись");
     EXPECT_EQ(PlannedTime(copy), EditorStartTime(now.addDays(3).addSecs(3600), skedlo::Now()));
     EXPECT_EQ(PlannedTime(copy), offered);
-    EXPECT_NE(copy.Guid, form->VKHistory->Item(0).Guid);
+    EXPECT_NE(copy.Guid, form->Controller().VKHistory->Item(0).Guid);
     EXPECT_EQ(list->currentIndex().data(TaskListModel::KeyRole).toString(), copy.IDx);
     QApplication::setActiveWindow(form.get());
     list->setFocus();
@@ -367,8 +367,8 @@ TEST_F(TaskListTest, TheFilterNarrowsTheListFromTheKeyboard) {
 
     auto* state = form->findChild<QComboBox*>("StateFilter");
     ASSERT_NE(state, nullptr);
-    form->Engine()->SetToken(client.AccessToken);
-    form->PublishEntry("1");
+    form->Controller().Engine()->SetToken(client.AccessToken);
+    form->Controller().PublishEntry("1");
     WaitUntilIdle();
     state->setCurrentIndex(state->findData(int(TStateFilter::Published)));
     EXPECT_EQ(Shown().mid(1), QStringList({"Новости"}));
@@ -391,8 +391,8 @@ TEST_F(TaskListTest, ARowCarriesTheCommunityNameAndMarksForWhatGoesWithThePost) 
     item.UserAttach = {{"photo", "/a.jpg", "", ""}, {"photo", "/b.png", "", ""}};
     item.UserLink = "https://example.org/a";
     item.UserSign = true;
-    form->VKHistory->AddHistoryItem(item);
-    form->Options.OPT_SendByGroup = true;
+    form->Controller().VKHistory->AddHistoryItem(item);
+    form->Controller().Options.OPT_SendByGroup = true;
     TCommunityNames::Instance().Remember("123", "Кофейня");
     form->ReloadList();
     const QModelIndex row = Row("0");
@@ -428,12 +428,12 @@ TEST_F(TaskListTest, APhotoFileGoneIsMarkedOnItsRowFromTheStart) {
         queue.SaveHistoryToFile(home.DataDir() + "history.dat");
     }
     form = std::make_unique<TMainForm>(client);
-    client.SetOptions(&form->Options);
-    form->TimerSend->stop();
+    client.SetOptions(&form->Controller().Options);
+    form->Controller().TimerSend->stop();
     form->resize(600, 400);
     form->show();
     list = form->findChild<TaskListView*>("ListBoxItems");
-    auto* watch = form->findChild<MissingPhotoWatch*>();
+    MissingPhotoWatch* watch = form->Controller().PhotoWatch();
     ASSERT_NE(watch, nullptr);
     QElapsedTimer waited;
     waited.start();
@@ -480,7 +480,7 @@ TEST_F(TaskListTest, APhotoFileGoneIsMarkedOnItsRowFromTheStart) {
     }
     answers.openFiles = {file};
     form->MI_LoadClick();
-    ASSERT_EQ(form->VKHistory->Count(), 3);
+    ASSERT_EQ(form->Controller().VKHistory->Count(), 3);
     waited.restart();
     while ((watch->IsChecking() || !watch->Absent().contains(goneToo)) && waited.elapsed() < 10000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -501,18 +501,18 @@ TEST_F(TaskListTest, TheTrayToolTipTellsWhatWaitsAndWhen) {
 }
 
 TEST_F(TaskListTest, NewPostCancelledStillMovesLastPostDTWithSaveDT) {
-    form->Options.OPT_SaveDT = true;
-    form->Options.OPT_AddOneHour = true;
-    form->LastPostDT = QDateTime(QDate(2026, 12, 14), QTime(10, 15, 30));
+    form->Controller().Options.OPT_SaveDT = true;
+    form->Controller().Options.OPT_AddOneHour = true;
+    form->Controller().LastPostDT = QDateTime(QDate(2026, 12, 14), QTime(10, 15, 30));
     QTimer::singleShot(0, form.get(), [] {
         if (auto* editor = qobject_cast<TFormEditor*>(QApplication::activeModalWidget()))
             editor->reject();
     });
     form->BtnAddClick();
-    EXPECT_EQ(form->VKHistory->Count(), 0);
+    EXPECT_EQ(form->Controller().VKHistory->Count(), 0);
     // The editor started at the proposal (11:15:30), brought to ten minutes after now (12:00).
-    EXPECT_EQ(form->LastPostDT, QDateTime(QDate(2026, 12, 14), QTime(12, 10)));
-    EXPECT_EQ(form->GetDTForSend(), QDateTime(QDate(2026, 12, 14), QTime(13, 10)));
+    EXPECT_EQ(form->Controller().LastPostDT, QDateTime(QDate(2026, 12, 14), QTime(12, 10)));
+    EXPECT_EQ(form->Controller().GetDTForSend(), QDateTime(QDate(2026, 12, 14), QTime(13, 10)));
 }
 
 TEST_F(TaskListTest, EditOpensTheSelectedOrFirstRow) {
@@ -547,8 +547,8 @@ TEST_F(TaskListTest, LoadingAFileAppendsItsPosts) {
     }
     answers.openFiles = {file};
     form->MI_LoadClick();
-    ASSERT_EQ(form->VKHistory->Count(), 5);
-    EXPECT_EQ(form->VKHistory->Item(4).UserMSG, "loaded");
+    ASSERT_EQ(form->Controller().VKHistory->Count(), 5);
+    EXPECT_EQ(form->Controller().VKHistory->Item(4).UserMSG, "loaded");
     EXPECT_EQ(Model()->PostCount(), 5);
 }
 

@@ -155,17 +155,17 @@ protected:
         ASSERT_TRUE(tokens.ok) << tokens.error.toStdString();
         client.AccessToken = tokens.accessToken;
         client.VKID = {tokens.refreshToken, tokens.deviceId, tokens.expiresAt};
-        form->Renewal()->SetSession(client.VKID);
-        form->Engine()->SetToken(client.AccessToken);
+        form->Controller().Renewal()->SetSession(client.VKID);
+        form->Controller().Engine()->SetToken(client.AccessToken);
         standin->ClearRequests();
     }
     // One tick of the window's publishing timer and whatever it started, to its end.
     void WindowTick() {
-        form->TimerSendTimer();
-        form->TimerSend->stop();
+        form->Controller().TimerSendTimer();
+        form->Controller().TimerSend->stop();
         QElapsedTimer timer;
         timer.start();
-        while ((form->Renewal()->IsRenewing() || form->IsPublishing()) && timer.elapsed() < 10000)
+        while ((form->Controller().Renewal()->IsRenewing() || form->Controller().IsPublishing()) && timer.elapsed() < 10000)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         QApplication::processEvents();
     }
@@ -229,11 +229,11 @@ TEST_F(TokenRenewalTest, PublishNowWithATokenVKRefusedGoesOnceRenewed) {
     for (int i = 0; i < 4 && standin->Wall(123).empty(); ++i) WindowTick();
     EXPECT_EQ(standin->Requests("/oauth2/auth").size(), 1u)
         << answers.questions.join("|").toStdString() << answers.messages.join("|").toStdString()
-        << standin->Requests("/method/wall.post").size() << form->FailureOf("0").toStdString()
-        << int(form->VKHistory->Item(0).State) << form->VKHistory->Item(0).Failure.vkCode
-        << FailureReason(form->VKHistory->Item(0).Failure).toStdString();
+        << standin->Requests("/method/wall.post").size() << form->Controller().FailureOf("0").toStdString()
+        << int(form->Controller().VKHistory->Item(0).State) << form->Controller().VKHistory->Item(0).Failure.vkCode
+        << FailureReason(form->Controller().VKHistory->Item(0).Failure).toStdString();
     EXPECT_EQ(standin->Wall(123).size(), 1u);
-    EXPECT_FALSE(form->Engine()->IsWaitingForSignIn());
+    EXPECT_FALSE(form->Controller().Engine()->IsWaitingForSignIn());
 }
 
 // A renewal VK ID refused with HTTP 200 and an `error` member, or answered with another
@@ -256,7 +256,7 @@ TEST_P(RenewalRefusedTest, TheUserIsAskedOnceAndNothingMoreHappens) {
     EXPECT_EQ(standin->Requests("/oauth2/auth").size(), 1u);
     EXPECT_EQ(answers.questions.size(), 1);
     EXPECT_TRUE(standin->Wall(123).empty());
-    EXPECT_TRUE(form->Engine()->IsWaitingForSignIn());
+    EXPECT_TRUE(form->Controller().Engine()->IsWaitingForSignIn());
 }
 
 INSTANTIATE_TEST_SUITE_P(

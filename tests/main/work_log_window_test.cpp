@@ -65,7 +65,7 @@ TEST_F(WorkLogWindowTest, ShowsTheLinesAsTheyComeAndCopiesThemAll) {
     // A publication's lines come from the publication thread while the window is open.
     Add("123", now.addSecs(-60), "Пост");
     Tick();
-    const QString postId = form->VKHistory->Item(0).VKPostId;
+    const QString postId = form->Controller().VKHistory->Item(0).VKPostId;
     ASSERT_FALSE(postId.isEmpty());
     EXPECT_TRUE(Shows(window, " - Вызов «wall.post»: выполнен, запись ВКонтакте " + postId));
     EXPECT_TRUE(Shows(window, "Задание «публикация»"));

@@ -91,7 +91,7 @@ protected:
                                         QByteArray::fromStdString(standin->HttpHost()) + "\n");
         SetProductConfigFile(productFile);
         form = std::make_unique<TMainForm>(client);
-        form->TimerSend->stop();
+        form->Controller().TimerSend->stop();
         form->TimerDialogs->stop();
         form->TimerUpdate->stop();
     }

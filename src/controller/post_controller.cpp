@@ -1,0 +1,351 @@
+#include "controller/post_controller.h"
+
+#include "common/app_paths.h"
+#include "common/clock.h"
+#include "common/errors.h"
+#include "common/options_storage.h"
+#include "common/settings_store.h"
+#include "common/work_log.h"
+#include "publish/community_list_refresh.h"
+#include "publish/missed_posts.h"
+#include "publish/publication_engine.h"
+#include "publish/rights_check.h"
+#include "publish/token_renewal.h"
+#include "queue/missing_photos.h"
+#include "queue/older_senders.h"
+#include "queue/queue_saver.h"
+#include "vkapi/app_rights.h"
+#include "vkapi/vk_client.h"
+
+#include <QFile>
+#include <QTimer>
+
+TPostController::TFiles TPostController::DataFolderFiles() {
+    return {GetAppDataDir() + QStringLiteral("history.dat"),
+            GetAppDataDir() + QStringLiteral("vk-posts.dat")};
+}
+
+TPostController::TPostController(TVKClient& client, TWorkLog& log, TFiles files, QObject* parent)
+    : QObject(parent), client_(client), log_(log), files_(std::move(files)) {
+    VKHistory = std::make_unique<TMyPostHistory>(Options);
+    saver_ = std::make_unique<TQueueSaver>();
+    engine_ = std::make_unique<PublicationEngine>(*VKHistory, Options,
+                                                  [this] { return SaveQueueNow(); });
+    engine_->SetSaveLater(
+        [this](std::function<void(const QString&)> done) { SaveQueueLater(std::move(done)); });
+    engine_->SetLog(&log_);
+    engine_->SetToken(client_.AccessToken);
+
+    TimerSend = new QTimer(this);
+    TimerSend->setObjectName(QStringLiteral("TimerSend"));
+    TimerSend->setInterval(5000);
+    TimerSend->setTimerType(Qt::PreciseTimer);  // five seconds, not "about five"
+    connect(TimerSend, &QTimer::timeout, this, &TPostController::TimerSendTimer);
+    TimerAutoSave = new QTimer(this);
+    TimerAutoSave->setObjectName(QStringLiteral("TimerAutoSave"));
+    TimerAutoSave->setInterval(300000);
+    connect(TimerAutoSave, &QTimer::timeout, this, &TPostController::TimerAutoSaveTimer);
+    TimerSend->start();
+    // Auto-save runs from the start; its handler decides by OPT_SaveAuto.
+    TimerAutoSave->start();
+
+    connect(engine_.get(), &PublicationEngine::postChanged, this, &TPostController::Changed);
+    connect(engine_.get(), &PublicationEngine::busyChanged, this, [this](bool busy) {
+        if (busy) return;
+        // Publications stay five seconds apart: the next tick counts from the end of this one.
+        if (TimerSend->isActive()) TimerSend->start();
+        emit publicationEnded();
+    });
+    connect(engine_.get(), &PublicationEngine::saveFailed, this, &TPostController::saveOutcome);
+    connect(engine_.get(), &PublicationEngine::signInRequired, this, [this] {
+        // VK refused the token: a VK ID sign-in renews it first, and asks only when that fails.
+        if (renewal_->CanRenew()) {
+            renewal_->Start(true);
+            return;
+        }
+        emit signInRequired();
+    });
+    connect(engine_.get(), &PublicationEngine::postFailed, this, &TPostController::postFailed);
+
+    renewal_ = new TokenRenewal(this);
+    renewal_->SetSession(client_.VKID);
+    connect(renewal_, &TokenRenewal::renewed, this,
+            [this](const QString& token, const TVKIDSession& session) {
+                // The account window signed in with another account meanwhile: that stands.
+                if (client_.VKID.refreshToken != renewal_->RenewedFrom()) return;
+                client_.AccessToken = token;
+                client_.VKID = session;
+                engine_->SignedIn(token);
+                rights_->Renewed(token);
+                ApplyRightsHold();
+                emit signInRenewed(token, session);
+            });
+    connect(renewal_, &TokenRenewal::refused, this, &TPostController::signInRequired,
+            Qt::QueuedConnection);
+    communities_ = new CommunityListRefresh(this);
+    connect(communities_, &CommunityListRefresh::refreshed, this,
+            &TPostController::communitiesRefreshed);
+    rights_ = new RightsCheck(this);
+    connect(
+        rights_, &RightsCheck::checked, this,
+        [this] {
+            ApplyRightsHold();
+            emit rightsChecked();
+        },
+        Qt::QueuedConnection);
+
+    photoWatch_ = new MissingPhotoWatch(*VKHistory, this);
+    // The rows change only where the look found something else than the last one.
+    connect(photoWatch_, &MissingPhotoWatch::checked, this, [this](bool changed) {
+        if (changed) Changed();
+    });
+}
+
+TPostController::~TPostController() {
+    // The engine stops first, then the photo watch and the saves, then the queue.
+    engine_.reset();
+    delete photoWatch_;
+    photoWatch_ = nullptr;
+    saver_->Flush();
+    saver_.reset();
+    VKHistory.reset();
+}
+
+bool TPostController::IsPublishing() const {
+    return engine_->IsBusy();
+}
+
+QString TPostController::FailureOf(const QString& key) const {
+    const TMyVKItems* item = VKHistory->Find(key);
+    return item == nullptr ? QString() : FailureReason(item->Failure);
+}
+
+TStartLoad TPostController::LoadQueueAndOptions() {
+    TStartLoad load;
+    // The options are read whatever the queue file holds, so nothing later stores defaults
+    // over them.
+    LastPostDT = skedlo::Now();
+    load.fileProblem = ReadQueueFile(load);
+    engine_->SetLedgerFile(files_.ledger);
+    QStringList missingOptions;
+    const QStringList unreadable = LoadOptions(Options, LastPostDT, &missingOptions);
+    // Posts of a version without a sender per post keep theirs (once).
+    if (KeepSendersOfOlderPosts(*VKHistory,
+                                !missingOptions.contains(QStringLiteral("OPT_SendByGroup"))) > 0)
+        SaveQueueNow();
+    if (!unreadable.isEmpty()) {
+        // Only those options fall back; everything else works as set.
+        load.optionsProblem =
+            QStringLiteral(
+                "В файле настроек испорчены значения: %1. Для них действуют значения "
+                "по умолчанию; сохраните настройки, чтобы исправить файл.")
+                .arg(unreadable.join(QStringLiteral(", ")));
+        WriteLog(load.optionsProblem, LogError);
+    }
+    lastTick_ = skedlo::Now();
+    Changed();
+    PostsCameIn();
+    return load;
+}
+
+QString TPostController::ReadQueueFile(TStartLoad& load) {
+    const QString& path = files_.history;
+    QStringList problems;
+    try {
+        problems = VKHistory->LoadHistoryFromFile(path).problems;
+    } catch (const EAppError& error) {
+        problems << error.Text();
+    }
+    std::optional<TLeftoverQueue> leftover = TakeLeftoverQueue(path, problems.isEmpty(), Options);
+    if (leftover && leftover->posts) {
+        const int count = leftover->posts->Count();
+        if (count == 0) {
+            load.note = QStringLiteral("Прежняя копия файла очереди сохранена как «%1»")
+                            .arg(leftover->file);
+        } else {
+            // Asked once the window shows; the posts are already out of the saves' way.
+            load.leftover = {leftover->file, count, std::move(leftover->posts)};
+        }
+        return {};
+    }
+    if (leftover) {
+        problems << QStringLiteral(
+                        "прежняя копия файла, оставшаяся от прерванного сохранения, "
+                        "сохранена как «%1»")
+                        .arg(leftover->file);
+    }
+    if (problems.isEmpty()) return {};
+    // What could not be read stays on disk: the file is kept aside before anything is saved
+    // over it.
+    const QString aside =
+        path + QStringLiteral(".bad-") + skedlo::Now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString text = QStringLiteral("Файл очереди «%1» прочитан не полностью:\n• %2\n\n")
+                       .arg(path, problems.join(QStringLiteral("\n• ")));
+    if (QFile::copy(path, aside)) {
+        text += QStringLiteral(
+                    "Исходный файл сохранён как «%1». Прочитанные записи (%2) — в "
+                    "списке; записи с ошибками отмечены и сами не публикуются.")
+                    .arg(aside)
+                    .arg(VKHistory->Count());
+    } else {
+        queueFileBlocked_ = true;
+        text += QStringLiteral(
+            "Не удалось сохранить копию исходного файла, поэтому очередь не "
+            "будет записываться поверх него. Сохраните её в другой файл "
+            "(Файл → Сохранить историю как...).");
+    }
+    return text;
+}
+
+QString TPostController::TakeBackLeftover(const TLeftoverOffer& offer) {
+    if (!offer.posts) return {};
+    for (const TMyVKItems& item : offer.posts->Items()) VKHistory->AddHistoryItem(item);
+    Changed();
+    PostsCameIn();
+    const QString error = SaveQueueNow();
+    // The copy stays until the queue is saved.
+    if (error.isEmpty()) QFile::remove(offer.file);
+    return error;
+}
+
+void TPostController::PostsCameIn() {
+    engine_->FailUnacceptable();  // VK would refuse them: they fail before any upload
+    photoWatch_->CheckNow();      // photo files gone meanwhile are marked on their rows
+    LookForMissedPosts();         // what is from long ago waits for the user
+}
+
+void TPostController::BtnSaveClick() {
+    if (queueFileBlocked_) {
+        throw EFileError(QStringLiteral("Очередь не записывается поверх файла «%1»: его не "
+                                        "удалось прочитать полностью и сохранить копию")
+                             .arg(files_.history));
+    }
+    saver_->SaveNow(*VKHistory, files_.history);
+}
+
+void TPostController::SaveQueueLater(std::function<void(const QString&)> done) {
+    if (queueFileBlocked_) {
+        try {
+            BtnSaveClick();  // says why the file is not written over
+        } catch (const EAppError& error) {
+            emit saveOutcome(error.Text());
+            if (done) done(error.Text());
+        }
+        return;
+    }
+    saver_->SaveLater(*VKHistory, files_.history,
+                      [this, done = std::move(done)](const QString& error) {
+                          NoteSaveOutcome(error);
+                          if (done) done(error);
+                      });
+}
+
+bool TPostController::SavesUnderWay() const {
+    return saver_->Busy();
+}
+
+void TPostController::FlushSaves() {
+    saver_->Flush();
+}
+
+void TPostController::NoteSaveOutcome(const QString& error) {
+    emit saveOutcome(error);
+}
+
+QString TPostController::SaveQueueNow() {
+    try {
+        BtnSaveClick();
+        NoteSaveOutcome({});
+        return {};
+    } catch (const EAppError& error) {
+        NoteSaveOutcome(error.Text());
+        return error.Text();
+    }
+}
+
+void TPostController::SaveDateOptions() {
+    WriteRegDate(QStringLiteral("LastPostDT"), LastPostDT);
+}
+
+void TPostController::NotePickedTime(const QDateTime& when) {
+    if (Options.OPT_SaveDT && when.isValid()) LastPostDT = when;
+}
+
+void TPostController::TimerSendTimer() {
+    TimerSend->stop();
+    // At most one job starts per tick; the engine picks the earliest due post that is not
+    // waiting out a pause, and a post that may be on the wall already is looked for first.
+    // A VK ID token is renewed between publications, and nothing is published meanwhile.
+    if (renewal_->IsRenewing() || (!engine_->IsBusy() && renewal_->Start())) {
+        TimerSend->start();
+        return;
+    }
+    // After a sleep or a clock set forward, what was missed meanwhile waits for the user.
+    const QDateTime now = skedlo::Now();
+    const bool newDay = lastTick_.isValid() && now.date() != lastTick_.date();
+    if (ClockJumpedForward(lastTick_, now, Options.OPT_MissedTolerance)) LookForMissedPosts();
+    lastTick_ = now;
+    // A rights check that found no network asks again, and publishing waits for its answer.
+    if (rights_->RetryIfDue()) ApplyRightsHold();
+    communities_->RefreshIfDue(client_.AccessToken, now);
+    engine_->SetToken(client_.AccessToken);
+    engine_->Tick();
+    TimerSend->start();
+    // "Сегодня" and "Завтра" move on at midnight.
+    if (newDay) Changed();
+}
+
+void TPostController::StopTicks() {
+    TimerSend->stop();
+    TimerAutoSave->stop();
+}
+
+void TPostController::TimerAutoSaveTimer() {
+    TimerAutoSave->stop();
+    if (Options.OPT_SaveAuto) SaveQueueNow();
+    TimerAutoSave->start();
+}
+
+void TPostController::TakeNewSignIn() {
+    engine_->SignedIn(client_.AccessToken);
+    renewal_->SetSession(client_.VKID);
+    StartRightsCheck();
+    // The account may be another one: its own communities are asked for.
+    communities_->Refresh(client_.AccessToken);
+    engine_->Tick();
+}
+
+void TPostController::TakeKeptSignIn() {
+    engine_->SignedIn(client_.AccessToken);
+    renewal_->SetSession(client_.VKID);
+    StartRightsCheck();
+}
+
+void TPostController::SignOut() {
+    client_.AccessToken.clear();
+    client_.VKID = {};
+    engine_->SignedIn({});
+    renewal_->SetSession({});
+    rights_->Forget();
+    ApplyRightsHold();
+    WriteLog(QStringLiteral("Выход из учетной записи ВКонтакте"), LogInfo);
+}
+
+void TPostController::StartRightsCheck() {
+    rights_->Check(client_.AccessToken);
+    ApplyRightsHold();
+}
+
+void TPostController::ApplyRightsHold() {
+    PublicationEngine::TRightsHold hold;
+    // Nothing goes out while VK is asked: a sign-in without `wall` would fail every post.
+    hold.all =
+        rights_->IsAsking() || rights_->Lacks(vkrights::kWall) || rights_->Lacks(vkrights::kGroups);
+    hold.photos = rights_->Lacks(vkrights::kPhotos);
+    hold.noWall = rights_->Lacks(vkrights::kWall);
+    engine_->HoldForRights(hold);
+}
+
+void TPostController::StopPublishing(const QString& reason) {
+    engine_->StopAllJobs(reason);
+}
