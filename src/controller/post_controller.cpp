@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
+
 TPostController::TFiles TPostController::DataFolderFiles() {
     return {GetAppDataDir() + QStringLiteral("history.dat"),
             GetAppDataDir() + QStringLiteral("vk-posts.dat")};
@@ -348,4 +350,65 @@ void TPostController::ApplyRightsHold() {
 
 void TPostController::StopPublishing(const QString& reason) {
     engine_->StopAllJobs(reason);
+}
+
+// Missed posts: the question is the window's; holding them and carrying its answer out is here.
+
+void TPostController::LookForMissedPosts() {
+    bool found = false;
+    for (const QString& key :
+         FindMissedPosts(*VKHistory, skedlo::Now(), Options.OPT_MissedTolerance)) {
+        if (missedSettled_.contains(key) || missedWaiting_.contains(key)) continue;
+        missedWaiting_ << key;
+        found = true;
+    }
+    if (!found) return;
+    // Held at once, before any tick; the question comes once the window is up (or hidden).
+    engine_->HoldMissed(missedWaiting_);
+    Changed();
+    emit missedPostsFound();
+}
+
+QStringList TPostController::StillMissed(const QStringList& keys) const {
+    QStringList still;
+    for (const QString& key : keys) {
+        if (engine_->IsMissedHeld(key) && VKHistory->GetID(key) >= 0) still << key;
+    }
+    return still;
+}
+
+QStringList TPostController::TakeMissedToAsk() {
+    // Only what is still a waiting local post; an edit or "publish now" settled the rest.
+    const QStringList keys = StillMissed(missedWaiting_);
+    missedWaiting_.clear();
+    return keys;
+}
+
+QList<QDateTime> TPostController::SettleMissed(const QStringList& keys, TMissedAnswer answer,
+                                               int spacingMinutes, const QDateTime& from) {
+    // What the user did meanwhile (an edit, a delete, "publish now") stands.
+    const QStringList still = StillMissed(keys);
+    QList<QDateTime> times;
+    if (answer == TMissedAnswer::PublishOneByOne) {
+        for (const QString& key : still) missedSettled_.insert(key);
+        engine_->ReleaseMissed(still);
+    } else if (answer == TMissedAnswer::Spread && spacingMinutes > 0) {
+        // The question may have stayed open a while: never from a time already near or past.
+        const QDateTime start = std::max(from, EditorStartTime(GetDTForSend(), skedlo::Now()));
+        times = SpreadTimes(start, spacingMinutes, int(still.size()));
+        for (int i = 0; i < still.size(); ++i) {
+            TMyVKItems& item = VKHistory->ItemAt(VKHistory->GetID(still[i]));
+            item.UserDate = times[i].date();
+            item.UserTime = times[i].time();
+            missedSettled_.insert(still[i]);
+            engine_->Forget(still[i]);
+        }
+        SaveQueueNow();
+        engine_->Tick();
+    } else {
+        // "Оставить в очереди", or no answer: nothing goes out by itself.
+        engine_->LeaveMissed(still);
+    }
+    Changed();
+    return times;
 }
