@@ -10,7 +10,6 @@
 #include "vkapi/vk_client.h"
 #include "vkapi/vkid_sign_in.h"
 
-#include <QApplication>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -27,10 +26,6 @@ TAccountCommands::TAccountCommands(TPostController& controller, SignInSecrets& s
                 if (SignInSecrets::SignInKept()) secrets_.KeepSignIn(token, session, true);
                 emit stateChanged();
             });
-}
-
-bool TAccountCommands::Terminating() {
-    return qApp->property("skedloTerminating").toBool();
 }
 
 void TAccountCommands::LoadKeptSignIn() {
@@ -65,7 +60,7 @@ void TAccountCommands::OnKeptSignIn(const TKeptSignIn& kept) {
             emit stateChanged();
             // Nothing usable was kept: the sign-in window, as at a first start.
             QTimer::singleShot(0, this, [this] {
-                if (controller_.Client().AccessToken.isEmpty() && !Terminating()) ChangeAccount();
+                if (controller_.Client().AccessToken.isEmpty() && !terminating_) ChangeAccount();
             });
             return;
         case TKeptSignIn::Refused:
@@ -145,7 +140,7 @@ void TAccountCommands::OnRightsChecked() {
     const TAppRights& rights = controller_.Rights()->Rights();
     if (rights.outcome != TAppRights::Known) return;
     const int missing = ~rights.mask & (vkrights::kWall | vkrights::kGroups | vkrights::kPhotos);
-    if (missing == 0 || missing == rightsTold_ || Terminating()) return;
+    if (missing == 0 || missing == rightsTold_ || terminating_) return;
     rightsTold_ = missing;
     const QString text = MissingRightsMessage(rights.mask, ConfiguredSignInFlow());
     WriteLog(MissingRightsStatus(rights.mask), LogWarning);
@@ -168,7 +163,7 @@ void TAccountCommands::SignOut() {
 }
 
 void TAccountCommands::AskToSignInAgain() {
-    if (Terminating()) return;
+    if (terminating_) return;
     const QString token = controller_.Client().AccessToken;
     // Asked once for a token: a refused renewal and a post VK refused then are one question.
     if (!token.isEmpty() && askedToSignInFor_ == token) return;
@@ -189,7 +184,7 @@ void TAccountCommands::StartVisitorReport() {
     // network code for it.
     QTimer::singleShot(kVisitorReportDelayMs, this, [this] {
         const QString token = controller_.Client().AccessToken;
-        if (token.isEmpty() || Terminating()) return;
+        if (token.isEmpty() || terminating_) return;
         TVKClient reporter;
         reporter.AccessToken = token;
         reporter.apiTimeouts = {5, 8};  // the program waits for it when it ends

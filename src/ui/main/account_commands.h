@@ -35,6 +35,8 @@ public:
     bool MayRereadKept() const;
     // Reports this run to VK's application statistics, once, a while after the start.
     void StartVisitorReport();
+    // The program is ending: nothing more is asked or reported.
+    void Terminate() { terminating_ = true; }
 
 signals:
     // What SignInWaitText says may have changed.
@@ -46,7 +48,6 @@ private:
     void SettleSignIn();
     void OnKeptSignIn(const TKeptSignIn& kept);
     void OnRightsChecked();
-    static bool Terminating();
 
     TPostController& controller_;
     SignInSecrets& secrets_;
@@ -58,6 +59,7 @@ private:
     quint64 keptReading_ = 0;  // which reading of the kept sign-in counts
     bool retryWhenStoreAnswers_ = false;
     bool visitReported_ = false;
+    bool terminating_ = false;
     int rightsTold_ = 0;        // the missing rights the user was told of (VK's bits)
     QString askedToSignInFor_;  // the token VK refused that the user was asked about
     static constexpr int kVisitorReportDelayMs = 20000;

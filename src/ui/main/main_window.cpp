@@ -563,6 +563,8 @@ void TMainForm::NI_CloseClick() {
 
 void TMainForm::CloseForTermination() {
     terminating_ = true;
+    signIn_->Terminate();
+    missed_->Terminate();
     // Dialogs close without their questions (the editor's "close without saving?").
     qApp->setProperty("skedloTerminating", true);
     // A modal dialog or message box would hold the close back: close them first.

@@ -7,7 +7,6 @@
 
 #include <QWidget>
 
-#include <QApplication>
 
 const QString TMissedQuestion::Caption = QStringLiteral("Пропущенные записи");
 
@@ -56,7 +55,7 @@ void TMissedQuestion::Ask() {
         Caption, 2);
     open_ = false;
     // A termination closed the question: the next start asks again.
-    if (qApp->property("skedloTerminating").toBool()) return;
+    if (terminating_) return;
     int spacingMinutes = 0;
     if (choice == 1) {
         static const QList<std::pair<QString, int>> kSpacings = {

@@ -17,6 +17,8 @@ public:
     // Asks about the posts that still wait for an answer (nothing when none do, or while the
     // question is open already). A question the end of the program closed is not an answer.
     void Ask();
+    // The program is ending: a question it closes is not an answer.
+    void Terminate() { terminating_ = true; }
     // The tray's notice of posts waiting for the question.
     static QString NoticeText(int count);
     static const QString Caption;
@@ -28,4 +30,5 @@ private:
     TPostController& controller_;
     QWidget* window_;
     bool open_ = false;
+    bool terminating_ = false;
 };
