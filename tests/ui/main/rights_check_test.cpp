@@ -5,7 +5,7 @@
 
 #include "publish/rights_check.h"
 #include "common/settings_store.h"
-#include "main/main_window_fixture.h"
+#include "ui/main/main_window_fixture.h"
 #include "support/recording_prompts.h"
 #include "support/secrets_wait.h"
 #include "vkapi/app_rights.h"

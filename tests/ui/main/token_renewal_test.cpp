@@ -2,7 +2,7 @@
 // token runs out or when VK refused it, and the user asked only when VK refuses renewal.
 
 #include "publish/token_renewal.h"
-#include "main/main_window_fixture.h"
+#include "ui/main/main_window_fixture.h"
 #include "support/recording_prompts.h"
 #include "vkapi/vkid_sign_in.h"
 

@@ -3,7 +3,7 @@
 
 #include "common/clock.h"
 #include "common/community_names.h"
-#include "main/main_window_fixture.h"
+#include "ui/main/main_window_fixture.h"
 #include "publish/scheduler.h"
 #include "queue/missing_photos.h"
 #include "support/recording_prompts.h"

@@ -1,7 +1,7 @@
 // "Справка → Журнал работы": the run's lines as they come, from any thread, what becomes of
 // them, and the copy of them all.
 
-#include "main/main_window_fixture.h"
+#include "ui/main/main_window_fixture.h"
 #include "ui/main/form_work_log.h"
 
 #include <QClipboard>

@@ -4,7 +4,7 @@
 
 #include "common/community_names.h"
 #include "common/settings_store.h"
-#include "main/main_window_fixture.h"
+#include "ui/main/main_window_fixture.h"
 #include "plan/schedule_store.h"
 #include "publish/post_edit.h"
 #include "support/recording_prompts.h"

@@ -4,7 +4,7 @@
 #include "common/community_file.h"
 #include "common/community_names.h"
 #include "common/product_config.h"
-#include "main/latin_words.h"
+#include "ui/main/latin_words.h"
 #include "publish/engine_fixture.h"
 #include "support/recording_prompts.h"
 #include "support/temp_home.h"

@@ -1,5 +1,5 @@
 #include "ui/common/qt_translations.h"
-#include "main/latin_words.h"
+#include "ui/main/latin_words.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,216 @@
+// The controller's commands, as the window and the model test call them: what each says came of
+// it, and what the queue and its file hold afterwards. No VK is reached: the token is empty, so
+// nothing starts.
+
+#include "controller/post_controller.h"
+
+#include "common/clock.h"
+#include "common/product_config.h"
+#include "common/work_log.h"
+#include "publish/publication_engine.h"
+#include "support/temp_home.h"
+#include "vkapi/vk_client.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+class PostControllerTest : public TempHomeTest {
+protected:
+    void SetUp() override {
+        SetProductConfigFile(LoopbackProductConfig());
+        skedlo::SetClockForTesting([this] { return now; });
+    }
+    void TearDown() override {
+        controller.reset();
+        skedlo::SetClockForTesting({});
+        TempHomeTest::TearDown();
+    }
+
+    TPostController::TFiles Files() const {
+        return {home.DataDir() + "history.dat", home.DataDir() + "vk-posts.dat"};
+    }
+    TPostController& Start() {
+        controller = std::make_unique<TPostController>(client, log, Files());
+        load = controller->LoadQueueAndOptions();
+        controller->StopTicks();
+        return *controller;
+    }
+    static TMyVKItems Post(const QDateTime& when, TPostState state = TPostState::Pending) {
+        TMyVKItems item;
+        item.ClubID = "123";
+        item.UserMSG = "текст";
+        item.UserDate = when.date();
+        item.UserTime = when.time();
+        item.State = state;
+        if (state == TPostState::Published || state == TPostState::Postponed) {
+            item.VKClub = "123";
+            item.VKPostId = "77";
+            item.PublishedAt = when.toSecsSinceEpoch();
+        }
+        return item;
+    }
+    // Writes a queue file with these posts, as an earlier run left it.
+    void QueueFileWith(const QList<TMyVKItems>& posts) const {
+        TOptions options;
+        TMyPostHistory queue(options);
+        for (const TMyVKItems& item : posts) queue.AddHistoryItem(item);
+        queue.SaveHistoryToFile(Files().history);
+    }
+    int PostsInFile() const {
+        TOptions options;
+        TMyPostHistory queue(options);
+        queue.LoadHistoryFromFile(Files().history);
+        return queue.Count();
+    }
+
+    QDateTime now = QDateTime(QDate(2027, 1, 4), QTime(12, 0));
+    TVKClient client;
+    TWorkLog log;
+    std::unique_ptr<TPostController> controller;
+    TStartLoad load;
+};
+
+TEST_F(PostControllerTest, CommandsSayWhyTheyAreRefusedOnAPostThatMayBeOnTheWall) {
+    TMyVKItems maybe = Post(now.addSecs(-600), TPostState::Publishing);
+    QueueFileWith({maybe, Post(now.addDays(1))});
+    TPostController& c = Start();
+    const QString onWall = c.VKHistory->Item(0).IDx;
+    const QString pending = c.VKHistory->Item(1).IDx;
+    EXPECT_EQ(c.BusyRefusal("no-such-key"), TBusyRefusal::NoSuchPost);
+    EXPECT_EQ(c.BusyRefusal(onWall), TBusyRefusal::MaybeOnWall);
+    EXPECT_EQ(c.BusyRefusal(pending), TBusyRefusal::None);
+    EXPECT_EQ(c.PublishNow(onWall), TPublishOutcome::Refused);
+    EXPECT_EQ(c.PublishNow(pending), TPublishOutcome::Started);
+}
+
+TEST_F(PostControllerTest, ADeleteAnsweredAboutAnotherStandingAsksAgainAndUndoBringsThePostBack) {
+    QueueFileWith({Post(now.addDays(1), TPostState::Published), Post(now.addDays(2))});
+    TPostController& c = Start();
+    const QString published = c.VKHistory->Item(0).IDx;
+    TMyVKItems asked = c.VKHistory->Item(0);
+    asked.State = TPostState::Postponed;  // the question showed it as a post VK still held
+    EXPECT_EQ(c.DeletePost(published, asked, false), TDeleteOutcome::Changed);
+    EXPECT_EQ(c.VKHistory->Count(), 2);
+
+    QSignalSpy saved(&c, &TPostController::saveOutcome);
+    EXPECT_EQ(c.DeletePost(published, c.VKHistory->Item(0), false), TDeleteOutcome::Deleted);
+    EXPECT_EQ(c.VKHistory->Count(), 1);
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_TRUE(saved.last().at(0).toString().isEmpty());
+    EXPECT_EQ(PostsInFile(), 1);  // on disk at once
+
+    const TUndoOutcome undone = c.UndoDelete();
+    EXPECT_EQ(undone.kind, TUndoOutcome::Restored);
+    ASSERT_NE(c.VKHistory->Find(undone.key), nullptr);
+    EXPECT_EQ(c.VKHistory->Find(undone.key)->State, TPostState::Published);
+    EXPECT_EQ(PostsInFile(), 2);
+    EXPECT_EQ(c.UndoDelete().kind, TUndoOutcome::Nothing);
+}
+
+TEST_F(PostControllerTest, AnEditKeepsAPublishedPostPublishedAndAPendingOneGoesAsEdited) {
+    QueueFileWith({Post(now.addSecs(-3600), TPostState::Published), Post(now.addDays(1))});
+    TPostController& c = Start();
+    struct Case {
+        const char* name;
+        int index;
+        TEditOutcome outcome;
+        TPostState state;
+    };
+    const Case cases[] = {
+        {"published", 0, TEditOutcome::OnWall, TPostState::Published},
+        {"pending", 1, TEditOutcome::Stored, TPostState::Pending},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        const TMyVKItems before = c.VKHistory->Item(t.index);
+        TMyVKItems post = Post(now.addDays(3));
+        post.UserMSG = QStringLiteral("правка ") + t.name;
+        THeldPost hold = c.Hold(before.IDx);
+        EXPECT_EQ(c.EditPost(before, post), t.outcome);
+        hold.Release();
+        const TMyVKItems* after = c.VKHistory->Find(before.IDx);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->UserMSG, post.UserMSG);
+        EXPECT_EQ(after->State, t.state);
+        EXPECT_FALSE(c.Engine()->IsHeld(before.IDx));
+    }
+}
+
+TEST_F(PostControllerTest, MissedPostsAreHeldUntilAnsweredAndSpreadFromTheProposal) {
+    QueueFileWith({Post(now.addSecs(-7200)), Post(now.addSecs(-5400)), Post(now.addDays(1))});
+    controller = std::make_unique<TPostController>(client, log, Files());
+    QSignalSpy found(controller.get(), &TPostController::missedPostsFound);
+    TPostController& c = *controller;
+    c.LoadQueueAndOptions();
+    c.StopTicks();
+    EXPECT_EQ(found.count(), 1);
+    const QStringList keys = c.TakeMissedToAsk();
+    ASSERT_EQ(keys.size(), 2);
+    for (const QString& key : keys) EXPECT_TRUE(c.Engine()->IsMissedHeld(key));
+    EXPECT_TRUE(c.MissedWaitingForAnswer().isEmpty());
+
+    const QList<QDateTime> times =
+        c.SettleMissed(keys, TMissedAnswer::Spread, 60, now.addSecs(-3600));
+    ASSERT_EQ(times.size(), 2);
+    // Never from a time already near or past, whatever the question said.
+    EXPECT_GE(times.first(), now.addSecs(kProposalLeadSeconds));
+    EXPECT_EQ(times.first().secsTo(times.last()), 3600);
+    for (const QString& key : keys) {
+        EXPECT_FALSE(c.Engine()->IsMissedHeld(key));
+        EXPECT_EQ(PlannedTime(*c.VKHistory->Find(key)), times[int(keys.indexOf(key))]);
+    }
+    c.LookForMissedPosts();  // settled: not asked about again in this run
+    EXPECT_EQ(found.count(), 1);
+}
+
+TEST_F(PostControllerTest, TheStartOffersALeftoverCopyBesideAnEmptyQueueFile) {
+    QueueFileWith({Post(now.addDays(1)), Post(now.addDays(2))});
+    // A save cut short: the earlier file kept aside, the new one empty.
+    ASSERT_TRUE(QFile::rename(Files().history, TMyPostHistory::PreviousFile(Files().history)));
+    WriteFileBytes(Files().history, {});
+    TPostController& c = Start();
+    EXPECT_EQ(c.VKHistory->Count(), 0);
+    ASSERT_EQ(load.leftover.count, 2);
+    EXPECT_TRUE(load.fileProblem.isEmpty());
+    EXPECT_TRUE(c.TakeBackLeftover(load.leftover).isEmpty());
+    EXPECT_EQ(c.VKHistory->Count(), 2);
+    EXPECT_EQ(PostsInFile(), 2);
+    EXPECT_FALSE(QFile::exists(load.leftover.file));
+}
+
+TEST_F(PostControllerTest, AQueueFileReadOnlyInPartIsKeptAsideBeforeAnythingIsSavedOverIt) {
+    QueueFileWith({Post(now.addDays(1))});
+    QFile file(Files().history);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("\r\nэто не запись очереди\r\n");
+    file.close();
+    const QByteArray written = ReadFileBytes(Files().history);
+    TPostController& c = Start();
+    EXPECT_TRUE(load.fileProblem.contains(QStringLiteral("прочитан не полностью")))
+        << load.fileProblem.toStdString();
+    EXPECT_TRUE(load.fileProblem.contains(QStringLiteral("Исходный файл сохранён как")));
+    const QString aside = Files().history + ".bad-20270104-120000";
+    EXPECT_EQ(ReadFileBytes(aside), written);
+    (void)c;
+}
+
+TEST_F(PostControllerTest, TurningTheHandOffOffAsksOnlyWhenVKHoldsAPost) {
+    QueueFileWith({Post(now.addDays(1))});
+    TPostController& c = Start();
+    c.Options.OPT_VKPostponed = true;
+    EXPECT_FALSE(c.HandOffChanged(true));  // nothing changed
+    c.Options.OPT_VKPostponed = false;
+    EXPECT_FALSE(c.HandOffChanged(true));  // no post VK holds: nothing to ask
+    TMyVKItems held = Post(now.addDays(2), TPostState::Postponed);
+    c.VKHistory->AddHistoryItem(held);
+    EXPECT_TRUE(c.HandOffChanged(true));
+}
+
+}  // namespace
