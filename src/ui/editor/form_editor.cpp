@@ -51,9 +51,9 @@ QToolButton* IconButton(QWidget* parent, const char* name, QStyle::StandardPixma
 
 }  // namespace
 
-TFormEditor::TFormEditor(const TMyPostHistory& queue, const TOptions& options, TVKClient& client,
+TFormEditor::TFormEditor(TMinuteLookups minutes, const TOptions& options, TVKClient& client,
                          QWidget* parent)
-    : QDialog(parent), queue_(queue), options_(options), client_(client) {
+    : QDialog(parent), minutes_(std::move(minutes)), options_(options), client_(client) {
     setObjectName(QStringLiteral("FormEditor"));
     setWindowTitle(QStringLiteral("Редактор записи"));
     resize(631, 452);
@@ -281,7 +281,7 @@ void TFormEditor::NextFreeSlotClick() {
     } else {
         const plan::TPostingSchedule schedule = plan::ScheduleOf(id);
         const std::optional<QDateTime> slot = plan::NextFreeSlot(
-            schedule, plan::TakenMinutesOf(queue_, id, EditorMode ? EditIDx : QString()),
+            schedule, minutes_.taken(id, EditorMode ? EditIDx : QString()),
             skedlo::Now());
         const QString community = CommunityNaming(id, TCommunityNames::Instance().NameOf(id));
         if (schedule.IsEmpty()) {
@@ -442,10 +442,10 @@ bool TFormEditor::ConfirmFreeMinute(const TEditorInput& input, const QString& cl
                        plan::MinuteKey(original_.UserDate, original_.UserTime) !=
                            plan::MinuteKey(input.date, input.time);
     if (!moved) return true;
-    const TMyVKItems* holder = plan::PostHoldingMinute(queue_, clubId, input.date, input.time,
-                                                       EditorMode ? EditIDx : QString());
-    if (holder == nullptr) return true;
-    if (skedlo::AskYesNo(this, plan::ClashQuestion(*holder), QStringLiteral("Время занято")))
+    const QString clash =
+        minutes_.clash(clubId, input.date, input.time, EditorMode ? EditIDx : QString());
+    if (clash.isEmpty()) return true;
+    if (skedlo::AskYesNo(this, clash, QStringLiteral("Время занято")))
         return true;
     DateTimePicker_Time->setFocus();
     return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plan/minute_lookups.h"
+
 #include "common/community_text.h"
 #include "queue/post_records.h"
 #include "ui/editor/editor_logic.h"
@@ -19,7 +21,6 @@ class QTimeEdit;
 class QToolButton;
 class QPushButton;
 class TFieldTyping;
-class TMyPostHistory;
 class TVKClient;
 struct TOptions;
 struct TCommunityCheck;
@@ -33,7 +34,7 @@ class QKeyEvent;
 class TFormEditor : public QDialog {
     Q_OBJECT
 public:
-    TFormEditor(const TMyPostHistory& queue, const TOptions& options, TVKClient& client,
+    TFormEditor(TMinuteLookups minutes, const TOptions& options, TVKClient& client,
                 QWidget* parent = nullptr);
     ~TFormEditor() override;
 
@@ -118,7 +119,7 @@ private:
     bool ConfirmFreeMinute(const TEditorInput& input, const QString& clubId);
     void SwapAttaches(int a, int b);
 
-    const TMyPostHistory& queue_;
+    TMinuteLookups minutes_;  // the other posts' minutes, for free slots and clashes
     const TOptions& options_;
     TVKClient& client_;
     TVKAttachesArr Attaches_;
