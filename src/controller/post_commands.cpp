@@ -162,8 +162,8 @@ QString TPostController::MovePost(const QString& key, QDate day, QTime time) {
     return refusal;
 }
 
-TImportedPosts TPostController::ImportPosts(const QList<TDroppedPost>& posts,
-                                            const QString& clubId, const QList<QDateTime>& times) {
+TImportedPosts TPostController::ImportPosts(const QList<TDroppedPost>& posts, const QString& clubId,
+                                            const QList<QDateTime>& times) {
     TImportedPosts imported;
     const int count = int(std::min(posts.size(), times.size()));
     if (count == 0) return imported;

@@ -31,8 +31,8 @@ TPostController::TPostController(TVKClient& client, TWorkLog& log, TFiles files,
     : QObject(parent), client_(client), log_(log), files_(std::move(files)) {
     VKHistory = std::make_unique<TMyPostHistory>(Options);
     saver_ = std::make_unique<TQueueSaver>();
-    engine_ = std::make_unique<PublicationEngine>(*VKHistory, Options,
-                                                  [this] { return SaveQueueNow(); });
+    engine_ =
+        std::make_unique<PublicationEngine>(*VKHistory, Options, [this] { return SaveQueueNow(); });
     engine_->SetSaveLater(
         [this](std::function<void(const QString&)> done) { SaveQueueLater(std::move(done)); });
     engine_->SetLog(&log_);

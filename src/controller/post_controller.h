@@ -200,8 +200,8 @@ private:
     RightsCheck* rights_ = nullptr;                // what VK lets the token do
     CommunityListRefresh* communities_ = nullptr;  // the user's communities, by name
     MissingPhotoWatch* photoWatch_ = nullptr;      // photo files gone from the disk
-    bool queueFileBlocked_ = false;  // an unread queue file could not be kept aside
-    QStringList missedWaiting_;      // held missed posts the question has not settled yet
-    QSet<QString> missedSettled_;    // released by the user: not asked about again this run
-    QDateTime lastTick_;             // when the publishing timer last ticked
+    bool queueFileBlocked_ = false;                // an unread queue file could not be kept aside
+    QStringList missedWaiting_;    // held missed posts the question has not settled yet
+    QSet<QString> missedSettled_;  // released by the user: not asked about again this run
+    QDateTime lastTick_;           // when the publishing timer last ticked
 };

@@ -15,9 +15,11 @@
 
 #include <utility>
 
-TAccountCommands::TAccountCommands(TPostController& controller, SignInSecrets& secrets, QWidget* window)
+TAccountCommands::TAccountCommands(TPostController& controller, SignInSecrets& secrets,
+                                   QWidget* window)
     : QObject(window), controller_(controller), secrets_(secrets), window_(window) {
-    connect(&controller_, &TPostController::rightsChecked, this, &TAccountCommands::OnRightsChecked);
+    connect(&controller_, &TPostController::rightsChecked, this,
+            &TAccountCommands::OnRightsChecked);
     connect(&controller_, &TPostController::signInRequired, this,
             &TAccountCommands::AskToSignInAgain, Qt::QueuedConnection);
     connect(&controller_, &TPostController::signInRenewed, this,

@@ -73,7 +73,8 @@ TMainActions BuildMainActions(QMainWindow* window, QVBoxLayout* column, QHBoxLay
                           {QKeySequence::New});
     a.edit = NewAction(window, "MI_Editor", QStringLiteral("Редактировать запись"),
                        {QKeySequence(Qt::Key_F2)});
-    a.save = NewAction(window, "MI_Save", QStringLiteral("Сохранить историю"), {QKeySequence::Save});
+    a.save =
+        NewAction(window, "MI_Save", QStringLiteral("Сохранить историю"), {QKeySequence::Save});
     // Keys of the selected row, while the list has the focus.
     auto rowAction = [rows](const char* name, const QString& text, QList<QKeySequence> keys) {
         QAction* action = NewAction(rows, name, text, keys);
@@ -83,10 +84,11 @@ TMainActions BuildMainActions(QMainWindow* window, QVBoxLayout* column, QHBoxLay
     };
     a.editRow = rowAction("MI_EditRow", QStringLiteral("Редактировать запись"),
                           {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    a.deleteRow = rowAction("MI_DeleteRow", QStringLiteral("Удалить запись"), {QKeySequence::Delete});
-    a.publishRow =
-        rowAction("MI_PublishRow", QStringLiteral("Опубликовать сейчас"),
-                  {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    a.deleteRow =
+        rowAction("MI_DeleteRow", QStringLiteral("Удалить запись"), {QKeySequence::Delete});
+    a.publishRow = rowAction(
+        "MI_PublishRow", QStringLiteral("Опубликовать сейчас"),
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     a.duplicate = rowAction("MI_Duplicate", QStringLiteral("Дублировать запись"),
                             {QKeySequence(Qt::CTRL | Qt::Key_D)});
     a.duplicate->setShortcutContext(Qt::WindowShortcut);

@@ -1,9 +1,9 @@
 #include "ui/main/main_window.h"
 
 #include "common/clock.h"
-#include "common/errors.h"
 #include "common/community_names.h"
 #include "common/crypter.h"
+#include "common/errors.h"
 #include "common/product_constants.h"
 #include "common/regional_format.h"
 #include "common/settings_store.h"
@@ -16,17 +16,19 @@
 #include "queue/missing_photos.h"
 #include "ui/common/app_icon.h"
 #include "ui/common/user_prompts.h"
+#include "ui/main/account_commands.h"
 #include "ui/main/drop_importer.h"
 #include "ui/main/exit_question.h"
 #include "ui/main/form_work_log.h"
 #include "ui/main/main_actions.h"
 #include "ui/main/missed_question.h"
 #include "ui/main/post_commands.h"
-#include "ui/main/account_commands.h"
+#include "ui/main/start_notices.h"
 #include "ui/main/task_filter_bar.h"
 #include "ui/main/task_list_model.h"
 #include "ui/main/task_list_view.h"
 #include "ui/main/tray_icon.h"
+#include "ui/main/tray_text.h"
 #include "ui/main/window_place_keeper.h"
 #include "ui/plan/calendar_view.h"
 #include "ui/plan/plan_panel.h"
@@ -80,8 +82,8 @@ TMainForm::TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets, 
     setAcceptDrops(true);
 
     log_ = ProgramLog() != nullptr ? ProgramLog() : new TWorkLog(this);
-    controller_ = std::make_unique<TPostController>(client, *log_,
-                                                    TPostController::DataFolderFiles());
+    controller_ =
+        std::make_unique<TPostController>(client, *log_, TPostController::DataFolderFiles());
     commands_ = new TPostCommands(*controller_, this);
     signIn_ = new TAccountCommands(*controller_, *secrets_, this);
     missed_ = new TMissedQuestion(*controller_, this);
@@ -117,7 +119,7 @@ TMainForm::TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets, 
     ConnectCommands();
     ConnectController();
     ShowSignInState();
-    ShowStartLoad(controller_->LoadQueueAndOptions());
+    ShowStartLoad(this, *controller_, controller_->LoadQueueAndOptions());
     TimerUpdate->start();
     if (!client.AccessToken.isEmpty()) signIn_->StartVisitorReport();
     connect(secrets_, &SignInSecrets::noticesWaiting, this, &TMainForm::ShowSecretNotices);
@@ -174,9 +176,8 @@ void TMainForm::ConnectCommands() {
     on(a.about, &TMainForm::BtnAboutClick);
     on(a.community, [] { OpenURL(CommunityPageURL()); });
     on(a.schedule, [this] { EditPostingSchedules(this); });
-    on(a.refreshCommunities, [this] {
-        controller_->CommunityList()->Refresh(controller_->Client().AccessToken, true);
-    });
+    on(a.refreshCommunities,
+       [this] { controller_->CommunityList()->Refresh(controller_->Client().AccessToken, true); });
     on(a.wwwMain, [] { OpenURL(MainSiteURL()); });
     on(a.wwwFree, [] { OpenURL(FreeProductsURL()); });
     on(a.support, [] { OpenURL(SupportURL()); });
@@ -200,12 +201,16 @@ void TMainForm::ConnectCommands() {
         if (AppHidden) return MenuHideClick();  // shows the window, then the question
         AskAboutMissedPosts();
     });
-    connect(views_->ListBoxItems, &QAbstractItemView::doubleClicked, this, &TMainForm::BtnEditClick);
+    connect(views_->ListBoxItems, &QAbstractItemView::doubleClicked, this,
+            &TMainForm::BtnEditClick);
     connect(views_->ListBoxItems, &TaskListView::publishRequested, this, &TMainForm::PublishNow);
-    connect(views_->ListBoxItems, &TaskListView::publishAgainRequested, this, &TMainForm::PublishAgain);
-    connect(views_->ListBoxItems, &TaskListView::moveToTomorrowRequested, this, &TMainForm::MoveToTomorrow);
+    connect(views_->ListBoxItems, &TaskListView::publishAgainRequested, this,
+            &TMainForm::PublishAgain);
+    connect(views_->ListBoxItems, &TaskListView::moveToTomorrowRequested, this,
+            &TMainForm::MoveToTomorrow);
     connect(views_->ListBoxItems, &TaskListView::editRequested, this, &TMainForm::EditPost);
-    connect(views_->ListBoxItems, &TaskListView::deleteRequested, this, &TMainForm::DeleteAfterQuestion);
+    connect(views_->ListBoxItems, &TaskListView::deleteRequested, this,
+            &TMainForm::DeleteAfterQuestion);
     connect(views_->ListBoxItems, &TaskListView::openInVKRequested, this, &TMainForm::OpenInVK);
     connect(views_->Plan(), &TPlanPanel::editRequested, this, &TMainForm::EditPost);
     connect(views_->Plan(), &TPlanPanel::deleteRequested, this, &TMainForm::DeleteAfterQuestion);
@@ -239,8 +244,9 @@ void TMainForm::ConnectController() {
             if (!AppHidden || !TrayIcon::IsAvailable()) return AskAboutMissedPosts();
             // In the tray (started with the session): the question waits for the user's click
             // on the notification, or for the window to be shown.
-            tray_->Notify(TMissedQuestion::Caption,
-                          TMissedQuestion::NoticeText(int(controller_->MissedWaitingForAnswer().size())));
+            tray_->Notify(
+                TMissedQuestion::Caption,
+                TMissedQuestion::NoticeText(int(controller_->MissedWaitingForAnswer().size())));
         });
     });
     connect(&c, &TPostController::postFailed, this,
@@ -269,44 +275,6 @@ void TMainForm::ConnectController() {
             });
 }
 
-void TMainForm::ShowStartLoad(const TStartLoad& load) {
-    if (!load.optionsProblem.isEmpty()) {
-        QTimer::singleShot(0, this, [this, text = load.optionsProblem] {
-            statusBar()->showMessage(text, 15000);
-        });
-    }
-    if (!load.note.isEmpty()) {
-        QTimer::singleShot(0, this, [this, text = load.note] { statusBar()->showMessage(text); });
-    }
-    if (!load.fileProblem.isEmpty()) {
-        QTimer::singleShot(0, this, [this, text = load.fileProblem] {
-            skedlo::ShowMessage(this, text, skedlo::PromptIcon::Critical);
-        });
-    }
-    if (load.leftover.count > 0) OfferLeftoverQueue(load.leftover);
-}
-
-void TMainForm::OfferLeftoverQueue(const TLeftoverOffer& offer) {
-    // Asked once the window shows; the posts are already out of the saves' way.
-    QTimer::singleShot(0, this, [this, offer] {
-        const bool back = skedlo::AskYesNo(
-            this,
-            QStringLiteral("Файл очереди пуст, но рядом осталась его прежняя копия с записями "
-                           "(%1): похоже, сохранение очереди было прервано. Вернуть эти записи "
-                           "в очередь?")
-                .arg(offer.count),
-            QStringLiteral("Восстановление очереди"));
-        if (!back) {
-            statusBar()->showMessage(
-                QStringLiteral("Прежняя копия очереди оставлена в файле «%1»").arg(offer.file));
-            return;
-        }
-        if (!controller_->TakeBackLeftover(offer).isEmpty()) return;
-        statusBar()->showMessage(
-            QStringLiteral("Записи возвращены в очередь: %1").arg(offer.count), 15000);
-    });
-}
-
 void TMainForm::ReloadList() {
     if (views_ == nullptr || !controller_) return;
     views_->Reload();
@@ -314,30 +282,7 @@ void TMainForm::ReloadList() {
 }
 
 QString TMainForm::TrayToolTip() const {
-    const QString wait = SignInWaitText();
-    // What waits, and when the next post goes out, whoever publishes it.
-    int waiting = 0;
-    const TMyVKItems* first = nullptr;
-    for (const TMyVKItems& item : controller_->VKHistory->Items()) {
-        const bool ahead = item.State == TPostState::Pending ||
-                           item.State == TPostState::Publishing ||
-                           item.State == TPostState::Postponed;
-        if (!ahead) continue;
-        ++waiting;
-        // Compared by day and time of day: a local time made for every post would cost a
-        // large queue a noticeable moment at every change.
-        if (first == nullptr ||
-            std::pair(item.UserDate, item.UserTime) < std::pair(first->UserDate, first->UserTime))
-            first = &item;
-    }
-    const QDateTime next = first != nullptr ? PlannedTime(*first) : QDateTime();
-    QString text = waiting == 0
-                       ? ProductName + QStringLiteral(": нет записей в очереди")
-                       : QStringLiteral("%1: записей в очереди — %2, следующая %3")
-                             .arg(ProductName)
-                             .arg(waiting)
-                             .arg(skedlo::FormatDateTimeForPeople(next, skedlo::SystemPatterns()));
-    return wait.isEmpty() ? text : text + u'\n' + wait;
+    return TrayToolTipText(*controller_->VKHistory, SignInWaitText());
 }
 
 void TMainForm::ShowQueueView(QueueView view) {
@@ -365,36 +310,78 @@ void TMainForm::BtnEditClick() {
     const QString key = views_->CurrentKey(true);
     if (!key.isEmpty()) EditPost(key);
 }
-void TMainForm::BtnSettingsClick() { commands_->EditSettings(CurrentKey()); }
-void TMainForm::MI_LoadClick() { commands_->LoadFile(); }
-void TMainForm::MI_ChangeAutorizeClick() { signIn_->ChangeAccount(); }
-void TMainForm::MI_SignOutClick() { signIn_->SignOut(); }
-void TMainForm::TakeNewSignIn() { signIn_->TakeNewSignIn(); }
-void TMainForm::StartRightsCheck() { signIn_->StartRightsCheck(); }
-void TMainForm::LoadKeptSignIn() { signIn_->LoadKeptSignIn(); }
-QString TMainForm::SignInWaitText() const { return signIn_->SignInWaitText(); }
-void TMainForm::PublishNow(const QString& key) { commands_->PublishNow(key); }
-void TMainForm::PublishAgain(const QString& key) { commands_->PublishAgain(key); }
-void TMainForm::MoveToTomorrow(const QString& key) { commands_->MoveToTomorrow(key); }
-void TMainForm::DeleteAfterQuestion(const QString& key) { commands_->DeleteAfterQuestion(key); }
-void TMainForm::UndoDelete() { commands_->UndoDelete(); }
-void TMainForm::OpenInVK(const QString& key) { commands_->OpenInVK(key); }
-void TMainForm::EditPost(const QString& key) { commands_->EditPost(key); }
-void TMainForm::DuplicatePost(const QString& key) { commands_->DuplicatePost(key); }
+void TMainForm::BtnSettingsClick() {
+    commands_->EditSettings(CurrentKey());
+}
+void TMainForm::MI_LoadClick() {
+    commands_->LoadFile();
+}
+void TMainForm::MI_ChangeAutorizeClick() {
+    signIn_->ChangeAccount();
+}
+void TMainForm::MI_SignOutClick() {
+    signIn_->SignOut();
+}
+void TMainForm::TakeNewSignIn() {
+    signIn_->TakeNewSignIn();
+}
+void TMainForm::StartRightsCheck() {
+    signIn_->StartRightsCheck();
+}
+void TMainForm::LoadKeptSignIn() {
+    signIn_->LoadKeptSignIn();
+}
+QString TMainForm::SignInWaitText() const {
+    return signIn_->SignInWaitText();
+}
+void TMainForm::PublishNow(const QString& key) {
+    commands_->PublishNow(key);
+}
+void TMainForm::PublishAgain(const QString& key) {
+    commands_->PublishAgain(key);
+}
+void TMainForm::MoveToTomorrow(const QString& key) {
+    commands_->MoveToTomorrow(key);
+}
+void TMainForm::DeleteAfterQuestion(const QString& key) {
+    commands_->DeleteAfterQuestion(key);
+}
+void TMainForm::UndoDelete() {
+    commands_->UndoDelete();
+}
+void TMainForm::OpenInVK(const QString& key) {
+    commands_->OpenInVK(key);
+}
+void TMainForm::EditPost(const QString& key) {
+    commands_->EditPost(key);
+}
+void TMainForm::DuplicatePost(const QString& key) {
+    commands_->DuplicatePost(key);
+}
 void TMainForm::MovePost(const QString& key, QDate day, QTime time) {
     commands_->MovePost(key, day, time);
 }
 void TMainForm::StepToSlot(const QString& key, int direction) {
     commands_->StepToSlot(key, direction);
 }
-void TMainForm::AddPostAt(QDate day, QTime time) { commands_->AddPostAt(day, time); }
+void TMainForm::AddPostAt(QDate day, QTime time) {
+    commands_->AddPostAt(day, time);
+}
 void TMainForm::EditPostingSchedules(QWidget* parent) {
     commands_->EditPostingSchedules(parent, CurrentKey());
 }
-void TMainForm::ImportDroppedFiles(const QStringList& files) { drops_->ImportDroppedFiles(files); }
-bool TMainForm::IsImporting() const { return drops_->IsImporting(); }
-QString TMainForm::LastImportSummary() const { return drops_->LastImportSummary(); }
-void TMainForm::AskAboutMissedPosts() { missed_->Ask(); }
+void TMainForm::ImportDroppedFiles(const QStringList& files) {
+    drops_->ImportDroppedFiles(files);
+}
+bool TMainForm::IsImporting() const {
+    return drops_->IsImporting();
+}
+QString TMainForm::LastImportSummary() const {
+    return drops_->LastImportSummary();
+}
+void TMainForm::AskAboutMissedPosts() {
+    missed_->Ask();
+}
 
 void TMainForm::StopPublishing(const QString& reason) {
     controller_->StopPublishing(reason);

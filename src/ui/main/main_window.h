@@ -38,8 +38,8 @@ public:
     // The queue, the options and publishing.
     TPostController& Controller() const { return *controller_; }
 
-    bool AppHidden = false;   // the window is hidden in the tray
-    bool IsCloseBtn = false;  // the user chose "Выход": a close request really closes
+    bool AppHidden = false;          // the window is hidden in the tray
+    bool IsCloseBtn = false;         // the user chose "Выход": a close request really closes
     QTimer* TimerUpdate = nullptr;   // fires once, 50 s after start
     QTimer* TimerDialogs = nullptr;  // fires once, 1 s after start
 
@@ -126,8 +126,6 @@ protected:
 private:
     void ConnectCommands();
     void ConnectController();
-    void ShowStartLoad(const TStartLoad& load);
-    void OfferLeftoverQueue(const TLeftoverOffer& offer);
     // Returns false when the user chose to stay after a failed save.
     bool FormClose();
     void TimerDialogsTimer();
@@ -150,10 +148,10 @@ private:
     TDropImporter* drops_ = nullptr;
     QLabel* signInState_ = nullptr;  // in the status bar while publishing waits for it
     bool terminating_ = false;
-    bool closeAfterPublication_ = false;  // a close came while a post was being published
-    bool UpdateSilent = true;             // of the most recent update check
+    bool closeAfterPublication_ = false;     // a close came while a post was being published
+    bool UpdateSilent = true;                // of the most recent update check
     TFormWorkLog* workLogWindow_ = nullptr;  // a child of the window, once opened
-    TQueueViews* views_ = nullptr;  // the filter, the list and the calendar
+    TQueueViews* views_ = nullptr;           // the filter, the list and the calendar
     QList<QAction*> viewActions_;
     QAction* rereadSignIn_ = nullptr;
     TrayIcon* tray_ = nullptr;

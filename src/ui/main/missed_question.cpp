@@ -7,15 +7,15 @@
 
 #include <QWidget>
 
-
 const QString TMissedQuestion::Caption = QStringLiteral("Пропущенные записи");
 
 TMissedQuestion::TMissedQuestion(TPostController& controller, QWidget* window)
     : QObject(window), controller_(controller), window_(window) {}
 
 QString TMissedQuestion::NoticeText(int count) {
-    return QStringLiteral("Записей пропущено, пока программа не работала: %1. "
-                          "Нажмите, чтобы решить, когда их опубликовать.")
+    return QStringLiteral(
+               "Записей пропущено, пока программа не работала: %1. "
+               "Нажмите, чтобы решить, когда их опубликовать.")
         .arg(count);
 }
 
@@ -76,8 +76,8 @@ void TMissedQuestion::Ask() {
     if (choice == 0) {
         const int count = int(controller_.StillMissed(keys).size());
         controller_.SettleMissed(keys, TMissedAnswer::PublishOneByOne);
-        emit statusShown(
-            QStringLiteral("Пропущенные записи публикуются по одной: %1").arg(count), 8000);
+        emit statusShown(QStringLiteral("Пропущенные записи публикуются по одной: %1").arg(count),
+                         8000);
         return;
     }
     if (choice == 1 && spacingMinutes > 0) {

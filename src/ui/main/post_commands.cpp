@@ -107,7 +107,8 @@ void TPostCommands::PublishAgain(const QString& key) {
 void TPostCommands::PublishAgainAt(const QString& key) {
     const TMyVKItems* item = controller_.VKHistory->Find(key);
     if (item == nullptr || RefuseWhileBusy(key, QStringLiteral("опубликовать её ещё раз"))) return;
-    TFormEditor editor(TMinuteLookups(*controller_.VKHistory), controller_.Options, controller_.Client(), window_);
+    TFormEditor editor(TMinuteLookups(*controller_.VKHistory), controller_.Options,
+                       controller_.Client(), window_);
     editor.EditPost(*item);
     editor.SetDateTime(EditorStartTime(controller_.GetDTForSend(), skedlo::Now()));
     THeldPost hold = controller_.Hold(key);
@@ -224,7 +225,8 @@ void TPostCommands::OpenInVK(const QString& key) {
 }
 
 void TPostCommands::AddPostWithEditor(const QDateTime& when) {
-    TFormEditor editor(TMinuteLookups(*controller_.VKHistory), controller_.Options, controller_.Client(), window_);
+    TFormEditor editor(TMinuteLookups(*controller_.VKHistory), controller_.Options,
+                       controller_.Client(), window_);
     editor.SetDateTime(when);
     const bool added = editor.exec() == QDialog::Accepted;
     controller_.NotePickedTime(
@@ -236,7 +238,8 @@ void TPostCommands::EditPost(const QString& key) {
     const TMyVKItems* item = controller_.VKHistory->Find(key);
     if (item == nullptr || RefuseWhileBusy(key, QStringLiteral("изменить её"))) return;
     const TMyVKItems before = *item;
-    TFormEditor editor(TMinuteLookups(*controller_.VKHistory), controller_.Options, controller_.Client(), window_);
+    TFormEditor editor(TMinuteLookups(*controller_.VKHistory), controller_.Options,
+                       controller_.Client(), window_);
     editor.EditPost(before);
     THeldPost hold = controller_.Hold(key);  // nothing starts on it while it is being edited
     if (editor.exec() != QDialog::Accepted) return;
@@ -256,15 +259,15 @@ void TPostCommands::DuplicatePost(const QString& key) {
     if (item == nullptr) return;
     // A new post of its own, nothing of VK's: it is queued only when the user accepts the
     // editor, at a time the user saw there.
-    TFormEditor editor(TMinuteLookups(*controller_.VKHistory), controller_.Options, controller_.Client(), window_);
+    TFormEditor editor(TMinuteLookups(*controller_.VKHistory), controller_.Options,
+                       controller_.Client(), window_);
     editor.setWindowTitle(QStringLiteral("Копия записи"));
     editor.StartAsCopyOf(*item);
     // The copy's community's next free slot when it has a schedule, else the proposal.
     const QString club = item->ClubID;
     const std::optional<QDateTime> slot = plan::NextFreeSlot(
         plan::ScheduleOf(club), plan::TakenMinutesOf(*controller_.VKHistory, club), skedlo::Now());
-    editor.SetDateTime(slot ? *slot
-                            : EditorStartTime(controller_.GetDTForSend(), skedlo::Now()));
+    editor.SetDateTime(slot ? *slot : EditorStartTime(controller_.GetDTForSend(), skedlo::Now()));
     if (editor.exec() != QDialog::Accepted) return;
     const QDateTime when = GetDateTime_fromDateAndTime(editor.PickedDate(), editor.PickedTime());
     controller_.NotePickedTime(when);
@@ -324,8 +327,8 @@ void TPostCommands::AddPostAt(QDate day, QTime time) {
 
 void TPostCommands::EditPostingSchedules(QWidget* parent, const QString& selected) {
     TFormPostingSlots dialog(
-        *controller_.VKHistory, [](const QString& id) { return TCommunityNames::Instance().NameOf(id); },
-        parent);
+        *controller_.VKHistory,
+        [](const QString& id) { return TCommunityNames::Instance().NameOf(id); }, parent);
     const TMyVKItems* item = controller_.VKHistory->Find(selected);
     if (item != nullptr && !item->ClubID.isEmpty()) dialog.SelectCommunity(item->ClubID);
     if (dialog.exec() == QDialog::Accepted) emit plansChanged();
