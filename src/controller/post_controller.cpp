@@ -59,14 +59,18 @@ TPostController::TPostController(TVKClient& client, TWorkLog& log, TFiles files,
         emit publicationEnded();
     });
     connect(engine_.get(), &PublicationEngine::saveFailed, this, &TPostController::saveOutcome);
-    connect(engine_.get(), &PublicationEngine::signInRequired, this, [this] {
-        // VK refused the token: a VK ID sign-in renews it first, and asks only when that fails.
-        if (renewal_->CanRenew()) {
-            renewal_->Start(true);
-            return;
-        }
-        emit signInRequired();
-    });
+    connect(
+        engine_.get(), &PublicationEngine::signInRequired, this,
+        [this] {
+            // VK refused the token: a VK ID sign-in renews it first, and asks only when that
+            // fails.
+            if (renewal_->CanRenew()) {
+                renewal_->Start(true);
+                return;
+            }
+            emit signInRequired();
+        },
+        Qt::QueuedConnection);
     connect(engine_.get(), &PublicationEngine::postFailed, this, &TPostController::postFailed);
 
     renewal_ = new TokenRenewal(this);
