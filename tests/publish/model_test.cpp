@@ -360,7 +360,9 @@ TEST_F(ModelTest, RandomRunsKeepEveryPostInExactlyOnePlace) {
               << (seconds > 0 ? double(stepsRun_) / seconds : 0.0) << " steps/s), "
               << CommandsWhileBusy() << " commands while a job ran\n";
     // The seeds' ticks give commands while a job runs (a Tick's spare bits): they must.
-    if (!std::getenv("MODEL_SEED")) EXPECT_GT(CommandsWhileBusy(), 0);
+    if (!std::getenv("MODEL_SEED") && !std::getenv("MODEL_REPLAY")) {
+        EXPECT_GT(CommandsWhileBusy(), 0);
+    }
     ReportCells();
 }
 
