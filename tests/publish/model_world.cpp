@@ -492,12 +492,12 @@ void TModelWorld::CommandInFlight(const TModelStep& step) {
     TickLikeTheTimer(*controller_);
     QElapsedTimer timer;
     timer.start();
-    while (engine_->IsBusy() && timer.elapsed() < int(step.b % 40))
+    while (engine_->IsBusy() && timer.elapsed() < int(step.b % 4) * 4)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     if (engine_->IsBusy()) {
         ++commandsWhileBusy;
         // One time in three the post the job runs on, else any.
-        int index = Pick(step.a / 4);
+        int index = Pick(step.a / 2);
         if ((step.b / 64) % 3 == 0) {
             for (int i = 0; i < queue_->Count(); ++i) {
                 if (engine_->IsBusyWith(queue_->Item(i).IDx)) index = i;
@@ -678,8 +678,8 @@ void TModelWorld::Do(const TModelStep& step) {
             WriteRegBool(QStringLiteral("OPT_DelOnSend"), options_.OPT_DelOnSend);
             return;
         case TModelStep::Tick:
-            // A Tick's spare bits: one in four meets a command while its job runs.
-            if (step.a % 4 == 3) return CommandInFlight(step);
+            // A Tick's spare bits: one in two meets a command while its job runs.
+            if (step.a % 2 == 1) return CommandInFlight(step);
             return RunTick();
         case TModelStep::CommandInFlight:
             return CommandInFlight(step);

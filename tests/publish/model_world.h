@@ -67,7 +67,7 @@ struct TModelStep {
         MoveToTomorrow,  // VK's limit of posts a day stops a post; the user moves it a day on
         Reschedule,      // the user drags a post in the calendar to another time (or the past)
         // A tick, and a user's command while the job it started runs. The seeds reach it
-        // through a Tick's spare bits (a % 4 == 3), so their lists stay as they were.
+        // through a Tick's spare bits (an odd a), so their lists stay as they were.
         CommandInFlight,
     };
     static constexpr int kKindCount = CommandInFlight + 1;
