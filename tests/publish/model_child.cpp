@@ -1,17 +1,16 @@
-// The engine in a process of its own, which the model test kills with SIGKILL at a moment of
-// its choosing: in a job, between the mark and the call, or in the middle of a save. It runs
-// only when the model test starts it (MODEL_CHILD_FOLDER set) and then never ends by itself.
+// The program's controller in a process of its own, which the model test kills with SIGKILL
+// at a moment of its choosing: in a job, between the mark and the call, or in the middle of a
+// save. It runs only when the model test starts it (MODEL_CHILD_FOLDER set) and then never
+// ends by itself.
 
 #include "publish/model_world.h"
 
 #include "common/clock.h"
-#include "common/errors.h"
 #include "common/product_config.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
 
 #include <iostream>
 
@@ -24,28 +23,20 @@ TEST(ModelChild, RunsTheEngineUntilKilled) {
     TOptions options;
     options.OPT_VKPostponed = setup.handOff;
     options.OPT_DelOnSend = setup.delOnSend;
-    TMyPostHistory queue(options);
     FullDisk disk;
     disk.SetRoom(setup.room);
-    queue.SetFileDevice(disk.Device());
-    const QString file = folder + "/history.dat";
-    if (QFile::exists(file)) queue.LoadHistoryFromFile(file);
-    auto save = [&queue, &file]() -> QString {
-        try {
-            queue.SaveHistoryToFile(file);
-            return {};
-        } catch (const EAppError& error) {
-            return error.Text();
-        }
-    };
-    PublicationEngine engine(queue, options, save);
-    ConfigureForModel(engine, setup.token, folder);
+    TWorkLog log;
+    TVKClient client(&log);
+    client.AccessToken = setup.token;
+    const std::unique_ptr<TPostController> controller =
+        StartModelProgram(client, log, folder, disk, options);
     std::cout << "ready" << std::endl;
     for (;;) {
-        engine.Tick();
-        while (engine.IsBusy()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The window's publishing timer, one tick after the other's job.
+        TickLikeTheTimer(*controller);
+        while (controller->IsPublishing()) QApplication::processEvents(QEventLoop::AllEvents, 5);
         QApplication::processEvents();
         // As the window saves on its own occasions: a kill may come in the middle of one.
-        save();
+        controller->SaveQueueNow();
     }
 }

@@ -28,7 +28,8 @@ std::vector<vkstandin::WallPost> TModelWorld::AllPostponed() {
 }
 
 void TModelWorld::NoteMadePosts() {
-    for (const TMyVKItems& item : queue_->Items()) {
+    // The queue while the program runs (the child's is in its own process).
+    for (const TMyVKItems& item : queue_ ? queue_->Items() : QList<TMyVKItems>()) {
         if (!item.Guid.isEmpty()) guidsOf_[item.IDx].insert(item.Guid);
     }
     for (const auto& post : AllPostponed()) {

@@ -1,5 +1,6 @@
 // The post's life under long random runs: user commands, VK's own doings, faults at every
-// step, kills and restarts, against the stand-in with the real engine and VK client. After
+// step, kills and restarts, commands while a job runs, against the stand-in with the
+// program's controller (the window's commands, engine, saves) and VK client. After
 // every step no post is on a wall more often than asked or in a version nobody wrote, no call
 // touches a VK post the program did not make, and no post is lost; at the end, once settled,
 // the saved queue equals what VK holds. A failing seed is cut down to the shortest list of
@@ -356,7 +357,12 @@ TEST_F(ModelTest, RandomRunsKeepEveryPostInExactlyOnePlace) {
     }
     const double seconds = double(timer.elapsed()) / 1000.0;
     std::cout << "Model test: " << stepsRun_ << " steps in " << seconds << " s ("
-              << (seconds > 0 ? double(stepsRun_) / seconds : 0.0) << " steps/s)\n";
+              << (seconds > 0 ? double(stepsRun_) / seconds : 0.0) << " steps/s), "
+              << CommandsWhileBusy() << " commands while a job ran\n";
+    // The seeds' ticks give commands while a job runs (a Tick's spare bits): they must.
+    if (!std::getenv("MODEL_SEED") && !std::getenv("MODEL_REPLAY")) {
+        EXPECT_GT(CommandsWhileBusy(), 0);
+    }
     ReportCells();
 }
 

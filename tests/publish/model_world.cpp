@@ -3,9 +3,11 @@
 #include "common/clock.h"
 #include "common/errors.h"
 #include "common/product_config.h"
+#include "common/settings_store.h"
 #include "publish/post_edit.h"
 #include "publish/post_facts.h"
 #include "publish/post_lifecycle.h"
+#include "publish/rights_check.h"
 #include "support/temp_home.h"
 #include "vkapi/http_request.h"
 #include "vkapi/standin_fixture.h"
@@ -20,6 +22,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 
 #include <random>
 
@@ -64,12 +67,15 @@ const char* const kKindNames[] = {"Add",
                                   "LeaveMissed",
                                   "DeleteFromWall",
                                   "MoveToTomorrow",
-                                  "Reschedule"};
+                                  "Reschedule",
+                                  "CommandInFlight"};
 static_assert(std::size(kKindNames) == TModelStep::kKindCount);
 
 const char* const kEndpoints[] = {"wall.post", "wall.edit",    "wall.delete",
                                   "wall.get",  "wall.getById", "photos.getUploadServer",
                                   "upload",    "photos.save"};
+
+long commandsWhileBusy = 0;
 
 Failure FaultOf(uint32_t variant) {
     switch (variant % 7) {
@@ -91,6 +97,10 @@ Failure FaultOf(uint32_t variant) {
 }
 
 }  // namespace
+
+long CommandsWhileBusy() {
+    return commandsWhileBusy;
+}
 
 // Line ends as VK gives a text back.
 QString Normalized(QString text) {
@@ -186,13 +196,14 @@ TModelWorld::TModelWorld(const QString& folder) : folder_(folder) {
         image.save(path);
         (i < 3 ? photos_ : addedPhotos_) << path;
     }
-    queue_ = std::make_unique<TMyPostHistory>(options_);
-    queue_->SetFileDevice(disk_.Device());
-    StartEngine();
+    // The settings the program starts with: the model's options (worlds share one home).
+    WriteRegBool(QStringLiteral("OPT_VKPostponed"), options_.OPT_VKPostponed);
+    WriteRegBool(QStringLiteral("OPT_DelOnSend"), options_.OPT_DelOnSend);
+    StartProgram();
 }
 
 TModelWorld::~TModelWorld() {
-    engine_.reset();
+    StopProgram();
     if (standin_) standin_->Stop();
     skedlo::SetClockForTesting({});
 }
@@ -221,13 +232,76 @@ void ConfigureForModel(PublicationEngine& engine, const QString& token, const QS
     engine.SetLedgerFile(folder + "/vk-posts.dat");
 }
 
-void TModelWorld::StartEngine() {
-    engine_ = std::make_unique<PublicationEngine>(*queue_, options_, [this] { return Save(); });
-    ConfigureForModel(*engine_, CurrentToken(), folder_);
+std::unique_ptr<TPostController> StartModelProgram(TVKClient& client, TWorkLog& log,
+                                                   const QString& folder, FullDisk& disk,
+                                                   const TOptions& options) {
+    client.apiTimeouts = {5, 2};
+    client.uploadTimeouts = {5, 2};
+    auto controller = std::make_unique<TPostController>(
+        client, log, TPostController::TFiles{folder + "/history.dat", folder + "/vk-posts.dat"});
+    controller->StopTicks();  // the model ticks
+    controller->VKHistory->SetFileDevice(disk.Device());
+    // The user's answer to the missed posts' question, given at once: they go one by one.
+    TPostController* program = controller.get();
+    QObject::connect(program, &TPostController::missedPostsFound, program, [program] {
+        const QStringList keys = program->TakeMissedToAsk();
+        if (!keys.isEmpty()) program->SettleMissed(keys, TMissedAnswer::PublishOneByOne);
+    });
+    const TStartLoad load = controller->LoadQueueAndOptions();
+    controller->StopTicks();
+    controller->Options = options;
+    ConfigureForModel(*controller->Engine(), client.AccessToken, folder);
+    // "Вернуть записи": the posts of a save cut short come back.
+    if (load.leftover.count > 0) controller->TakeBackLeftover(load.leftover);
+    return controller;
+}
+
+void TickLikeTheTimer(TPostController& controller) {
+    controller.TimerSendTimer();
+    controller.TimerSend->stop();  // started again by the next tick the caller gives
+}
+
+void TModelWorld::StartProgram() {
+    client_ = std::make_unique<TVKClient>(&log_);
+    client_->AccessToken = CurrentToken();
+    // Every save's outcome, as the window hears it: the user is told when one failed.
+    const bool failedBefore = saveFailed_;
+    controller_ = StartModelProgram(*client_, log_, folder_, disk_, options_);
+    QObject::connect(controller_.get(), &TPostController::saveOutcome, controller_.get(),
+                     [this](const QString& error) { saveFailed_ = !error.isEmpty(); });
+    queue_ = controller_->VKHistory.get();
+    engine_ = controller_->Engine();
+    if (failedBefore) {
+        // Posts added while the disk was full, which the user was told did not reach it.
+        QSet<QString> loaded;
+        for (const TMyVKItems& item : queue_->Items()) loaded.insert(TokenOf(item.UserMSG));
+        for (auto it = asked_.cbegin(); it != asked_.cend(); ++it) {
+            if (!loaded.contains(it.key())) deleted_.insert(it.key());
+        }
+        // So is a take-back the disk did not take.
+        takenBack_.clear();
+        saveFailed_ = false;
+    }
+}
+
+void TModelWorld::StopProgram() {
+    // A request still running is given up, as when the program is killed; the saves end.
+    queue_ = nullptr;
+    engine_ = nullptr;
+    controller_.reset();
+    client_.reset();
+}
+
+void TModelWorld::SetHandOff(bool on) {
+    // As the settings dialog does: the option changes, and is stored.
+    options_.OPT_VKPostponed = on;
+    controller_->Options.OPT_VKPostponed = on;
+    WriteRegBool(QStringLiteral("OPT_VKPostponed"), on);
 }
 
 void TModelWorld::KillChild(uint32_t afterMs) {
-    engine_.reset();  // one program at a time: this one is closed
+    NoteMadePosts();
+    StopProgram();  // one program at a time: this one is closed
     TModelChildSetup setup;
     setup.now = now_.toSecsSinceEpoch();
     setup.room = room_;
@@ -282,34 +356,8 @@ void TModelWorld::Hang(const TModelStep& step) {
 }
 
 void TModelWorld::Restart() {
-    engine_.reset();  // a request still running is given up, as when the program is killed
-    queue_ = std::make_unique<TMyPostHistory>(options_);
-    queue_->SetFileDevice(disk_.Device());
-    const QString file = folder_ + "/history.dat";
-    if (QFile::exists(file)) queue_->LoadHistoryFromFile(file);
-    if (saveFailed_) {
-        // Posts added while the disk was full, which the user was told did not reach it.
-        QSet<QString> loaded;
-        for (const TMyVKItems& item : queue_->Items()) loaded.insert(TokenOf(item.UserMSG));
-        for (auto it = asked_.cbegin(); it != asked_.cend(); ++it) {
-            if (!loaded.contains(it.key())) deleted_.insert(it.key());
-        }
-        // So is a take-back the disk did not take.
-        takenBack_.clear();
-        saveFailed_ = false;
-    }
-    StartEngine();
-}
-
-QString TModelWorld::Save() {
-    try {
-        queue_->SaveHistoryToFile(folder_ + "/history.dat");
-        saveFailed_ = false;
-        return {};
-    } catch (const EAppError& error) {
-        saveFailed_ = true;
-        return error.Text();
-    }
+    StopProgram();
+    StartProgram();
 }
 
 void TModelWorld::WaitIdle() {
@@ -321,7 +369,7 @@ void TModelWorld::WaitIdle() {
 }
 
 void TModelWorld::RunTick() {
-    engine_->Tick();
+    TickLikeTheTimer(*controller_);
     WaitIdle();
     // A step of several ticks may make a post and remove it again before its check.
     NoteMadePosts();
@@ -349,9 +397,7 @@ QString TModelWorld::TokenOf(const QString& text) {
 }
 
 bool TModelWorld::WindowRefuses(const QString& key) const {
-    const TMyVKItems* item = queue_->Find(key);
-    return item == nullptr || engine_->IsBusyWith(key) || item->State == TPostState::Publishing ||
-           engine_->IsLeavingVK(key);
+    return controller_->BusyRefusal(key) != TBusyRefusal::None;
 }
 
 TMyVKItems TModelWorld::EditorResult(const TMyVKItems& before, uint32_t variant, bool move) const {
@@ -373,9 +419,9 @@ TMyVKItems TModelWorld::EditorResult(const TMyVKItems& before, uint32_t variant,
 }
 
 void TModelWorld::AcceptEdit(const TMyVKItems& before, const TMyVKItems& post) {
-    // What the window does when the editor's OK is pressed, the same code; the hold is still on.
+    // The editor's OK, as the window passes it on; the hold is still on.
     texts_[TokenOf(post.UserMSG)].insert(post.UserMSG);
-    ApplyEdit(*queue_, *engine_, before, post);
+    controller_->EditPost(before, post);
 }
 
 void TModelWorld::EditLikeTheWindow(int index, uint32_t variant, bool move) {
@@ -383,28 +429,120 @@ void TModelWorld::EditLikeTheWindow(int index, uint32_t variant, bool move) {
     const QString key = queue_->Item(index).IDx;
     if (WindowRefuses(key)) return;
     const TMyVKItems before = queue_->Item(index);
-    engine_->Hold(key);
+    THeldPost hold = controller_->Hold(key);  // nothing starts on it while it is being edited
     AcceptEdit(before, EditorResult(before, variant, move));
-    engine_->Release(key);
-    Save();
 }
 
 void TModelWorld::DeleteLikeTheWindow(int index, bool fromVK) {
     if (index < 0) return;
     const QString key = queue_->Item(index).IDx;
     if (WindowRefuses(key)) return;
-    const QString token = TokenOf(queue_->Item(index).UserMSG);
-    if (queue_->Item(index).State == TPostState::Postponed) {
-        if (fromVK && engine_->DeleteFromVK(key)) {
+    const TMyVKItems asked = queue_->Item(index);  // as the question shows it
+    const QString token = TokenOf(asked.UserMSG);
+    const bool postponed = asked.State == TPostState::Postponed;
+    // "Удалить и из отложенных ВКонтакте" is asked of a post VK holds only.
+    switch (controller_->DeletePost(key, asked, fromVK && postponed)) {
+        case TDeleteOutcome::LeavingVK:
+        case TDeleteOutcome::Deleted:
+            // "Удалить только из списка": VK publishes it at its time.
+            if (postponed && !fromVK) leftToVK_.insert(token);
             deleted_.insert(token);
             return;
-        }
-        leftToVK_.insert(token);  // "Нет": VK publishes it at its time
+        default:  // refused, or VK cannot let go of it now: nothing was deleted
+            return;
     }
-    deleted_.insert(token);
-    queue_->DelHistoryItem(queue_->GetID(key));
-    engine_->Forget(key);
-    Save();
+}
+
+void TModelWorld::PublishNowLikeTheWindow(int index) {
+    if (index < 0) return;
+    const TMyVKItems item = queue_->Item(index);
+        if (item.State == TPostState::Published || WindowRefuses(item.IDx)) return;
+        // A post VK published earlier, found by the look-up "publish now" starts, was not
+        // put out by this command: only a post new on a wall is held to the row's version.
+        std::set<std::pair<int64_t, int64_t>> onWallsBefore;
+        for (const auto& post : AllWalls())
+            onWallsBefore.insert({post.communityId, post.postId});
+        // The user was told that a post of unknown state may appear twice, and said yes.
+        if (controller_->PublishNow(item.IDx) != TPublishOutcome::Refused &&
+            (IsStateUnknown(item) || IsNotFoundInVK(item)))
+            asked_[TokenOf(item.UserMSG)] += 1;
+        WaitIdle();
+        // What "publish now" put on the wall is the version the row shows: the one it
+        // showed, or VK's, when an administrator changed the post in VK meanwhile. That
+        // holds whatever the row says of it afterwards (a publication the engine did not
+        // notice leaves the row as it was).
+        const TMyVKItems* after = queue_->Find(item.IDx);
+        if (after != nullptr) {
+            for (const auto& post : AllWalls()) {
+                if (onWallsBefore.contains({post.communityId, post.postId}) ||
+                    QString::fromStdString(post.guid) != after->Guid)
+                    continue;
+                if (QString::fromStdString(post.message) != Normalized(after->UserMSG))
+                    wrongVersion_ =
+                        QString("%1 went out as «%2» on «publish now»; the row shows «%3»")
+                            .arg(TokenOf(item.UserMSG), QString::fromStdString(post.message),
+                                 after->UserMSG);
+            }
+        }
+}
+
+void TModelWorld::CommandInFlight(const TModelStep& step) {
+    // The tick starts a job; while it runs, the user gives a command, which the window refuses
+    // when BusyRefusal says so, as it would at that moment.
+    TickLikeTheTimer(*controller_);
+    QElapsedTimer timer;
+    timer.start();
+    while (engine_->IsBusy() && timer.elapsed() < int(step.b % 4) * 4)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (engine_->IsBusy()) {
+        ++commandsWhileBusy;
+        // One time in three the post the job runs on, else any.
+        int index = Pick(step.a / 2);
+        if ((step.b / 64) % 3 == 0) {
+            for (int i = 0; i < queue_->Count(); ++i) {
+                if (engine_->IsBusyWith(queue_->Item(i).IDx)) index = i;
+            }
+        }
+        const uint32_t variant = step.b / 8;
+        switch ((step.b / 256) % 8) {
+            case 0:
+                EditLikeTheWindow(index, variant, false);
+                break;
+            case 1:
+                EditLikeTheWindow(index, variant, true);
+                break;
+            case 2:
+                DeleteLikeTheWindow(index, false);
+                break;
+            case 3:
+                DeleteLikeTheWindow(index, true);
+                break;
+            case 4:
+                PublishNowLikeTheWindow(index);
+                break;
+            case 5: {  // the calendar's move, 15 minutes to a day ahead
+                if (index < 0) break;
+                const QString key = queue_->Item(index).IDx;
+                if (WindowRefuses(key)) break;
+                const QDateTime target =
+                    skedlo::Now().addSecs((15 + qint64(variant % 48) * 30) * 60);
+                controller_->MovePost(key, target.date(),
+                                      QTime(target.time().hour(), target.time().minute()));
+                break;
+            }
+            case 6:  // the option off, the posts taken back; or on again
+                Do({options_.OPT_VKPostponed ? TModelStep::OptionOff : TModelStep::OptionOn, 0, 1});
+                break;
+            default: {  // "publish again" of a published post
+                if (index < 0 || queue_->Item(index).State != TPostState::Published) break;
+                const TMyVKItems item = queue_->Item(index);
+                if (controller_->PublishAgain(item.IDx)) asked_[TokenOf(item.UserMSG)] += 1;
+                break;
+            }
+        }
+    }
+    WaitIdle();
+    NoteMadePosts();
 }
 
 void TModelWorld::Do(const TModelStep& step) {
@@ -423,8 +561,7 @@ void TModelWorld::Do(const TModelStep& step) {
                 twin.UserDate = when.date();
                 twin.UserTime = when.time();
                 asked_[TokenOf(twin.UserMSG)] += 1;
-                queue_->AddHistoryItem(twin);
-                Save();
+                controller_->AddPost(twin);
                 return;
             }
             const QString token = QString("[#%1]").arg(nextToken_++);
@@ -440,10 +577,9 @@ void TModelWorld::Do(const TModelStep& step) {
             for (uint32_t i = 0; i < (step.a / 2) % 3; ++i)
                 item.UserAttach.append({"photo", photos_[int(i)], "", ""});
             if ((step.a / 6) % 2) item.UserLink = QStringLiteral("https://example.org/page");
-            queue_->AddHistoryItem(item);
             asked_[token] = 1;
             texts_[token].insert(item.UserMSG);
-            Save();
+            controller_->AddPost(item);
             return;
         }
         case TModelStep::Edit:
@@ -454,46 +590,18 @@ void TModelWorld::Do(const TModelStep& step) {
             return DeleteLikeTheWindow(Pick(step.a), false);
         case TModelStep::DeleteFromVK:
             return DeleteLikeTheWindow(Pick(step.a), true);
-        case TModelStep::PublishNow: {
-            const int index = Pick(step.a);
-            if (index < 0) return;
-            const TMyVKItems item = queue_->Item(index);
-            if (item.State == TPostState::Published || WindowRefuses(item.IDx)) return;
-            // A post VK published earlier, found by the look-up "publish now" starts, was not
-            // put out by this command: only a post new on a wall is held to the row's version.
-            std::set<std::pair<int64_t, int64_t>> onWallsBefore;
-            for (const auto& post : AllWalls())
-                onWallsBefore.insert({post.communityId, post.postId});
-            // The user was told that a post of unknown state may appear twice, and said yes.
-            if (engine_->PublishNow(item.IDx) && (IsStateUnknown(item) || IsNotFoundInVK(item)))
-                asked_[TokenOf(item.UserMSG)] += 1;
-            WaitIdle();
-            // What "publish now" put on the wall is the version the row shows: the one it
-            // showed, or VK's, when an administrator changed the post in VK meanwhile. That
-            // holds whatever the row says of it afterwards (a publication the engine did not
-            // notice leaves the row as it was).
-            const TMyVKItems* after = queue_->Find(item.IDx);
-            if (after != nullptr) {
-                for (const auto& post : AllWalls()) {
-                    if (onWallsBefore.contains({post.communityId, post.postId}) ||
-                        QString::fromStdString(post.guid) != after->Guid)
-                        continue;
-                    if (QString::fromStdString(post.message) != Normalized(after->UserMSG))
-                        wrongVersion_ =
-                            QString("%1 went out as «%2» on «publish now»; the row shows «%3»")
-                                .arg(TokenOf(item.UserMSG), QString::fromStdString(post.message),
-                                     after->UserMSG);
-                }
-            }
-            return;
-        }
+        case TModelStep::PublishNow:
+            PublishNowLikeTheWindow(Pick(step.a));
+            return WaitIdle();
         case TModelStep::LeaveMissed: {
             const int index = Pick(step.a);
             if (index < 0) return;
             const QString key = queue_->Item(index).IDx;
             if (queue_->Item(index).State != TPostState::Pending || WindowRefuses(key)) return;
+            // Held as the look at start holds a missed post; the user answers "Оставить в
+            // очереди".
             engine_->HoldMissed({key});
-            engine_->LeaveMissed({key});
+            controller_->SettleMissed({key}, TMissedAnswer::Leave);
             WaitIdle();
             return;
         }
@@ -506,7 +614,7 @@ void TModelWorld::Do(const TModelStep& step) {
             if (index < 0) return;
             const TMyVKItems item = queue_->Item(index);
             if (!IsStoppedByDailyLimit(item) || WindowRefuses(item.IDx)) return;
-            engine_->MoveToTomorrow(item.IDx, DailyLimitMoveTime(item, skedlo::Now()));
+            controller_->MoveToTomorrow(item.IDx);
             WaitIdle();
             return;
         }
@@ -519,8 +627,8 @@ void TModelWorld::Do(const TModelStep& step) {
             if (WindowRefuses(key)) return;
             const qint64 minutes = step.b % 5 == 0 ? -30 : 15 + qint64(step.b % 48) * 30;
             const QDateTime target = skedlo::Now().addSecs(minutes * 60);
-            engine_->Reschedule(key, target.date(),
-                                QTime(target.time().hour(), target.time().minute()));
+            controller_->MovePost(key, target.date(),
+                                  QTime(target.time().hour(), target.time().minute()));
             WaitIdle();
             return;
         }
@@ -529,7 +637,9 @@ void TModelWorld::Do(const TModelStep& step) {
             if (index < 0) return;
             const TMyVKItems item = queue_->Item(index);
             if (!engine_->MayDeleteFromWall(item.IDx) || WindowRefuses(item.IDx)) return;
-            if (engine_->DeleteFromVK(item.IDx)) deleted_.insert(TokenOf(item.UserMSG));
+            // "Удалить и со стены"
+            if (controller_->DeletePost(item.IDx, item, true) == TDeleteOutcome::LeavingVK)
+                deleted_.insert(TokenOf(item.UserMSG));
             WaitIdle();
             return;
         }
@@ -538,34 +648,41 @@ void TModelWorld::Do(const TModelStep& step) {
             if (index < 0) return;
             const TMyVKItems item = queue_->Item(index);
             if (item.State != TPostState::Published) return;
-            if (engine_->PublishAgain(item.IDx)) asked_[TokenOf(item.UserMSG)] += 1;
+            if (controller_->PublishAgain(item.IDx)) asked_[TokenOf(item.UserMSG)] += 1;
             WaitIdle();
             return;
         }
         case TModelStep::OptionOn:
             if (options_.OPT_VKPostponed) return;
-            options_.OPT_VKPostponed = true;
+            SetHandOff(true);
             takenBack_.clear();
-            engine_->OfferRefusedAgain();
+            controller_->HandOffChanged(false);
             WaitIdle();
             return;
         case TModelStep::OptionOff:
             if (!options_.OPT_VKPostponed) return;
-            options_.OPT_VKPostponed = false;
-            if (step.b % 2) {
+            SetHandOff(false);
+            // "Забрать записи из отложенных ВКонтакте?" is asked when VK holds some.
+            if (controller_->HandOffChanged(true) && step.b % 2) {
                 for (const TMyVKItems& item : queue_->Items()) {
                     if (item.State == TPostState::Postponed && !engine_->IsBusyWith(item.IDx))
                         takenBack_.insert(item.IDx);
                 }
-                engine_->TakeBackAll();
+                controller_->TakeBackAll();
             }  // else the posts stay with VK
             WaitIdle();
             return;
         case TModelStep::DelOnSend:
             options_.OPT_DelOnSend = !options_.OPT_DelOnSend;
+            controller_->Options.OPT_DelOnSend = options_.OPT_DelOnSend;
+            WriteRegBool(QStringLiteral("OPT_DelOnSend"), options_.OPT_DelOnSend);
             return;
         case TModelStep::Tick:
+            // A Tick's spare bits: one in two meets a command while its job runs.
+            if (step.a % 2 == 1) return CommandInFlight(step);
             return RunTick();
+        case TModelStep::CommandInFlight:
+            return CommandInFlight(step);
         case TModelStep::Advance: {
             static const int seconds[] = {5, 40, 200, 700, 3700};
             return Advance(seconds[step.a % 5]);
@@ -576,7 +693,7 @@ void TModelWorld::Do(const TModelStep& step) {
         case TModelStep::Restart:
             return Restart();
         case TModelStep::KillDuringJob: {
-            engine_->Tick();
+            TickLikeTheTimer(*controller_);
             QElapsedTimer timer;
             timer.start();
             while (engine_->IsBusy() && timer.elapsed() < int(step.b % 60))
@@ -609,14 +726,15 @@ void TModelWorld::Do(const TModelStep& step) {
             if (WindowRefuses(key)) return;
             // The editor is open while VK and the engine go on; its OK writes what it shows.
             const TMyVKItems before = queue_->Item(index);
-            engine_->Hold(key);
-            // Half the time VK publishes the post meanwhile, and the engine looks just after.
-            const qint64 untilDue = now_.secsTo(PlannedTime(before)) + 40;
-            Advance(step.a % 2 && untilDue > 0 ? int(untilDue) : 60);
-            RunTick();
-            if (step.b % 2) AcceptEdit(before, EditorResult(before, step.b, false));
-            engine_->Release(key);
-            Save();
+            {
+                THeldPost hold = controller_->Hold(key);
+                // Half the time VK publishes the post meanwhile, and the engine looks just
+                // after.
+                const qint64 untilDue = now_.secsTo(PlannedTime(before)) + 40;
+                Advance(step.a % 2 && untilDue > 0 ? int(untilDue) : 60);
+                RunTick();
+                if (step.b % 2) AcceptEdit(before, EditorResult(before, step.b, false));
+            }  // the editor closes: the hold lets go
             WaitIdle();
             return;
         }
@@ -675,7 +793,7 @@ void TModelWorld::Do(const TModelStep& step) {
                 const TMyVKItems loaded = queue_->Item(again);
                 // As "publish now" does: a post of unknown state goes out again only after
                 // the user said yes to a possible second copy.
-                if (!WindowRefuses(loaded.IDx) && engine_->PublishNow(loaded.IDx) &&
+                if (controller_->PublishNow(loaded.IDx) != TPublishOutcome::Refused &&
                     (IsStateUnknown(loaded) || IsNotFoundInVK(loaded)))
                     asked_[TokenOf(loaded.UserMSG)] += 1;
             } else if (step.b % 3 == 1) {
@@ -800,8 +918,15 @@ void TModelWorld::StuckThenHandEdited(const TModelStep& step) {
 }
 
 void TModelWorld::SignIn() {
+    // The sign-in window's token, kept: the controller asks VK what it may do.
     signedOut_ = false;
-    engine_->SignedIn(token_);
+    client_->AccessToken = token_;
+    controller_->TakeKeptSignIn();
+    QElapsedTimer timer;
+    timer.start();
+    while (controller_->Rights()->IsAsking() && timer.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::processEvents();  // the check's outcome reaches the engine
 }
 
 bool TModelWorld::SignInWithVKID() {
@@ -835,6 +960,7 @@ void TModelWorld::SignOutWhileRenewing(const TModelStep& step) {
         QObject::connect(renewal_.get(), &TokenRenewal::renewed,
                          [this](const QString& token, const TVKIDSession& session) {
                              vkidSession_ = session;
+                             client_->AccessToken = token;
                              engine_->SignedIn(token);
                          });
     }
@@ -848,7 +974,7 @@ void TModelWorld::SignOutWhileRenewing(const TModelStep& step) {
     // The window's sign-out: the secrets forgotten, publishing stopped until a new sign-in.
     vkidSession_ = {};
     renewal_->SetSession({});
-    engine_->SignedIn({});
+    controller_->SignOut();
     signedOut_ = true;
     callsBeforeSignOut_ = standin_->Requests().size();  // a call of the step before: its own
     vkAnswers_.release();
@@ -896,18 +1022,30 @@ void TModelWorld::LookupRefusedForGood(const TModelStep& step) {
 }
 
 void TModelWorld::EditFileByHand(int index, bool community, uint32_t variant) {
-    engine_.reset();  // the program is closed while the file is edited
-    TMyVKItems& item = queue_->ItemAt(index);
+    const QString token = TokenOf(queue_->Item(index).UserMSG);
+    StopProgram();  // the program is closed while the file is edited
     // Whatever VK holds of it is no longer the queue's to look after.
-    leftToVK_.insert(TokenOf(item.UserMSG));
-    if (community || item.VKPostId.isEmpty()) {
-        item.ClubID = QStringLiteral("club");
-        item.VKClub.clear();
-    } else {
-        item.VKPostId = QString::number(900000 + variant % 1000);
+    leftToVK_.insert(token);
+    TMyPostHistory file(options_);
+    file.SetFileDevice(disk_.Device());
+    const QString path = folder_ + "/history.dat";
+    try {
+        if (QFile::exists(path)) file.LoadHistoryFromFile(path);
+        // The file holds the entries in the queue's order; a twin has the same text.
+        if (index < file.Count() && TokenOf(file.Item(index).UserMSG) == token) {
+            TMyVKItems& item = file.ItemAt(index);
+            if (community || item.VKPostId.isEmpty()) {
+                item.ClubID = QStringLiteral("club");
+                item.VKClub.clear();
+            } else {
+                item.VKPostId = QString::number(900000 + variant % 1000);
+            }
+        }
+        file.SaveHistoryToFile(path);
+    } catch (const EAppError&) {
+        saveFailed_ = true;  // the disk took nothing: the file stays as the program left it
     }
-    Save();
-    Restart();
+    StartProgram();
 }
 
 void TModelWorld::CommandMeetsFault(const TModelStep& step) {

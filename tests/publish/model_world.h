@@ -1,11 +1,14 @@
 #pragma once
 
 #include "common/options.h"
+#include "common/work_log.h"
+#include "controller/post_controller.h"
 #include "publish/publication_engine.h"
 #include "publish/token_renewal.h"
 #include "queue/post_history.h"
 #include "standin.h"
 #include "support/full_disk.h"
+#include "vkapi/vk_client.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -63,8 +66,11 @@ struct TModelStep {
         DeleteFromWall,  // the user deletes a published post from the wall too
         MoveToTomorrow,  // VK's limit of posts a day stops a post; the user moves it a day on
         Reschedule,      // the user drags a post in the calendar to another time (or the past)
+        // A tick, and a user's command while the job it started runs. The seeds reach it
+        // through a Tick's spare bits (an odd a), so their lists stay as they were.
+        CommandInFlight,
     };
-    static constexpr int kKindCount = Reschedule + 1;
+    static constexpr int kKindCount = CommandInFlight + 1;
     Kind kind = Tick;
     uint32_t a = 0;
     uint32_t b = 0;
@@ -89,9 +95,21 @@ struct TModelChildSetup {
 // program's posts in the folder.
 void ConfigureForModel(PublicationEngine& engine, const QString& token, const QString& folder);
 std::vector<TModelStep> GenerateSteps(uint64_t seed, int count);
+// How many user commands the worlds of this process issued while a job ran.
+long CommandsWhileBusy();
+// The program as the model starts it: the controller on these files, its ticks stopped (the
+// caller ticks), the queue on `disk`, the options the model's, missed posts let go one by one
+// as soon as they are found (the user's answer), a leftover copy's posts taken back.
+std::unique_ptr<TPostController> StartModelProgram(TVKClient& client, TWorkLog& log,
+                                                   const QString& folder, FullDisk& disk,
+                                                   const TOptions& options);
+// One tick of the publishing timer, as the window's timer gives it; the timer stays stopped.
+void TickLikeTheTimer(TPostController& controller);
 
-// The real engine, queue file and VK client against a stand-in of its own, driven step by step
-// as the window and VK would, with the invariants checked after each step.
+// The program's controller (its queue file, engine, saves and ticks) and VK client against a
+// stand-in of its own, driven step by step as the window and VK would: every user command
+// goes through the controller's functions the window calls, a restart ends the controller
+// and makes a new one. The invariants are checked after each step.
 class TModelWorld {
 public:
     explicit TModelWorld(const QString& folder);
@@ -106,10 +124,13 @@ public:
     QString SettleAndCompare();
 
 private:
-    void StartEngine();
+    void StartProgram();
+    void StopProgram();  // the program ends: its saves finish, the controller goes
     void Restart();
-    QString Save();
+    void SetHandOff(bool on);
     void RunTick();
+    void CommandInFlight(const TModelStep& step);
+    void PublishNowLikeTheWindow(int index);
     void WaitIdle();
     void Advance(int seconds);
     int Pick(uint32_t n) const;  // an entry's index, or -1 when the queue is empty
@@ -142,9 +163,13 @@ private:
     bool started_ = false;
     QString token_ = QStringLiteral("vk1.a.standin-token");
     QDateTime now_;
-    TOptions options_;
-    std::unique_ptr<TMyPostHistory> queue_;
-    std::unique_ptr<PublicationEngine> engine_;
+    TOptions options_;  // the model's options, set on the controller at each start
+    // The program: its VK client, log and controller, made anew at each start.
+    TWorkLog log_;
+    std::unique_ptr<TVKClient> client_;
+    std::unique_ptr<TPostController> controller_;
+    TMyPostHistory* queue_ = nullptr;      // the controller's queue
+    PublicationEngine* engine_ = nullptr;  // the controller's engine
     QStringList photos_;
     QStringList addedPhotos_;  // photos only edits add: each one a new upload
     int nextToken_ = 0;

@@ -3,8 +3,12 @@
 // hand-off VK refuses.
 
 #include "common/local_time.h"
+#include "controller/post_controller.h"
 #include "publish/engine_fixture.h"
+#include "publish/held_post.h"
 #include "publish/post_edit.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -71,10 +75,61 @@ TEST_F(PostponedTest, AHandOffWhoseAnswerWasLostIsFoundNotSentTwice) {
     EXPECT_EQ(queue->Item(0).VKPostId.toLongLong(), standin->Postponed(123)[0].postId);
 }
 
-TEST_F(PostponedTest, EditDeleteAndPublishNowFollowThePost) {
-    const QString edited = AddPost("123", "Было", 0, 3600);
-    const QString deleted = AddPost("123", "Удалить", 0, 7200);
-    const QString now1 = AddPost("123", "Сейчас", 0, 9000);
+// The window's commands on posts VK holds, through the program's controller as the window
+// gives them; its ticks given by the test.
+class PostponedCommandsTest : public StandinTest {
+protected:
+    void SetUp() override {
+        StandinTest::SetUp();
+        now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+        standin->SetTime(now.toSecsSinceEpoch());
+        skedlo::SetClockForTesting([this] { return now; });
+        controller = std::make_unique<TPostController>(
+            client, log,
+            TPostController::TFiles{home.DataDir() + "history.dat", home.DataDir() + "vk-posts.dat"});
+        controller->StopTicks();
+        controller->LoadQueueAndOptions();
+        controller->StopTicks();
+        controller->Options = options;  // as the engine's tests run it
+        controller->Options.OPT_VKPostponed = true;
+        controller->Engine()->apiTimeouts = {5, 2};
+        controller->Engine()->uploadTimeouts = {5, 2};
+    }
+    void TearDown() override {
+        controller.reset();
+        StandinTest::TearDown();
+    }
+    QString AddPost(const QString& text, int secondsFromNow) {
+        TMyVKItems item;
+        item.ClubID = "123";
+        const QDateTime when = now.addSecs(secondsFromNow);
+        item.UserDate = when.date();
+        item.UserTime = when.time();
+        item.UserMSG = text;
+        return controller->AddPost(item);
+    }
+    const TMyVKItems& Post(const QString& key) const { return *controller->VKHistory->Find(key); }
+    void RunTick() {
+        controller->TimerSendTimer();
+        controller->TimerSend->stop();
+        QElapsedTimer timer;
+        timer.start();
+        while (controller->IsPublishing() && timer.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QApplication::processEvents();
+    }
+    size_t Calls(const std::string& method) {
+        return standin->Requests("/method/" + method).size();
+    }
+
+    QDateTime now;
+    std::unique_ptr<TPostController> controller;
+};
+
+TEST_F(PostponedCommandsTest, EditDeleteAndPublishNowFollowThePost) {
+    const QString edited = AddPost("Было", 3600);
+    const QString deleted = AddPost("Удалить", 7200);
+    const QString now1 = AddPost("Сейчас", 9000);
     for (int i = 0; i < 3; ++i) RunTick();
     ASSERT_EQ(standin->Postponed(123).size(), 3u);
 
@@ -86,8 +141,12 @@ TEST_F(PostponedTest, EditDeleteAndPublishNowFollowThePost) {
     const QDateTime later = QDateTime(changed.UserDate, changed.UserTime).addSecs(600);
     changed.UserDate = later.date();
     changed.UserTime = later.time();
-    ApplyEdit(*queue, *engine, before, changed);
-    RunTick();
+    {
+        THeldPost hold = controller->Hold(edited);  // the editor is open
+        EXPECT_EQ(controller->EditPost(before, changed), TEditOutcome::Stored);
+    }
+    // The look at the community the hold let wait may come first.
+    for (int i = 0; i < 3 && Calls("wall.edit") == 0; ++i) RunTick();
     EXPECT_EQ(Calls("wall.edit"), 1u);
     EXPECT_EQ(Post(edited).State, TPostState::Postponed);
     EXPECT_EQ(Post(edited).HandOff, THandOff::None);
@@ -100,12 +159,13 @@ TEST_F(PostponedTest, EditDeleteAndPublishNowFollowThePost) {
     }
     EXPECT_TRUE(found);
 
-    EXPECT_TRUE(engine->DeleteFromVK(deleted));
+    // "Удалить и из отложенных ВКонтакте", answered about the post as it is.
+    EXPECT_EQ(controller->DeletePost(deleted, Post(deleted), true), TDeleteOutcome::LeavingVK);
     RunTick();
-    EXPECT_EQ(queue->GetID(deleted), -1);
+    EXPECT_EQ(controller->VKHistory->GetID(deleted), -1);
     EXPECT_EQ(standin->Postponed(123).size(), 2u);
 
-    EXPECT_TRUE(engine->PublishNow(now1));
+    EXPECT_EQ(controller->PublishNow(now1), TPublishOutcome::Started);
     RunTick();
     EXPECT_EQ(Post(now1).State, TPostState::Published);
     ASSERT_EQ(standin->Wall(123).size(), 1u);
