@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
@@ -28,7 +29,9 @@ void TCommunityFile::Load() {
     loaded_ = true;
     root_ = {};
     QFile file(Path());
-    if (!file.open(QIODevice::ReadOnly)) return;
+    // Not a regular file (a pipe would hold the start): nothing is read, and the next save
+    // puts a file in its place.
+    if (!QFileInfo(Path()).isFile() || !file.open(QIODevice::ReadOnly)) return;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     file.close();

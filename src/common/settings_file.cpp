@@ -78,7 +78,8 @@ QString SettingsFileText::ToText() const {
 std::optional<SettingsFileText> ReadSettingsFile(const QString& path) {
     QFile file(path);
     if (!file.exists()) return SettingsFileText{};
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // A pipe or a device in its place would hold the start until someone writes to it.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
     return SettingsFileText::Parse(QString::fromUtf8(file.readAll()));
 }
 

@@ -1,5 +1,7 @@
 #include "common/text_codec.h"
 
+#include <QFileInfo>
+
 namespace skedlo {
 namespace {
 
@@ -128,6 +130,10 @@ void AppendNormalized(QString& out, QStringView text) {
 
 }  // namespace
 
+QString NotAPlainFileText() {
+    return QStringLiteral("это не обычный файл (канал, устройство или сокет), он не читается");
+}
+
 TextFileReader::TextFileReader(const QString& path) : file_(path) {}
 
 bool TextFileReader::ReadBytes(QByteArray& buffer) {
@@ -143,6 +149,13 @@ bool TextFileReader::ReadBytes(QByteArray& buffer) {
 }
 
 bool TextFileReader::Open() {
+    // A pipe, a device or a socket would hold the read (and the start) until someone writes
+    // to it, or never end it.
+    if (!QFileInfo(file_.fileName()).isFile()) {
+        error_ = NotAPlainFileText();
+        failed_ = true;
+        return false;
+    }
     // Unbuffered: the pieces are read straight into the caller's buffer, not through a copy.
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         failed_ = true;
@@ -151,7 +164,15 @@ bool TextFileReader::Open() {
     const QByteArray head = file_.peek(3);
     if (head.startsWith(kUtf8Bom)) {
         encoding_ = Encoding::Utf8;
+        // The mark says UTF-8, but a damaged byte still reads as a replacement character: it
+        // is counted, so the damage is said and the file kept, as without a mark.
         file_.skip(3);
+        Utf8Census census;
+        while (ReadBytes(buffer_)) census.Feed(buffer_);
+        if (failed_) return false;
+        census.Finish();
+        replacedBytes_ = census.Invalid();
+        file_.seek(3);
     } else if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
         encoding_ = head.startsWith("\xFF\xFE") ? Encoding::Utf16LE : Encoding::Utf16BE;
         file_.skip(2);

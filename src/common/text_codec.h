@@ -15,6 +15,10 @@ namespace skedlo {
 // UTF-8 (those bytes become U+FFFD, counted in ReplacedBytes), anything else as
 // Windows-1251, the code page of files written by the old Windows builds. Every line break (CR LF,
 // lone CR, lone LF) comes out as CR LF.
+// Why a name that is not a regular file is not read: the words after "Не удалось прочитать
+// файл «…»: ".
+QString NotAPlainFileText();
+
 class TextFileReader {
 public:
     explicit TextFileReader(const QString& path);
@@ -24,9 +28,9 @@ public:
     // Appends the next piece of text to `out`; false once the file is done or has failed.
     bool ReadChunk(QString& out);
     bool Failed() const { return failed_; }
-    // Bytes of a UTF-8 file without a mark that were no UTF-8 and were replaced.
+    // Bytes of a UTF-8 file (with its mark or without) that were no UTF-8 and were replaced.
     qint64 ReplacedBytes() const { return replacedBytes_; }
-    QString ErrorString() const { return file_.errorString(); }
+    QString ErrorString() const { return error_.isEmpty() ? file_.errorString() : error_; }
 
 private:
     enum class Encoding { Utf8, Utf16LE, Utf16BE, Cp1251 };
@@ -39,10 +43,12 @@ private:
     bool pendingCr_ = false;
     bool failed_ = false;
     qint64 replacedBytes_ = 0;
+    QString error_;  // why Open refused before the file was opened
 };
 
 // A whole text file, decoded as above; nullopt (with the reason in `error`) when it cannot
-// be read. `replacedBytes` gets how many broken bytes of a UTF-8 file were replaced.
+// be read (a pipe, a device or a socket is not read). `replacedBytes` gets how many broken
+// bytes of a UTF-8 file were replaced.
 std::optional<QString> ReadTextFile(const QString& path, QString* error = nullptr,
                                     qint64* replacedBytes = nullptr);
 

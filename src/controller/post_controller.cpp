@@ -18,6 +18,7 @@
 #include "vkapi/vk_client.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -187,7 +188,8 @@ QString TPostController::ReadQueueFile(TStartLoad& load) {
         path + QStringLiteral(".bad-") + skedlo::Now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString text = QStringLiteral("Файл очереди «%1» прочитан не полностью:\n• %2\n\n")
                        .arg(path, problems.join(QStringLiteral("\n• ")));
-    if (QFile::copy(path, aside)) {
+    // A copy of a pipe or a device would never end: such a file is only left alone.
+    if (QFileInfo(path).isFile() && QFile::copy(path, aside)) {
         text += QStringLiteral(
                     "Исходный файл сохранён как «%1». Прочитанные записи (%2) — в "
                     "списке; записи с ошибками отмечены и сами не публикуются.")

@@ -8,6 +8,7 @@
 #include "publish/vk_copy.h"
 #include "queue/post_naming.h"
 #include "vkapi/photo_check.h"
+#include "vkapi/post_text_limit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -197,9 +198,13 @@ void PublicationEngine::Tick() {
 }
 
 bool PublicationEngine::FailIfUnacceptable(TMyVKItems& item, bool batch) {
-    if (MediaCount(item.UserAttach) <= kMaxMediaPerPost) return false;
+    // The editor keeps to both limits; a post from a loaded or hand-edited file may not.
+    const char* refusal = MediaCount(item.UserAttach) > kMaxMediaPerPost ? kTooManyMediaText
+                          : PostTextLength(item.UserMSG) > kWallPostTextLimit ? kTextTooLongText
+                                                                              : nullptr;
+    if (refusal == nullptr) return false;
     TEventData data;
-    data.failure = PermanentFailure(QString::fromUtf8(kTooManyMediaText));
+    data.failure = PermanentFailure(QString::fromUtf8(refusal));
     Apply(item, TLifeEvent::PhotosPermanent, data, batch);
     return true;
 }

@@ -118,8 +118,9 @@ public:
     // The option went on: posts VK refused are offered again.
     void OfferRefusedAgain();
     // Local posts VK would refuse as they stand (more photos and videos than a post may
-    // have) fail before anything of them is uploaded; the window calls it when posts come in
-    // (start, a loaded file, a drop), and each post is checked again when its turn comes.
+    // have, or a longer text than it takes) fail before anything of them is uploaded; the
+    // controller calls it when posts come in (start, a loaded file, a drop, an undo), and each
+    // post is checked again when its turn comes.
     void FailUnacceptable();
     // Whether a post would be handed to VK now.
     bool QualifiesForHandOff(const TMyVKItems& item) const;

@@ -1,6 +1,7 @@
 #include "publish/vk_post_ledger.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -15,7 +16,9 @@ QString NotSaved(const QString& path, const QString& why) {
 TVKPostLedger::TVKPostLedger(const QString& path) : path_(path) {
     QFile file(path_);
     existed_ = file.exists();
-    if (!file.open(QIODevice::ReadOnly)) return;
+    // Something else than a regular file (a pipe would hold the start) lists no post: no call
+    // then changes a VK post until the program's own posts are listed again.
+    if (!QFileInfo(path_).isFile() || !file.open(QIODevice::ReadOnly)) return;
     QList<QByteArray> lines = file.readAll().split('\n');
     // A line without its end was cut short (the program killed as it wrote): its id may be
     // another post's.

@@ -13,11 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -199,6 +203,25 @@ TEST_F(PostControllerTest, AQueueFileReadOnlyInPartIsKeptAsideBeforeAnythingIsSa
     const QString aside = Files().history + ".bad-20270104-120000";
     EXPECT_EQ(ReadFileBytes(aside), written);
     (void)c;
+}
+
+// A pipe where a file of the program should be would hold the start until someone wrote to
+// it (a hang here ends in the test's time limit). Nothing is read from it, the queue is not
+// written over it, and the user is told.
+TEST_F(PostControllerTest, NoFileThatIsAPipeHoldsTheStart) {
+    QDir().mkpath(home.DataDir());
+    QDir().mkpath(QFileInfo(home.SettingsFile()).absolutePath());
+    for (const QString& path : {Files().history, Files().ledger, home.DataDir() + "communities.json",
+                                home.SettingsFile()})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+    TPostController& c = Start();
+    EXPECT_EQ(c.VKHistory->Count(), 0);
+    EXPECT_TRUE(load.fileProblem.contains(QStringLiteral("не обычный файл")))
+        << load.fileProblem.toStdString();
+    EXPECT_TRUE(load.fileProblem.contains(QStringLiteral("не будет записываться поверх него")));
+    c.AddPost(Post(now.addDays(1)));
+    EXPECT_FALSE(c.SaveQueueNow().isEmpty());  // said, and the pipe left as it is
+    EXPECT_FALSE(QFileInfo(Files().history).isFile());
 }
 
 TEST_F(PostControllerTest, TurningTheHandOffOffAsksOnlyWhenVKHoldsAPost) {

@@ -108,9 +108,15 @@ TEST_F(EngineRulesTest, WhatVKWouldRefuseFailsThePostBeforeAnyUpload) {
         QString club;
         QStringList files;
         QString reason;
+        QString text = "text";
     };
     const Case cases[] = {
         {"123", {home.Path() + "/gone.jpg"}, "Нет файла фото «gone.jpg»"},
+        // A text from a loaded file, longer than VK takes: its photo is never uploaded.
+        {"123",
+         {Photo("long.png")},
+         "текст длиннее 16 384 знаков — ВКонтакте не примет",
+         QString(16385, u'я')},
         {"123", {home.Path() + "/p.bmp"}, "Фото «p.bmp» не в формате JPG, PNG или GIF"},
         {"123",
          {home.Path() + "/huge.png"},
@@ -129,7 +135,7 @@ TEST_F(EngineRulesTest, WhatVKWouldRefuseFailsThePostBeforeAnyUpload) {
         TMyVKItems item;
         item.ClubID = c.club;
         item.UserDate = now.date().addDays(-1);
-        item.UserMSG = "text";
+        item.UserMSG = c.text;
         for (const QString& file : c.files) item.UserAttach << TVKAttaches{"photo", file, "", ""};
         const QString key = queue->AddHistoryItem(item);
         RunTick();

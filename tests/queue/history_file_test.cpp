@@ -201,24 +201,29 @@ TEST_F(HistoryFileTest, EncodingIsTakenFromTheBomOrTheBytes) {
     }
 }
 
-// Without a mark, a UTF-8 file with a broken byte stays UTF-8 (the byte replaced, and said);
-// text whose bytes mostly fit no UTF-8 sequence is Windows-1251.
+// A UTF-8 file with a broken byte stays UTF-8 (the byte replaced, and said), with its mark or
+// without; text without a mark whose bytes mostly fit no UTF-8 sequence is Windows-1251.
 TEST_F(HistoryFileTest, AFewBrokenBytesInUtf8AreReplacedNotReadAsWindows1251) {
     struct Case {
         QByteArray message;
         QString read;
         bool told;
+        QByteArray mark = {};
     };
+    const QByteArray bom = "\xEF\xBB\xBF";
     const Case cases[] = {
         {"Привет, мир" + QByteArray("\xFF") + "!", QStringLiteral("Привет, мир\uFFFD!"), true},
         {"Кофе \xD0 и чай", QStringLiteral("Кофе \uFFFD и чай"), true},  // a cut sequence
         {"\xCF\xF0\xE8\xE2\xE5\xF2 \xD0\xB0", QStringLiteral("Привет Р°"), false},  // 1251
         {"plain ASCII", QStringLiteral("plain ASCII"), false},
+        // One bit flipped in "П" (D0 9F -> D0 1F) of a file with a mark.
+        {"\xD0\x1Fривет", QStringLiteral("\uFFFD\x1Fривет"), true, bom},
+        {"Привет", QStringLiteral("Привет"), false, bom},
     };
     for (const Case& c : cases) {
         TMyPostHistory loaded(options);
-        WriteFileBytes(Path(), "---item_start---\r\nClubID_S:1:ClubID_E\r\nUserMSG_S:" + c.message +
-                                   ":UserMSG_E\r\n---item_end---\r\n");
+        WriteFileBytes(Path(), c.mark + "---item_start---\r\nClubID_S:1:ClubID_E\r\nUserMSG_S:" +
+                                   c.message + ":UserMSG_E\r\n---item_end---\r\n");
         const THistoryLoadReport report = loaded.LoadHistoryFromFile(Path(), kRu);
         ASSERT_EQ(loaded.Count(), 1);
         EXPECT_EQ(loaded.Item(0).UserMSG, c.read) << c.message.toStdString();

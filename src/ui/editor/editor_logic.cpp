@@ -94,16 +94,6 @@ TMyVKItems AssemblePost(const TEditorInput& input, const QString& clubId, bool c
     return item;
 }
 
-int PostTextLength(const QString& text) {
-    int length = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-        ++length;
-    }
-    return length;
-}
-
 QString TextCounterText(int length) {
     const QLocale russian(QLocale::Russian);
     return QStringLiteral("%1 / %2").arg(russian.toString(length),

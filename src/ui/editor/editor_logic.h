@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vkapi/post_text_limit.h"
+
 #include "queue/post_records.h"
 
 #include <QDate>
@@ -51,13 +53,6 @@ QString PhotoFileToAttach(const QString& file, bool copyPhotos);
 // it first (the folder is made when missing); a photo that cannot be copied keeps its own
 // path. Attachments other than photos and audio are dropped.
 TMyVKItems AssemblePost(const TEditorInput& input, const QString& clubId, bool copyPhotos);
-
-// VK's limit on the text of a wall post, in characters.
-inline constexpr int kWallPostTextLimit = 16384;
-
-// Characters of the text as VK counts them: a line break is one, a character outside the
-// Basic Multilingual Plane (most emoji) is one.
-int PostTextLength(const QString& text);
 
 // The counter under the post's text, "1 234 / 16 384".
 QString TextCounterText(int length);
