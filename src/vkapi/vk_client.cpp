@@ -13,6 +13,9 @@
 
 namespace {
 
+// VK's "Internal server error": it may come after VK carried the call out.
+constexpr int kVKInternalError = 10;
+
 QString Encode(const QString& value) {
     return EncodeURLParam(value.toUtf8());
 }
@@ -366,10 +369,11 @@ TVKStep TVKClient::PostToWall(const TWallPostRequest& post) {
     if (answer.Ok() && !postId.isEmpty()) return Succeeded(postId);
     TStepFailure failure =
         ClassifyAnswer(answer, QStringLiteral("Непонятный ответ ВКонтакте на публикацию"));
-    // Without an answer, a server error or an answer that says nothing, the post may be on
-    // the wall all the same.
+    // Without an answer, a server error, VK's internal error (VK may fail after it acted) or an
+    // answer that says nothing, the post may be on the wall all the same.
     failure.outcomeUnknown = !answer.answered || answer.httpStatus >= 500 ||
-                             (answer.httpStatus == 200 && answer.vkErrorCode == 0);
+                             (answer.httpStatus == 200 && answer.vkErrorCode == 0) ||
+                             answer.vkErrorCode == kVKInternalError;
     return Failed(failure);
 }
 
@@ -516,6 +520,7 @@ TVKStep TVKClient::PublishPostponedNow(const QString& ClubID, const QString& pos
     if (answer.Ok() && !id.isEmpty()) return Succeeded(id);
     TStepFailure failure =
         ClassifyAnswer(answer, QStringLiteral("Непонятный ответ ВКонтакте на публикацию"));
-    failure.outcomeUnknown = !answer.answered || answer.httpStatus >= 500;
+    failure.outcomeUnknown =
+        !answer.answered || answer.httpStatus >= 500 || answer.vkErrorCode == kVKInternalError;
     return Failed(failure);
 }

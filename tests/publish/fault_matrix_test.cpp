@@ -32,9 +32,25 @@ const FaultCase kCases[] = {
     SKEDLO_STEP("photos.save", "PhotoSave"),
     SKEDLO_STEP("wall.post", "WallPost"),
 #undef SKEDLO_STEP
+    // Carried out, and then the answer lost or a failure answered: the wall is looked at
+    // before anything is sent again.
     FaultCase{
         "wall.post", {FailureKind::DropAfterHandling, 0, "", 0}, "WallPost_AnswerLost", false},
+    FaultCase{"wall.post",
+              {FailureKind::VkErrorAfterHandling, 10, "Internal server error", 0},
+              "WallPost_VK10AfterItWentOut",
+              false},
+    FaultCase{"wall.post",
+              {FailureKind::HttpStatusAfterHandling, 502, "", 0},
+              "WallPost_Http502AfterItWentOut",
+              false},
 };
+
+bool CarriedOut(const FaultCase& c) {
+    return c.failure.kind == FailureKind::DropAfterHandling ||
+           c.failure.kind == FailureKind::VkErrorAfterHandling ||
+           c.failure.kind == FailureKind::HttpStatusAfterHandling;
+}
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
     *os << c.name;
@@ -76,9 +92,15 @@ TEST_P(FaultMatrixTest, NoPostWithoutItsPhotosNoneTwiceAndTheOthersOnTime) {
         EXPECT_EQ(attachments.size(), 2) << post.attachments;
         EXPECT_EQ(QSet<QString>(attachments.begin(), attachments.end()).size(), 2);
     }
+    int sentTo123 = 0;
     for (const auto& request : standin->Requests("/method/wall.post")) {
         EXPECT_EQ(QString::fromStdString(request.Param("attachments")).count("photo-"),
                   request.Param("owner_id") == "-123" ? 2 : 0);
+        sentTo123 += request.Param("owner_id") == "-123";
+    }
+    // A wall.post VK carried out is found on the wall, not sent again.
+    if (CarriedOut(c)) {
+        EXPECT_EQ(sentTo123, 1);
     }
 
     // The file says exactly what VK has.

@@ -298,8 +298,16 @@ struct Standin::State {
             if (ApplyTransportFailure(failure, res)) return;
         }
         ApiAnswer(name, req, res);
-        // Carried out, but the client never hears of it.
-        if (failing && failure.kind == FailureKind::DropAfterHandling) DropAnswer(res);
+        if (!failing) return;
+        // Carried out, but the client never hears of it, or hears of a failure.
+        if (failure.kind == FailureKind::DropAfterHandling) DropAnswer(res);
+        if (failure.kind == FailureKind::VkErrorAfterHandling)
+            res.set_content(ErrorObject(failure.code, failure.message, name),
+                            "application/json; charset=utf-8");
+        if (failure.kind == FailureKind::HttpStatusAfterHandling) {
+            res.status = failure.code;
+            res.set_content("server error", "text/plain");
+        }
     }
 
     void ApiAnswer(const std::string& name, const httplib::Request& req, httplib::Response& res) {
@@ -1072,7 +1080,8 @@ struct Standin::State {
             res.set_content(WallsPage(), "text/html; charset=utf-8");
         });
         // Faults on request, for trying the program by hand: /control/fail?endpoint=wall.post
-        // &kind=vk|http|timeout|drop|lost|fewer&code=10&times=1&ms=3000[&message=...],
+        // &kind=vk|http|timeout|drop|lost|vk-after|http-after|fewer&code=10&times=1&ms=3000
+        // [&message=...] (the -after kinds carry the call out, then answer the error),
         // /control/delay?ms=2000, /control/pace?calls=3.
         server.Get("/control/fail", [this](const httplib::Request& req, httplib::Response& res) {
             static const std::map<std::string, FailureKind> kinds = {
@@ -1081,6 +1090,8 @@ struct Standin::State {
                 {"timeout", FailureKind::Timeout},
                 {"drop", FailureKind::Drop},
                 {"lost", FailureKind::DropAfterHandling},
+                {"vk-after", FailureKind::VkErrorAfterHandling},
+                {"http-after", FailureKind::HttpStatusAfterHandling},
                 {"fewer", FailureKind::FewerPhotos}};
             const auto kind = kinds.find(req.get_param_value("kind"));
             int64_t code = 0, times = 1, ms = 0;

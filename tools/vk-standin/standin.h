@@ -44,6 +44,10 @@ enum class FailureKind {
     Timeout,             // answer only after delayMs
     Drop,                // the connection is closed in the middle of the answer
     DropAfterHandling,   // the request is carried out, then the answer is lost on the way
+    // The request is carried out, then VK's error `code` (VkErrorAfterHandling) or the HTTP
+    // status `code` (HttpStatusAfterHandling) is answered, as VK does when it fails late.
+    VkErrorAfterHandling,
+    HttpStatusAfterHandling,
     EmptyPhotosList,     // upload: "photos_list":"" (or "[]" with code 1)
     TooLarge,            // upload: 413 Request Entity Too Large
     FewerPhotos,         // upload: one file fewer in photos_list than the request carried
