@@ -109,7 +109,8 @@ void PublicationEngine::Forget(const QString& key) {
     backoff_.Reset(key);
     forced_.removeAll(key);
     missed_.remove(key);
-    if (!IsBusyWith(key)) deleteAsked_.remove(key);
+    if (TMyVKItems* item = queue_.Find(key); item != nullptr && !IsBusyWith(key))
+        item->DeleteAsked = false;
 }
 
 void PublicationEngine::HoldMissed(const QStringList& keys) {

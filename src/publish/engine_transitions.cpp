@@ -51,6 +51,7 @@ TLifeEvent EventOf(const TPublicationResult& r) {
                 {E::EditOk, E::EditTransient, E::EditRefused, E::EditTransient, E::EditSignIn});
         case TPublicationJob::DeletePostponed:
             if (r.ok && !r.findings.notFound.isEmpty()) return E::FoundMissingInVK;
+            if (r.ok && !r.findings.publishedAs.isEmpty()) return E::FoundPublished;
             return pick({E::DeleteOk, E::DeleteTransient, E::DeleteRefused, E::DeleteTransient,
                          E::DeleteSignIn});
         case TPublicationJob::PublishPostponed:
@@ -101,22 +102,21 @@ void PublicationEngine::Apply(TMyVKItems& item, TLifeEvent event, const TEventDa
     }
     lifecycle::CountReached(from, event);
     lifecycle::SetLife(item, cell->to);
-    if (cell->to == TLife::Deleting && !(cell->actions & lifecycle::EndDeleteAsk)) {
-        deleteAsked_.insert(key);
-    } else {
-        deleteAsked_.remove(key);
-    }
+    // The user's delete from VK is on the entry, and so in the file, until VK let go of it.
+    item.DeleteAsked = cell->to == TLife::Deleting && !(cell->actions & lifecycle::EndDeleteAsk);
     DoActions(item, cell->actions, data);
     // The user's delete from VK: the entry can be brought back (as a local post, VK's copy
     // being gone).
     const bool deletedFromVK = (cell->actions & lifecycle::RemoveEntry) != 0;
-    const bool removed = deletedFromVK || ((cell->actions & lifecycle::MarkPublished) &&
-                                           options_.OPT_DelOnSend && !data.keepEntry);
+    // With OPT_DelOnSend a published post leaves the queue, but not while the user's delete
+    // of its wall copy is still to be done.
+    const bool removed =
+        deletedFromVK || ((cell->actions & lifecycle::MarkPublished) && options_.OPT_DelOnSend &&
+                          !data.keepEntry && !item.DeleteAsked);
     if (removed) {
         queue_.DelHistoryItem(queue_.GetID(key), deletedFromVK, deletedFromVK);
         // Nothing of the gone entry is left to act on its key: Ctrl+Z may bring the entry back
         // under it, as a post nobody asked to delete.
-        deleteAsked_.remove(key);
         changedInVK_.remove(key);
         deferred_.remove(key);
         Forget(key);

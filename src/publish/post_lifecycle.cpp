@@ -99,7 +99,9 @@ constexpr TCell kCells[] = {
     {L::Deleting, E::DeleteTransient, L::Deleting, kRetry},
     {L::Deleting, E::DeleteRefused, L::Deleting, NoteNotDeleted | EndDeleteAsk},
     {L::Deleting, E::DeleteSignIn, L::Deleting, kSignIn},
-    {L::Deleting, E::FoundPublished, L::Published, MarkPublished},
+    // VK published it before the delete reached it: the user asked that it not come out, so
+    // it is deleted from the wall now.
+    {L::Deleting, E::FoundPublished, L::Deleting, MarkPublished},
     {L::Deleting, E::FoundDeletedInVK, L::Deleting, RemoveEntry},
     {L::Deleting, E::FoundMissingInVK, L::Deleting, RemoveEntry},
 
@@ -191,7 +193,7 @@ void SetLife(TMyVKItems& item, TLife life) {
             item.State = TPostState::Postponed;
             item.HandOff = THandOff::TakeBack;
             break;
-        case TLife::Deleting:  // asked in memory only: after a restart the post stays VK's
+        case TLife::Deleting:  // the request itself is the entry's DeleteAsked
             if (item.State != TPostState::Published) item.State = TPostState::Postponed;
             break;
         case TLife::Published:

@@ -151,7 +151,7 @@ void PublicationEngine::Tick() {
         const TMyVKItems& item = queue_.Item(i);
         if (!MayStart(item, now)) continue;
         const bool asked =
-            deleteAsked_.contains(item.IDx) ||
+            item.DeleteAsked ||
             (item.State == TPostState::Postponed &&
              (item.HandOff == THandOff::Edited || item.HandOff == THandOff::TakeBack));
         if (asked) return Start(item.IDx);
@@ -261,7 +261,7 @@ TPublicationJob PublicationEngine::ReconcileJob(const QString& club) {
 }
 
 lifecycle::TLife PublicationEngine::Life(const TMyVKItems& item) const {
-    return lifecycle::LifeOf(item, deleteAsked_.contains(item.IDx));
+    return lifecycle::LifeOf(item, item.DeleteAsked);
 }
 
 bool PublicationEngine::IsLeavingVK(const QString& key) const {

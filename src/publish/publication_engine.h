@@ -264,7 +264,6 @@ private:
     TRightsHold rightsHold_;
     QDateTime holdAllUntil_;
     QHash<QString, QDateTime> nextReconcile_;  // community -> when to look at it again
-    QSet<QString> deleteAsked_;                // keys to remove from VK, then from the queue
     QSet<QString> changedInVK_;
     QHash<QString, TDeferredFinding> deferred_;  // findings of held posts, until released
     TVKPostLedger ledger_;                       // the VK posts this program made

@@ -58,7 +58,15 @@ void PublicationWorker::Run(const TPublicationJob& job) {
             // VK no longer has, neither postponed nor on the wall, is gone.
             if (!step.ok && step.failure.failure.kind == TFailureKind::Permanent &&
                 !step.failure.signInAgain) {
-                const TGone gone = IsGoneFromVK();
+                QString wallId;
+                const TGone gone = IsGoneFromVK(&wallId);
+                if (gone == TGone::Published) {
+                    // VK published it before the delete came: its wall copy is what goes next.
+                    result.ok = true;
+                    result.postId = wallId;
+                    result.findings.publishedAs.insert(job.vkPostId, wallId);
+                    return Finish(result);
+                }
                 if (gone != TGone::No) {
                     result.ok = true;
                     // Its time had passed: VK may have published it in a form nobody can

@@ -39,8 +39,10 @@ private:
     TVKStep FindOnWall(QList<TVKWallPost>* wall = nullptr);
     // A hand-off whose answer was lost: among the postponed posts, else published already.
     void FindHandOff(TPublicationResult& result);
-    enum class TGone { No, Deleted, MissingAfterItsTime };
-    TGone IsGoneFromVK();
+    // Whether the post being deleted is still where VK held it; Published: VK published it
+    // meanwhile, as `wallId`.
+    enum class TGone { No, Deleted, MissingAfterItsTime, Published };
+    TGone IsGoneFromVK(QString* wallId = nullptr);
     // Of posts taken by their content from a wall read in several pages, those VK still shows
     // as published; the others moved or went while the pages were read.
     QStringList StillOnWall(const QStringList& ids);

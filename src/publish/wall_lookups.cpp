@@ -168,7 +168,7 @@ TVKStep PublicationWorker::OnTheWall(const TVKStep& sent) {
 
 // Neither among the postponed posts nor published from them, by VK's word or by content;
 // deleted before its time, or missing after it.
-PublicationWorker::TGone PublicationWorker::IsGoneFromVK() {
+PublicationWorker::TGone PublicationWorker::IsGoneFromVK(QString* wallId) {
     QList<TVKWallPost> still;
     QList<TVKWallPost> wall;
     TStepFailure failure;
@@ -184,6 +184,10 @@ PublicationWorker::TGone PublicationWorker::IsGoneFromVK() {
     const TWallFindings findings = MatchMissing({watched}, wall, SetOf(job_.claimed), job_.now);
     if (!findings.deleted.isEmpty()) return TGone::Deleted;
     if (!findings.notFound.isEmpty()) return TGone::MissingAfterItsTime;
+    if (findings.publishedAs.contains(job_.vkPostId)) {
+        if (wallId != nullptr) *wallId = findings.publishedAs.value(job_.vkPostId);
+        return TGone::Published;
+    }
     return TGone::No;
 }
 

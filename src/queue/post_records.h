@@ -105,6 +105,9 @@ struct TMyVKItems {
     // Who it goes (or went) out as: the community, or the user. Unset in posts queued before
     // each post had its own: those still waiting go out as the old global option says.
     std::optional<bool> FromGroup;
+    // The user asked to delete VK's copy (from its postponed posts or the wall): it is deleted
+    // there, then the entry goes; kept in the file so a restart in between finishes it.
+    bool DeleteAsked = false;
 
     friend bool operator==(const TMyVKItems&, const TMyVKItems&) = default;
 };

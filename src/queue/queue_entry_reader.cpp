@@ -199,6 +199,7 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
             if (*sender == u"1") item.FromGroup = true;
             if (*sender == u"0") item.FromGroup = false;
         }
+        item.DeleteAsked = at.Between(DeleteAskedStart, DeleteAskedEnd) == QStringView(u"1");
     }
     item.Send = IsSentState(item.State);
     if (!stateKnown) {
@@ -212,6 +213,8 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
 }
 
 void ForAppending(TMyVKItems& item) {
+    // A delete asked in another queue is that queue's: nothing here acts on VK's copy by it.
+    item.DeleteAsked = false;
     if (item.State == TPostState::Publishing || item.State == TPostState::Postponed) {
         MarkFailed(item, TFailureCause::UnknownState);
         item.VKPostId.clear();

@@ -57,6 +57,8 @@ void AppendEntry(EntryWriter& out, const TMyVKItems& item,
     if (item.PublishedAt != 0)
         out.Line("Posted_S:", QString::number(item.PublishedAt), ":Posted_E");
     if (item.FromGroup) out.Line("FromGroup_S:", *item.FromGroup ? u"1" : u"0", ":FromGroup_E");
+    // Older versions skip it: for them the post stays where VK holds it.
+    if (item.DeleteAsked) out.Line("DeleteAsked_S:", u"1", ":DeleteAsked_E");
     out.Ascii("---item_end---\r\n");
 }
 

@@ -528,6 +528,61 @@ TEST_F(PostponedFaultTest, ALookUpComparesLinksAsVKGivesThemBack) {
     EXPECT_EQ(standin->Wall(123).size(), 3u);
 }
 
+// A delete from VK the program could not finish before it ended is finished after the next
+// start, the published one's too: VK never publishes, and the wall never keeps, a post the user
+// asked to delete.
+TEST_F(PostponedFaultTest, ADeleteFromVKOutlivesARestart) {
+    auto entryWith = [this](const QString& text) -> const TMyVKItems* {
+        for (const TMyVKItems& item : queue->Items())
+            if (item.UserMSG == text) return &item;
+        return nullptr;
+    };
+    const QString held = HandedOff(QStringLiteral("Удалить из отложенных"));
+    const QString published = AddPost("456", QStringLiteral("Удалить со стены"), 0, -60);
+    options.OPT_VKPostponed = false;
+    RunTick();
+    ASSERT_EQ(Post(published).State, TPostState::Published);
+    for (const QString& key : {held, published}) {
+        standin->FailNext("wall.delete", {FailureKind::HttpStatus, 503, "", 0});
+        EXPECT_TRUE(engine->DeleteFromVK(key));
+        while (engine->IsBusy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(Post(key).DeleteAsked);
+    }
+    Restart();  // the program ends with both deletes still to do
+    ASSERT_NE(entryWith(QStringLiteral("Удалить из отложенных")), nullptr);
+    EXPECT_TRUE(entryWith(QStringLiteral("Удалить со стены"))->DeleteAsked);
+    for (int i = 0; i < 6 && !queue->Items().isEmpty(); ++i) {
+        Advance(60);
+        RunTick();
+    }
+    EXPECT_EQ(entryWith(QStringLiteral("Удалить из отложенных")), nullptr);
+    EXPECT_EQ(entryWith(QStringLiteral("Удалить со стены")), nullptr);
+    EXPECT_TRUE(standin->Postponed(123).empty());
+    EXPECT_TRUE(standin->Wall(456).empty());
+}
+
+// The user deletes a post VK holds, and VK publishes it before the delete reaches it: it comes
+// off the wall too, and with OPT_DelOnSend its entry stays until it has.
+TEST_F(PostponedFaultTest, ADeleteThatMeetsAPublicationTakesTheWallCopyToo) {
+    options.OPT_DelOnSend = true;
+    const QString key = HandedOff(QStringLiteral("Не должна выйти"));
+    standin->FailNext("wall.delete", {FailureKind::HttpStatus, 503, "", 0});
+    EXPECT_TRUE(engine->DeleteFromVK(key));
+    while (engine->IsBusy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(Post(key).DeleteAsked);
+    Advance(3600);  // VK publishes it at its time, before the delete is tried again
+    for (int i = 0; i < 10 && queue->Find(key) != nullptr; ++i) {
+        Advance(60);
+        RunTick();
+        if (queue->Find(key) != nullptr) {
+            EXPECT_TRUE(Post(key).DeleteAsked) << "the user's delete was dropped";
+        }
+    }
+    EXPECT_EQ(queue->Find(key), nullptr);
+    EXPECT_TRUE(standin->Postponed(123).empty());
+    EXPECT_TRUE(standin->Wall(123).empty());
+}
+
 // A delete from VK refused for good gives the post back as it stood, its edit still to send.
 TEST_F(PostponedFaultTest, ARefusedDeleteKeepsTheEditStillToSend) {
     const QString key = HandedOff(QStringLiteral("Удалить не вышло"));

@@ -330,6 +330,7 @@ TEST_F(HistoryFileTest, StatesAndWhatVKHoldsRoundTrip) {
     published.PhotoIds = {{0, "photo-123456_457239017"}, {3, "photo-123456_457239018"}};
     published.PublishedAt = 1797303840;  // went out late: the row says by how much
     published.FromGroup = true;
+    published.DeleteAsked = true;  // the user asked to delete it from the wall too
     TMyVKItems publishing = FullPost();
     publishing.State = TPostState::Publishing;
     publishing.AttemptTime = 1797300000;
@@ -372,11 +373,13 @@ TEST_F(HistoryFileTest, AChosenFileBringsNoStateVKMightHold) {
     TMyVKItems published = FullPost();
     published.State = TPostState::Published;
     published.VKPostId = "4521";
+    published.DeleteAsked = true;
     for (const TMyVKItems& item : {publishing, postponed, published}) queue.AddHistoryItem(item);
     queue.SaveHistoryToFile(Path(), kRu);
     TMyPostHistory loaded(options);
     loaded.LoadHistoryFromFile(Path(), kRu, THistoryLoadMode::Append);
     ASSERT_EQ(loaded.Count(), 3);
+    EXPECT_FALSE(loaded.Item(2).DeleteAsked);  // nothing here deletes VK's copy by it
     for (int i : {0, 1}) {
         EXPECT_EQ(loaded.Item(i).State, TPostState::Failed);
         EXPECT_TRUE(IsStateUnknown(loaded.Item(i)));

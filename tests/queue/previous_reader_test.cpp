@@ -52,6 +52,9 @@ TEST_F(PreviousReaderTest, ReadsEveryStateSoThatNothingVKHoldsGoesOutAgain) {
         {"edit pending", TLife::EditPending, {}, {}, "postponed", "edited", true},
         {"taking back", TLife::TakingBack, {}, {}, "postponed", "takeback", true},
         {"published", TLife::Published, {}, {}, "published", "none", true},
+        // The user's delete from VK, still to be done: the previous version skips the mark and
+        // keeps the post where VK holds it.
+        {"deleting from VK", TLife::Postponed, {}, {}, "postponed", "none", true},
         {"failed", TLife::Failed, TFailureCause::Refused, "ВКонтакте отказал", "failed", "none",
          false},
         {"unknown", TLife::Unknown, {}, UnknownStateReason(), "failed", "none", true},
@@ -67,7 +70,9 @@ TEST_F(PreviousReaderTest, ReadsEveryStateSoThatNothingVKHoldsGoesOutAgain) {
         item.UserDate = QDate(2030, 5, 1);
         item.UserTime = QTime(12, 0);
         // A text that holds this version's new markers, line breaks and a colon.
-        item.UserMSG = QString("%1: VKDate_S:1:VKDate_E\r\nвторая строка").arg(c.name);
+        item.UserMSG =
+            QString("%1: VKDate_S:1:VKDate_E DeleteAsked_S:1:DeleteAsked_E\r\nвторая строка")
+                .arg(c.name);
         if (c.vkHoldsOrMayHold && c.life != TLife::HandingOff) {
             item.VKPostId = "4522";
             item.VKClub = "123";
@@ -79,6 +84,7 @@ TEST_F(PreviousReaderTest, ReadsEveryStateSoThatNothingVKHoldsGoesOutAgain) {
         item.FromGroup = i % 2 == 0;
         if (c.life == TLife::Published) item.PublishedAt = 1904212860;
         lifecycle::SetLife(item, c.life);
+        item.DeleteAsked = std::string_view(c.name) == "deleting from VK";
         if (c.cause == TFailureCause::Refused) {
             item.Failure = {TFailureKind::Permanent, 0, c.reason, {}};
         } else if (c.cause != TFailureCause::None) {
@@ -97,7 +103,9 @@ TEST_F(PreviousReaderTest, ReadsEveryStateSoThatNothingVKHoldsGoesOutAgain) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(row.state, c.state);
         EXPECT_EQ(row.handOff, c.handOff);
-        EXPECT_EQ(row.text, QString("%1: VKDate_S:1:VKDate_E\\nвторая строка").arg(c.name));
+        EXPECT_EQ(row.text,
+                  QString("%1: VKDate_S:1:VKDate_E DeleteAsked_S:1:DeleteAsked_E\\nвторая строка")
+                      .arg(c.name));
         if (c.vkHoldsOrMayHold) {
             // Never a local post, nor one the previous version would send without first
             // looking among VK's postponed posts.
