@@ -363,6 +363,7 @@ TPublicationJob PublicationEngine::JobFor(const TMyVKItems& item,
     job.sign = item.UserSign;
     job.fromGroup = item.FromGroup.value_or(options_.OPT_SendByGroup);
     job.publishDate = UnixTimeOf(item);
+    job.userDelete = item.DeleteAsked;
     job.vkPostId = item.VKPostId;
     job.vkPrint = item.VKPrint;
     job.vkDate = item.VKDate;

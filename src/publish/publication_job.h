@@ -46,6 +46,7 @@ struct TPublicationJob {
     qint64 notBefore = 0;    // look-ups: posts dated before this Unix time are not it
     qint64 publishDate = 0;  // hand-off, edit: the post's time as Unix time
     qint64 now = 0;          // look-ups, reconcile: the engine's clock as Unix time
+    bool userDelete = false;  // DeletePostponed: the user's delete, not a take-back
     QString vkPostId;        // the post's id in VK's postponed posts
     QString vkPrint;         // what VK last confirmed of it, and the time it showed
     qint64 vkDate = 0;

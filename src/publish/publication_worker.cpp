@@ -60,14 +60,15 @@ void PublicationWorker::Run(const TPublicationJob& job) {
                 !step.failure.signInAgain) {
                 QString wallId;
                 const TGone gone = IsGoneFromVK(&wallId);
-                if (gone == TGone::Published) {
-                    // VK published it before the delete came: its wall copy is what goes next.
+                if (gone == TGone::Published && job.userDelete) {
+                    // VK published it before the user's delete came: its wall copy is what goes
+                    // next. (A take-back that meets a publication stops as before: refused.)
                     result.ok = true;
                     result.postId = wallId;
                     result.findings.publishedAs.insert(job.vkPostId, wallId);
                     return Finish(result);
                 }
-                if (gone != TGone::No) {
+                if (gone == TGone::Deleted || gone == TGone::MissingAfterItsTime) {
                     result.ok = true;
                     // Its time had passed: VK may have published it in a form nobody can
                     // recognise (edited in VK), so it is not simply taken back.
