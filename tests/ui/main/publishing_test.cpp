@@ -271,7 +271,9 @@ TEST_F(PublishingTest, ARefusedDeleteFromTheWallIsShownInTheRow) {
 // pause, not hours later at its planned time.
 TEST_F(PublishingTest, PublishNowSurvivesAPassingFault) {
     Add("123", now.addSecs(6 * 3600), "asked for now");
-    standin->FailNext("wall.post", {FailureKind::VkError, 10, "Internal server error", 0});
+    // A fault VK answers before it acted (its internal error 10 may come after: that is
+    // looked for on the wall instead).
+    standin->FailNext("wall.post", {FailureKind::VkError, 1, "Unknown error occurred", 0});
     answers.yes = true;
     form->PublishNow("0");
     WaitUntilIdle();
@@ -287,11 +289,11 @@ TEST_F(PublishingTest, PublishNowSurvivesAPassingFault) {
 TEST_F(PublishingTest, AFailingPostWaitsItsPauseWithoutHoldingBackTheOthers) {
     Add("123", now.addSecs(-60), "refused first");
     Add("123", now.addSecs(-30), "behind it");
-    const Failure internal{FailureKind::VkError, 10, "Internal server error", 0};
+    const Failure internal{FailureKind::VkError, 1, "Unknown error occurred", 0};
     standin->FailNext("wall.post", internal);
     Tick();
     EXPECT_EQ(Post("0").State, TPostState::Pending);
-    EXPECT_EQ(form->Controller().FailureOf("0"), QStringLiteral("Внутренняя ошибка сервера ВКонтакте"));
+    EXPECT_EQ(form->Controller().FailureOf("0"), QStringLiteral("Ошибка на стороне ВКонтакте"));
     EXPECT_EQ(form->Controller().Engine()->Attempts("0"), 1);
     EXPECT_EQ(form->Controller().Engine()->NextAttempt("0"), now.addSecs(5));
     Tick();  // within the pause: the post behind goes
