@@ -1,4 +1,5 @@
 #include "common/community_file.h"
+#include "common/safe_file_write.h"
 
 #include "common/app_paths.h"
 
@@ -6,7 +7,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 namespace {
 
@@ -78,11 +78,8 @@ bool TCommunityFile::SetTop(const QString& member, const QJsonValue& value) {
 }
 
 bool TCommunityFile::Write() {
-    QDir().mkpath(GetAppDataDir());
-    QSaveFile file(Path());
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QJsonDocument(root_).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return skedlo::WriteFileWhole(Path(), QJsonDocument(root_).toJson(QJsonDocument::Indented))
+        .isEmpty();
 }
 
 QStringList TCommunityFile::Ids() {
