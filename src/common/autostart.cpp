@@ -1,7 +1,7 @@
 #include "common/autostart.h"
-#include "common/safe_file_write.h"
 
 #include "common/product_constants.h"
+#include "common/safe_file_write.h"
 
 #include <QDir>
 #include <QFile>

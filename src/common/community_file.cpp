@@ -1,7 +1,7 @@
 #include "common/community_file.h"
-#include "common/safe_file_write.h"
 
 #include "common/app_paths.h"
+#include "common/safe_file_write.h"
 
 #include <QDir>
 #include <QFile>

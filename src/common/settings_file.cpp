@@ -1,4 +1,5 @@
 #include "common/settings_file.h"
+
 #include "common/safe_file_write.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "publish/community_list_refresh.h"
-#include "common/safe_file_write.h"
 
 #include "common/clock.h"
+#include "common/safe_file_write.h"
 #include "common/user_communities.h"
 #include "common/work_log.h"
 

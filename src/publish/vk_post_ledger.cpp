@@ -1,4 +1,5 @@
 #include "publish/vk_post_ledger.h"
+
 #include "common/safe_file_write.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 // queue_file_markers.h, queue_entry_reader.h and queue_entry_writer.h.
 
 #include "common/errors.h"
-#include "common/text_codec.h"
 #include "common/safe_file_write.h"
+#include "common/text_codec.h"
 #include "queue/post_history.h"
 #include "queue/queue_entry_reader.h"
 #include "queue/queue_entry_writer.h"
