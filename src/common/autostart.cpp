@@ -1,11 +1,11 @@
 #include "common/autostart.h"
 
 #include "common/product_constants.h"
+#include "common/safe_file_write.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 QString AutostartEntryPath() {
@@ -34,9 +34,6 @@ QString Quoted(const QString& path) {
 bool SetAutostart(bool on, const QString& programPath) {
     const QString path = AutostartEntryPath();
     if (!on) return !QFileInfo::exists(path) || QFile::remove(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     const QString entry =
         QStringLiteral(
             "[Desktop Entry]\n"
@@ -48,6 +45,5 @@ bool SetAutostart(bool on, const QString& programPath) {
             "Terminal=false\n"
             "X-GNOME-Autostart-enabled=true\n")
             .arg(ProductName, Quoted(programPath), QString::fromLatin1(kHiddenSwitch));
-    file.write(entry.toUtf8());
-    return file.commit();
+    return skedlo::WriteFileWhole(path, entry.toUtf8()).isEmpty();
 }

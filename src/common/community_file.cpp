@@ -1,13 +1,13 @@
 #include "common/community_file.h"
 
 #include "common/app_paths.h"
+#include "common/safe_file_write.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 namespace {
 
@@ -81,11 +81,8 @@ bool TCommunityFile::SetTop(const QString& member, const QJsonValue& value) {
 }
 
 bool TCommunityFile::Write() {
-    QDir().mkpath(GetAppDataDir());
-    QSaveFile file(Path());
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QJsonDocument(root_).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return skedlo::WriteFileWhole(Path(), QJsonDocument(root_).toJson(QJsonDocument::Indented))
+        .isEmpty();
 }
 
 QStringList TCommunityFile::Ids() {

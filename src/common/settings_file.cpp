@@ -1,9 +1,10 @@
 #include "common/settings_file.h"
 
+#include "common/safe_file_write.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace skedlo {
 
@@ -84,15 +85,7 @@ std::optional<SettingsFileText> ReadSettingsFile(const QString& path) {
 }
 
 bool WriteSettingsFile(const QString& path, const SettingsFileText& content) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = content.ToText().toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileWhole(path, content.ToText().toUtf8()).isEmpty();
 }
 
 }  // namespace skedlo

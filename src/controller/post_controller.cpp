@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 TPostController::TFiles TPostController::DataFolderFiles() {
     return {GetAppDataDir() + QStringLiteral("history.dat"),
@@ -51,6 +52,13 @@ TPostController::TPostController(TVKClient& client, TWorkLog& log, TFiles files,
     TimerSend->start();
     // Auto-save runs from the start; its handler decides by OPT_SaveAuto.
     TimerAutoSave->start();
+    // A disk that was full gets its room back without the user changing anything: while the
+    // last save failed, the queue is saved again now and then.
+    TimerSaveRetry = new QTimer(this);
+    TimerSaveRetry->setObjectName(QStringLiteral("TimerSaveRetry"));
+    TimerSaveRetry->setInterval(30000);
+    TimerSaveRetry->setSingleShot(true);
+    connect(TimerSaveRetry, &QTimer::timeout, this, [this] { SaveQueueLater({}); });
 
     connect(engine_.get(), &PublicationEngine::postChanged, this, &TPostController::Changed);
     connect(engine_.get(), &PublicationEngine::busyChanged, this, [this](bool busy) {
@@ -257,6 +265,15 @@ void TPostController::FlushSaves() {
 }
 
 void TPostController::NoteSaveOutcome(const QString& error) {
+    if (!error.isEmpty()) {
+        // One line for a run of failures: a retry every 30 s would fill the log otherwise.
+        if (!std::exchange(saveFailing_, true))
+            log_.WriteLog(QStringLiteral("Очередь не сохранена: %1").arg(error), LogError);
+        if (!TimerSaveRetry->isActive()) TimerSaveRetry->start();
+    } else if (std::exchange(saveFailing_, false)) {
+        TimerSaveRetry->stop();
+        log_.WriteLog(QStringLiteral("Очередь снова сохранена"), LogInfo);
+    }
     emit saveOutcome(error);
 }
 
@@ -306,6 +323,7 @@ void TPostController::TimerSendTimer() {
 void TPostController::StopTicks() {
     TimerSend->stop();
     TimerAutoSave->stop();
+    TimerSaveRetry->stop();
 }
 
 void TPostController::TimerAutoSaveTimer() {

@@ -53,6 +53,7 @@ public:
     QDateTime LastPostDT;                       // the last chosen publication date and time
     QTimer* TimerSend = nullptr;                // 5 s publishing tick
     QTimer* TimerAutoSave = nullptr;            // 5 min auto-save tick
+    QTimer* TimerSaveRetry = nullptr;           // 30 s: the queue saved again after a failure
 
     PublicationEngine* Engine() const { return engine_.get(); }
     TokenRenewal* Renewal() const { return renewal_; }
@@ -201,6 +202,7 @@ private:
     CommunityListRefresh* communities_ = nullptr;  // the user's communities, by name
     MissingPhotoWatch* photoWatch_ = nullptr;      // photo files gone from the disk
     bool queueFileBlocked_ = false;                // an unread queue file could not be kept aside
+    bool saveFailing_ = false;  // the last save of the queue failed: logged once, tried again
     QStringList missedWaiting_;    // held missed posts the question has not settled yet
     QSet<QString> missedSettled_;  // released by the user: not asked about again this run
     QDateTime lastTick_;           // when the publishing timer last ticked

@@ -1,13 +1,13 @@
 #include "publish/community_list_refresh.h"
 
 #include "common/clock.h"
+#include "common/safe_file_write.h"
 #include "common/user_communities.h"
 #include "common/work_log.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 CommunityListRefresh::CommunityListRefresh(QObject* parent, AskFn ask, FetchFn fetch)
@@ -88,10 +88,7 @@ void CommunityListRefresh::FetchAvatars(const std::vector<TManagedCommunity>& co
                 continue;
             }
             const QString path = usercommunities::AvatarFile(community.id);
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(picture) != picture.size() ||
-                !file.commit())
+            if (!skedlo::WriteFileWhole(path, picture).isEmpty())
                 problems << QStringLiteral("Картинка сообщества %1 не сохранена").arg(community.id);
         }
         return problems;

@@ -1,8 +1,9 @@
 #include "publish/vk_post_ledger.h"
 
+#include "common/safe_file_write.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -80,10 +81,8 @@ QString TVKPostLedger::Adopt(const QList<TMadePost>& posts) {
         lines += Lines(post.club, post.id, post.guid);
     }
     if (path_.isEmpty()) return {};
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size() || !file.commit()) {
-        return NotSaved(path_, file.errorString());
-    }
+    QString reason;
+    if (!skedlo::WriteFileWhole(path_, lines, &reason).isEmpty()) return NotSaved(path_, reason);
     existed_ = true;
     return {};
 }

@@ -3,8 +3,8 @@
 // queue_file_markers.h, queue_entry_reader.h and queue_entry_writer.h.
 
 #include "common/errors.h"
+#include "common/safe_file_write.h"
 #include "common/text_codec.h"
-#include "common/write_failure.h"
 #include "queue/post_history.h"
 #include "queue/queue_entry_reader.h"
 #include "queue/queue_entry_writer.h"
@@ -13,21 +13,33 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace {
 
 EFileError ReadError(const QString& file, const QString& reason) {
     return EFileError(QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(file, reason));
+}
+
+// Makes `previous` the file `current`; false when it could not.
+bool KeepPrevious(const QString& current, const QString& previous) {
+    const QByteArray aside = QFile::encodeName(previous + QStringLiteral(".new"));
+    ::unlink(aside.constData());
+    const QByteArray from = QFile::encodeName(current);
+    bool made = linkat(AT_FDCWD, from.constData(), AT_FDCWD, aside.constData(),
+                       AT_SYMLINK_FOLLOW) == 0;
+    // A disk without hard links gets a copy, kept only when it is whole.
+    if (!made && QFile::copy(current, QFile::decodeName(aside)))
+        made = QFileInfo(QFile::decodeName(aside)).size() == QFileInfo(current).size();
+    if (made && ::rename(aside.constData(), QFile::encodeName(previous).constData()) == 0)
+        return true;
+    ::unlink(aside.constData());
+    return false;
 }
 
 }  // namespace
@@ -123,35 +135,10 @@ void TMyPostHistory::SaveEntriesToFile(const QList<TMyVKItems>& entries, bool sk
                                        const QString& FileName,
                                        const skedlo::DateTimePatterns& patterns, TSaveKind kind,
                                        const QueueFileDevice& device) {
-    const QString folder = QFileInfo(FileName).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        const int error = errno;
-        throw EFileError(QStringLiteral("Не удалось создать папку «%1»: %2")
-                             .arg(folder, WriteFailureReason(FileName, error)));
-    }
-    // Written through a temporary file that replaces the old one only when complete, so a
-    // crash or a full disk never leaves a cut queue behind. Entries go out in batches, so a
-    // large queue is never held twice in memory.
-    QSaveFile file(FileName);
-    // The cause is taken from the failing call's errno (Qt says only "write error").
-    auto fail = [&] {
-        const int error = errno;
-        const QString reason = WriteFailureReason(FileName, error, file.errorString());
-        file.cancelWriting();
-        return EFileError(
-            QStringLiteral("Не удалось записать файл «%1»: %2").arg(FileName, reason));
-    };
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) throw fail();
-    std::unique_ptr<QIODevice> through = device ? device(file) : nullptr;
-    QIODevice& out = through ? *through : file;
-    qint64 bytesWritten = 0;
-    auto write = [&](queuefile::EntryWriter& entries) {
-        const QByteArray bytes = entries.TakeUtf8();
-        const bool written = bytes.isEmpty() || out.write(bytes) == bytes.size();
-        bytesWritten += written ? bytes.size() : 0;
-        return written;
-    };
+    // Written to a temporary file that replaces the old one only once it is known whole on
+    // the disk, so a crash or a full disk never leaves a cut queue behind. Entries go out in
+    // batches, so a large queue is never held twice in memory.
+    skedlo::SafeFileWrite file(FileName, device);
     queuefile::EntryWriter text;
     // UTF-8 keeps every character; the byte-order mark tells older readers so.
     text.Text(u"\uFEFF");
@@ -159,40 +146,19 @@ void TMyPostHistory::SaveEntriesToFile(const QList<TMyVKItems>& entries, bool sk
     for (const TMyVKItems& item : entries) {
         if (skipPublished && item.State == TPostState::Published) continue;
         queuefile::AppendEntry(text, item, patterns);
-        if (text.Size() >= queuefile::EntryWriter::kBatchChars && !write(text)) throw fail();
+        if (text.Size() >= queuefile::EntryWriter::kBatchChars) file.Write(text.TakeUtf8());
     }
-    if (!write(text)) throw fail();
-    // The queue being replaced stays reachable until the new file proved complete: a crash
-    // from here on leaves it beside the queue, where the next start finds it. The link is
-    // made to what a symbolic link points at, which is the file the save replaces.
+    file.Write(text.TakeUtf8());
+    // The queue being replaced stays reachable until the new file is in its place: a crash
+    // in between leaves it beside the queue, where the next start finds it. It is the file
+    // replaced, which an earlier save of this kind left whole; it takes the place of an
+    // older copy in one step, so a whole copy is always there.
     const QString previous = PreviousFile(FileName);
     bool keptPrevious = false;
-    if (kind == TSaveKind::Queue && QFileInfo::exists(FileName)) {
-        QFile::remove(previous);
-        keptPrevious = linkat(AT_FDCWD, QFile::encodeName(FileName).constData(), AT_FDCWD,
-                              QFile::encodeName(previous).constData(), AT_SYMLINK_FOLLOW) == 0 ||
-                       QFile::copy(FileName, previous);
-    }
-    errno = 0;
-    if (!file.commit()) {
-        const int error = errno;
-        if (keptPrevious) QFile::remove(previous);
-        throw EFileError(
-            QStringLiteral("Не удалось записать файл «%1»: %2")
-                .arg(FileName, WriteFailureReason(FileName, error, file.errorString())));
-    }
-    // The disk must hold what was written; otherwise the queue it replaced stays beside it.
-    const qint64 onDisk = QFileInfo(FileName).size();
-    if (onDisk != bytesWritten) {
-        throw EFileError(
-            QStringLiteral("Не удалось записать файл «%1»: на диске %2 байт из %3. %4")
-                .arg(FileName)
-                .arg(onDisk)
-                .arg(bytesWritten)
-                .arg(keptPrevious
-                         ? QStringLiteral("Прежняя очередь сохранена в «%1».").arg(previous)
-                         : QString()));
-    }
+    file.Commit([&] {
+        if (kind == TSaveKind::Queue && QFileInfo::exists(file.Target()))
+            keptPrevious = KeepPrevious(file.Target(), previous);
+    });
     if (keptPrevious) QFile::remove(previous);
 }
 

@@ -8,6 +8,7 @@
 #include "common/product_config.h"
 #include "common/work_log.h"
 #include "publish/publication_engine.h"
+#include "support/full_disk.h"
 #include "support/temp_home.h"
 #include "vkapi/vk_client.h"
 
@@ -234,6 +235,50 @@ TEST_F(PostControllerTest, TurningTheHandOffOffAsksOnlyWhenVKHoldsAPost) {
     TMyVKItems held = Post(now.addDays(2), TPostState::Postponed);
     c.VKHistory->AddHistoryItem(held);
     EXPECT_TRUE(c.HandOffChanged(true));
+}
+
+}  // namespace
+
+namespace {
+
+// A save that fails is tried again by itself while it fails (a disk that gets its room back
+// is repaired without a change), and the log says so once for the whole run of failures.
+TEST_F(PostControllerTest, AFailedSaveIsTriedAgainUntilItGoesThrough) {
+    QueueFileWith({Post(now.addDays(1))});
+    TPostController& c = Start();
+    FullDisk disk;
+    c.VKHistory->SetFileDevice(disk.Device());
+    disk.SetRoom(0);
+    c.VKHistory->AddHistoryItem(Post(now.addDays(2)));
+    auto failureLines = [this] {
+        return log.LogLines().filter("Очередь не сохранена").size();
+    };
+    EXPECT_FALSE(c.SaveQueueNow().isEmpty());
+    EXPECT_FALSE(c.SaveQueueNow().isEmpty());
+    EXPECT_EQ(failureLines(), 1);
+    ASSERT_TRUE(c.TimerSaveRetry->isActive());
+    EXPECT_EQ(c.TimerSaveRetry->interval(), 30000);
+    EXPECT_EQ(PostsInFile(), 1);
+
+    QSignalSpy saved(&c, &TPostController::saveOutcome);
+    c.TimerSaveRetry->setInterval(1);
+    c.TimerSaveRetry->start();
+    ASSERT_TRUE(saved.wait(10000));  // still full: tried, failed, and waits again
+    EXPECT_FALSE(saved.last().at(0).toString().isEmpty());
+    EXPECT_TRUE(c.TimerSaveRetry->isActive());
+    EXPECT_EQ(failureLines(), 1);
+
+    disk.SetRoom(FullDisk::kNoLimit);
+    ASSERT_TRUE(saved.wait(10000));
+    EXPECT_TRUE(saved.last().at(0).toString().isEmpty());
+    EXPECT_FALSE(c.TimerSaveRetry->isActive());
+    EXPECT_EQ(PostsInFile(), 2);
+    EXPECT_EQ(log.LogLines().filter("Очередь снова сохранена").size(), 1);
+
+    // A new failure is a new run: logged again.
+    disk.SetRoom(0);
+    EXPECT_FALSE(c.SaveQueueNow().isEmpty());
+    EXPECT_EQ(failureLines(), 2);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "ui/main/main_actions.h"
 #include "ui/main/missed_question.h"
 #include "ui/main/post_commands.h"
+#include "ui/main/save_failure_banner.h"
 #include "ui/main/start_notices.h"
 #include "ui/main/task_filter_bar.h"
 #include "ui/main/task_list_model.h"
@@ -49,6 +50,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -117,6 +119,10 @@ TMainForm::TMainForm(TVKClient& client, std::unique_ptr<SignInSecrets> secrets, 
     views_ = new TQueueViews(*controller_, this);
     setCentralWidget(views_);
     ConnectCommands();
+    saveBanner_ = new TSaveFailureBanner(views_);
+    auto* column = static_cast<QVBoxLayout*>(views_->layout());
+    column->insertWidget(std::max(0, column->indexOf(views_->ListBoxItems->parentWidget())),
+                         saveBanner_);
     ConnectController();
     ShowSignInState();
     ShowStartLoad(this, *controller_, controller_->LoadQueueAndOptions());
@@ -412,10 +418,14 @@ void TMainForm::Notify(const QString& title, const QString& text) {
 
 void TMainForm::NoteSaveOutcome(const QString& error) {
     if (!error.isEmpty()) {
+        // The tray tells once for a run of failures: the controller tries again every 30 s.
+        if (lastSaveError_.isEmpty()) Notify(QStringLiteral("Очередь не сохранена"), error);
         lastSaveError_ = error;
+        saveBanner_->ShowFailure(error);
         statusBar()->showMessage(error);
         return;
     }
+    saveBanner_->hide();
     // A save failure the status bar still shows no longer holds.
     if (!lastSaveError_.isEmpty() && statusBar()->currentMessage() == lastSaveError_)
         statusBar()->clearMessage();

@@ -20,6 +20,7 @@ class TPlanPanel;
 class TPostCommands;
 class TAccountCommands;
 class TrayIcon;
+class TSaveFailureBanner;
 class TVKClient;
 class TWorkLog;
 
@@ -156,4 +157,5 @@ private:
     QAction* rereadSignIn_ = nullptr;
     TrayIcon* tray_ = nullptr;
     QString lastSaveError_;  // what the status bar says of the last failed save
+    TSaveFailureBanner* saveBanner_ = nullptr;  // above the list while saves fail
 };

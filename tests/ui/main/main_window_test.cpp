@@ -328,15 +328,28 @@ TEST_F(MainWindowTest, AFailedSaveAtExitAsksBeforeLeaving) {
     EXPECT_EQ(closed.size(), 1);
 }
 
-// The status bar's word on a failed save goes once a save succeeds.
+// The status bar's word on a failed save, and the line above the list, go once a save
+// succeeds; the line stays through other messages meanwhile.
 TEST_F(MainWindowTest, ASaveFailureLeavesTheStatusBarOnceASaveSucceeds) {
     TMainForm form(session);
+    auto* banner = form.findChild<QLabel*>("SaveFailureBanner");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isVisibleTo(&form));
     FullDisk disk;
     form.Controller().VKHistory->SetFileDevice(disk.Device());
     disk.SetRoom(0);
     const QString error = form.Controller().SaveQueueNow();
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(form.statusBar()->currentMessage(), error);
+    form.statusBar()->showMessage("другое сообщение");
+    EXPECT_TRUE(banner->isVisibleTo(&form));
+    EXPECT_TRUE(banner->text().contains(error)) << banner->text().toStdString();
+    disk.SetRoom(-1);
+    EXPECT_TRUE(form.Controller().SaveQueueNow().isEmpty());
+    EXPECT_FALSE(banner->isVisibleTo(&form));
+    form.statusBar()->clearMessage();
+    disk.SetRoom(0);
+    EXPECT_FALSE(form.Controller().SaveQueueNow().isEmpty());
     disk.SetRoom(-1);
     EXPECT_TRUE(form.Controller().SaveQueueNow().isEmpty());
     EXPECT_TRUE(form.statusBar()->currentMessage().isEmpty());
