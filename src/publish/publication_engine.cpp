@@ -300,7 +300,7 @@ TPublicationJob::Kind FirstStep(TJobToStart job, bool handOff) {
 
 }  // namespace
 
-void PublicationEngine::Start(const QString& key, bool now) {
+void PublicationEngine::Start(QString key, bool now) {
     TMyVKItems* item = queue_.Find(key);
     if (item == nullptr) return;
     const TLife life = Life(*item);

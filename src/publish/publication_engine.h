@@ -193,7 +193,9 @@ private:
         return running_ && !key.isEmpty() && running_->key == key ? &*running_ : nullptr;
     }
     // `now`: the user's "publish now", which publishes at once whatever the post's time.
-    void Start(const QString& key, bool now = false);
+    // `key` by value: the caller's is often the entry's own, which the queue's first change
+    // in here (a copy-on-write of entries a save still shares) would free.
+    void Start(QString key, bool now = false);
     void StartReconcile(const QString& club);
     // Sends the running job's next step, of this kind, on its way; each kind's own preparation
     // is here. `item` is the job's post (none for a look at a community).
