@@ -64,7 +64,6 @@ public:
     bool IsPublishing() const;
     // Why the last attempt to publish this entry failed; empty when it did not.
     QString FailureOf(const QString& key) const;
-    const QString& HistoryFile() const { return files_.history; }
 
     // Reads the queue file and the options, and starts the ticks. Once, at start.
     TStartLoad LoadQueueAndOptions();
