@@ -7,6 +7,7 @@
 #include "common/community_senders.h"
 #include "common/regional_format.h"
 #include "common/settings_store.h"
+#include "common/vk_clock.h"
 #include "plan/drop_import.h"
 #include "publish/missed_posts.h"
 #include "publish/post_edit.h"
@@ -93,7 +94,7 @@ TUndoOutcome TPostController::UndoDelete() {
         item.Guid = NewPostGuid();
         item.Failure = {};
         item.State = TPostState::Pending;
-        if (PlannedTime(item) < skedlo::Now().addSecs(kProposalLeadSeconds)) {
+        if (PlannedTime(item) < skedlo::VKNow().addSecs(kProposalLeadSeconds)) {
             item.State = TPostState::Failed;
             item.Failure = {TFailureKind::Permanent,
                             0,
@@ -146,7 +147,7 @@ bool TPostController::PublishAgainAt(const QString& key, const TMyVKItems& post)
 std::optional<QDateTime> TPostController::MoveToTomorrow(const QString& key) {
     const TMyVKItems* item = VKHistory->Find(key);
     if (item == nullptr || !MayMoveToTomorrow(*item)) return std::nullopt;
-    const QDateTime when = DailyLimitMoveTime(*item, skedlo::Now());
+    const QDateTime when = DailyLimitMoveTime(*item, skedlo::VKNow());
     if (!engine_->MoveToTomorrow(key, when)) return std::nullopt;
     Changed();
     return when;

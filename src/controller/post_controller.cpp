@@ -5,7 +5,9 @@
 #include "common/errors.h"
 #include "common/options_storage.h"
 #include "common/settings_store.h"
+#include "common/vk_clock.h"
 #include "common/work_log.h"
+#include "controller/clock_warning.h"
 #include "publish/community_list_refresh.h"
 #include "publish/missed_posts.h"
 #include "publish/publication_engine.h"
@@ -313,11 +315,23 @@ void TPostController::TimerSendTimer() {
     // A rights check that found no network asks again, and publishing waits for its answer.
     if (rights_->RetryIfDue()) ApplyRightsHold();
     communities_->RefreshIfDue(client_.AccessToken, now);
+    SayClockOffset();
     engine_->SetToken(client_.AccessToken);
     engine_->Tick();
     TimerSend->start();
     // "Сегодня" and "Завтра" move on at midnight.
     if (newDay) Changed();
+}
+
+void TPostController::SayClockOffset() {
+    if (clockOffsetSaid_ || !skedlo::VKClockKnown()) return;
+    const QString text = ClockOffsetWarning(skedlo::VKClockOffset());
+    if (text.isEmpty()) return;
+    // Once a run: the offset is taken into account, the user only learns why the times the
+    // computer shows and VK's differ.
+    clockOffsetSaid_ = true;
+    WriteLog(text, LogWarning);
+    emit clockOffsetFound(text);
 }
 
 void TPostController::StopTicks() {
@@ -380,8 +394,9 @@ void TPostController::StopPublishing(const QString& reason) {
 
 void TPostController::LookForMissedPosts() {
     bool found = false;
+    // A jump is the computer's clock's; how late a post is, VK's clock says.
     for (const QString& key :
-         FindMissedPosts(*VKHistory, skedlo::Now(), Options.OPT_MissedTolerance)) {
+         FindMissedPosts(*VKHistory, skedlo::VKNow(), Options.OPT_MissedTolerance)) {
         if (missedSettled_.contains(key) || missedWaiting_.contains(key)) continue;
         missedWaiting_ << key;
         found = true;

@@ -181,12 +181,15 @@ signals:
     void signInRenewed(const QString& token, const TVKIDSession& session);
     // The community list was asked for again.
     void communitiesRefreshed(bool onDemand, const QString& problem, const QString& detail);
+    // VK's answers showed the computer's clock minutes off VK's (once a run): what it means.
+    void clockOffsetFound(const QString& text);
 
 private:
     // Posts that came in (start, a loaded file, an undo, a drop): what VK would refuse fails
     // at once, what is long past waits for the user, photos gone meanwhile are marked.
     void PostsCameIn();
     void TimerAutoSaveTimer();
+    void SayClockOffset();
     void NoteSaveOutcome(const QString& error);
     QString ReadQueueFile(TStartLoad& load);
     void Changed() { emit postsChanged(); }
@@ -205,4 +208,5 @@ private:
     QStringList missedWaiting_;    // held missed posts the question has not settled yet
     QSet<QString> missedSettled_;  // released by the user: not asked about again this run
     QDateTime lastTick_;           // when the publishing timer last ticked
+    bool clockOffsetSaid_ = false;
 };

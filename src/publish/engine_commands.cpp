@@ -1,6 +1,7 @@
 #include "publish/publication_engine.h"
 
 #include "common/clock.h"
+#include "common/vk_clock.h"
 #include "plan/calendar_layout.h"
 #include "publish/post_facts.h"
 #include "publish/vk_copy.h"
@@ -69,7 +70,7 @@ QString PublicationEngine::RescheduleRefusal(const QString& key, QDate day, QTim
                 "Запись сейчас передаётся во ВКонтакте: перенести её можно "
                 "после");
     }
-    return plan::MoveRefusal(day, time, skedlo::Now());
+    return plan::MoveRefusal(day, time, skedlo::VKNow());
 }
 
 QString PublicationEngine::Reschedule(const QString& key, QDate day, QTime time) {
@@ -173,7 +174,7 @@ lifecycle::TLife PublicationEngine::PostponedEdited(const QString& key, const TM
     backoff_.Reset(key);
     const QString heldIn = HeldIn(before);
     const bool stillAhead =
-        UnixTimeOf(*item) >= skedlo::Now().toSecsSinceEpoch() + kHandOffLeadSeconds;
+        UnixTimeOf(*item) >= skedlo::VKNowSecs() + kHandOffLeadSeconds;
     // The editor made a new local post of it; VK still holds the post as it was, where it was.
     item->State = before.State;
     item->HandOff = before.HandOff;

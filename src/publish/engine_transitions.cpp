@@ -1,6 +1,7 @@
 #include "publish/publication_engine.h"
 
 #include "common/clock.h"
+#include "common/vk_clock.h"
 #include "common/work_log.h"
 #include "publish/job_log.h"
 #include "publish/post_facts.h"
@@ -239,7 +240,7 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
 qint64 PublicationEngine::WentOutAt(const TMyVKItems& item, const TEventData& data) const {
     // VK's own date, where a look at the wall brought it.
     if (data.vk != nullptr && data.vk->date != 0) return data.vk->date;
-    const qint64 now = skedlo::Now().toSecsSinceEpoch();
+    const qint64 now = skedlo::VKNowSecs();
     const qint64 vkTime = item.VKDate != 0 ? item.VKDate : UnixTimeOf(item);
     // A finding of a look at the community: VK published the post it held by itself, at the
     // time it last showed for it.

@@ -1,6 +1,7 @@
 #include "publish/publication_engine.h"
 
 #include "common/clock.h"
+#include "common/vk_clock.h"
 #include "common/work_log.h"
 #include "publish/job_log.h"
 #include "publish/post_facts.h"
@@ -36,7 +37,7 @@ using lifecycle::TLife;
 using lifecycle::TLifeEvent;
 
 bool PublicationEngine::QualifiesForHandOff(const TMyVKItems& item) const {
-    return options_.OPT_VKPostponed && FarEnoughForHandOff(item, skedlo::Now().toSecsSinceEpoch());
+    return options_.OPT_VKPostponed && FarEnoughForHandOff(item, skedlo::VKNowSecs());
 }
 
 PublicationEngine::PublicationEngine(TMyPostHistory& queue, const TOptions& options, SaveQueue save,
@@ -113,6 +114,7 @@ bool PublicationEngine::JobsMayRun() const {
 
 void PublicationEngine::Tick() {
     if (IsBusy() || !JobsMayRun()) return;
+    // Pauses and retries run on the computer's clock; the posts' times are VK's (VKNow).
     const QDateTime now = skedlo::Now();
     if (holdAllUntil_.isValid() && now < holdAllUntil_) return;
     // "Publish now" first, in the order asked; one waiting out a pause lets the next go.
@@ -175,8 +177,9 @@ void PublicationEngine::Tick() {
             continue;
         }
         clubs.insert(club);
-        // Just after a post's time, VK should have published it: look then too.
-        const QDateTime after = PlannedTime(item).addSecs(30);
+        // Just after a post's time, VK should have published it: look then too. Its time is
+        // VK's; the looks are timed by the computer's clock.
+        const QDateTime after = PlannedTime(item).addSecs(30 - skedlo::VKClockOffset());
         QDateTime& next = nextReconcile_[club];
         if (after <= now && after > lastReconcile_.value(club))
             next = std::min(next.isValid() ? next : after, after);
@@ -234,7 +237,7 @@ TPublicationJob PublicationEngine::ReconcileJob(const QString& club) {
     TPublicationJob job;
     job.kind = TPublicationJob::Reconcile;
     job.clubId = club;
-    job.now = skedlo::Now().toSecsSinceEpoch();
+    job.now = skedlo::VKNowSecs();
     QSet<QString> watchedGuids;
     bool stopped = false;
     for (int i = 0; i < queue_.Count(); ++i) {
@@ -367,7 +370,7 @@ TPublicationJob PublicationEngine::JobFor(const TMyVKItems& item,
     job.vkPostId = item.VKPostId;
     job.vkPrint = item.VKPrint;
     job.vkDate = item.VKDate;
-    job.now = skedlo::Now().toSecsSinceEpoch();
+    job.now = skedlo::VKNowSecs();  // compared with VK's dates
     // A post of the program's own is never taken for this one.
     job.claimed = ledger_.PostsOf(running_->club, {item.Guid});
     job.own = OwnPosts(running_->club, item);
@@ -440,7 +443,9 @@ void PublicationEngine::BeginWallPost(TMyVKItems& item) {
     lifecycle::CountReached(from, event);
     const TMyVKItems before = item;
     lifecycle::SetLife(item, cell->to);
-    item.AttemptTime = skedlo::Now().toSecsSinceEpoch();
+    // By VK's clock: the look-up after a lost answer reads the wall from about this moment,
+    // and VK dates the post by its own clock.
+    item.AttemptTime = skedlo::VKNowSecs();
     // A post queued before each post had its sender goes out as the global option says now;
     // from here its row keeps showing that.
     if (!item.FromGroup) item.FromGroup = options_.OPT_SendByGroup;

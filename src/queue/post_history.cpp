@@ -3,6 +3,7 @@
 #include "common/app_paths.h"
 #include "common/clock.h"
 #include "common/local_time.h"
+#include "common/vk_clock.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -140,7 +141,9 @@ TMyVKItems* TMyPostHistory::Find(const QString& key) {
 }
 
 int TMyPostHistory::GetNextPost(const std::function<bool(const TMyVKItems&)>& eligible) const {
-    const QDateTime now = skedlo::Now();
+    // A post is due at its time by VK's clock: VK dates it so, and a hand-off goes at that
+    // moment of VK's clock too.
+    const QDateTime now = skedlo::VKNow();
     const qint64 today = now.date().toJulianDay();
     const int nowSeconds = now.time().msecsSinceStartOfDay() / 1000;
     int best = -1;

@@ -61,9 +61,9 @@ public:
     // Whether VK's copy went with the entry RestoreLastDeleted would bring back.
     bool LastDeletedGoneFromVK() const { return lastDeletedGone_; }
     int GetID(const QString& IDX) const;  // position of the entry with that key, or -1
-    // Position of the pending post with the earliest publication time that is due now (its
-    // day before today, or today at a second not after the current one) and that `eligible`
-    // accepts; queue order breaks ties; -1 when none.
+    // Position of the pending post with the earliest publication time that is due now by
+    // VK's clock (its day before today, or today at a second not after the current one) and
+    // that `eligible` accepts; queue order breaks ties; -1 when none.
     int GetNextPost(const std::function<bool(const TMyVKItems&)>& eligible = {}) const;
     // Marks the entry at a position as published (Send) or pending.
     void SetSend(int Id, bool Send);

@@ -1,8 +1,11 @@
 #include "vkapi/vk_client.h"
 
+#include "common/clock.h"
 #include "common/product_config.h"
+#include "common/vk_clock.h"
 #include "common/work_log.h"
 #include "vkapi/api_pace.h"
+#include "vkapi/http_date.h"
 #include "vkapi/photo_check.h"
 
 #include <QFileInfo>
@@ -86,8 +89,13 @@ TVKAnswer TVKClient::CallApi(const QString& method,
     // not bunch calls at VK.
     ApplyConfiguredApiPace();
     const std::atomic<bool>* cancel = apiTimeouts.cancel;
-    const TVKAnswer answer = AnswerOf(PostFormHttp(
-        url, form.toLatin1(), apiTimeouts, [cancel] { TApiPace::Instance().WaitForTurn(cancel); }));
+    const THttpExchange exchange = PostFormHttp(
+        url, form.toLatin1(), apiTimeouts, [cancel] { TApiPace::Instance().WaitForTurn(cancel); });
+    // Every answer says VK's time: the dates of posts are VK's, and the computer's clock may
+    // be minutes off.
+    if (const std::optional<qint64> vkTime = DateHeaderOf(exchange.headerLines))
+        skedlo::NoteVKTime(*vkTime, skedlo::Now().toSecsSinceEpoch());
+    const TVKAnswer answer = AnswerOf(exchange);
     if (answer.vkErrorCode == 6) TApiPace::Instance().TooManyRequests();
     if (answer.vkErrorCode != 0) {
         // VK's own words follow the code as VK sent them.

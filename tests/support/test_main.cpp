@@ -1,11 +1,21 @@
 #include <gtest/gtest.h>
 
+#include "common/vk_clock.h"
 #include "common/web_links.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 
 #include <unistd.h>
+
+namespace {
+
+// What VK's answers taught of its clock is one test's: the next starts with the computer's.
+class ForgetVKClock : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { skedlo::ResetVKClock(); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Widget tests run without a display unless a test starts one itself.
@@ -29,6 +39,7 @@ int main(int argc, char** argv) {
     }
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetVKClock);  // gtest owns it
     QApplication app(argc, argv);
     // Web pages the program opens are not opened from tests (a test sets its own opener).
     skedlo::SetProgramStarter([](const QString&, const QStringList&) { return false; });

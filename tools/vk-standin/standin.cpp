@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -15,6 +16,26 @@
 #include <thread>
 
 namespace vkstandin {
+namespace {
+
+// An HTTP date (RFC 7231's IMF-fixdate): "Sun, 06 Nov 1994 08:49:37 GMT".
+std::string HttpDate(int64_t unixSeconds) {
+    const std::time_t time = static_cast<std::time_t>(unixSeconds);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    // The names by hand: the process's locale (a test's Qt sets it) must not change them.
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[64];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[utc.tm_wday],
+                  utc.tm_mday, months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                  utc.tm_sec);
+    return text;
+}
+
+}  // namespace
+
 namespace {
 
 constexpr int64_t kAlbumBase = 281940000;
@@ -1033,6 +1054,16 @@ struct Standin::State {
                 Record(req, isHttps);
                 return httplib::Server::HandlerResponse::Unhandled;
             });
+        // Every answer says the stand-in's time, as VK's do: its clock may differ from the
+        // program's.
+        server.set_post_routing_handler([this](const httplib::Request&, httplib::Response& res) {
+            int64_t now = 0;
+            {
+                std::lock_guard lock(mutex);
+                now = Now();
+            }
+            res.set_header("Date", HttpDate(now));
+        });
         server.Get(R"(/method/([A-Za-z.]+))",
                    [this](const httplib::Request& req, httplib::Response& res) {
                        Api(req.matches[1], req, res);

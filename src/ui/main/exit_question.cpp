@@ -1,6 +1,6 @@
 #include "ui/main/exit_question.h"
 
-#include "common/clock.h"
+#include "common/vk_clock.h"
 #include "controller/post_controller.h"
 #include "publish/local_waiting.h"
 #include "ui/common/user_prompts.h"
@@ -39,7 +39,7 @@ QString WhyPostsWaitForTheProgram(const TLocalWaiting& w, bool handOffOn) {
 
 TExitAnswer AskBeforeExit(QWidget* parent, const TPostController& controller, bool hidden) {
     const TLocalWaiting waiting =
-        CountLocalWaiting(controller.VKHistory->Items(), skedlo::Now().toSecsSinceEpoch());
+        CountLocalWaiting(controller.VKHistory->Items(), skedlo::VKNowSecs());
     if (waiting.total == 0) return TExitAnswer::Exit;
     struct Offer {
         TExitAnswer answer;

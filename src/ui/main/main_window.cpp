@@ -267,6 +267,8 @@ void TMainForm::ConnectController() {
                                                                        skedlo::SystemPatterns()),
                                        reason));
             });
+    connect(&c, &TPostController::clockOffsetFound, this,
+            [this](const QString& text) { ShowStatus(text, {}, 30000); });
     connect(&c, &TPostController::communitiesRefreshed, this,
             [this](bool onDemand, const QString& problem, const QString& detail) {
                 ReloadList();  // names in the rows and cards
