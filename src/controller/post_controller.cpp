@@ -330,7 +330,7 @@ void TPostController::SayClockOffset() {
     // Once a run: the offset is taken into account, the user only learns why the times the
     // computer shows and VK's differ.
     clockOffsetSaid_ = true;
-    WriteLog(text, LogWarning);
+    log_.WriteLog(text, LogWarning);
     emit clockOffsetFound(text);
 }
 

@@ -49,12 +49,15 @@ std::optional<qint64> ParseHttpDate(const QByteArray& text) {
                           number(m, 5), number(m, 6));
     }
     if (const auto m = rfc850.match(date); m.hasMatch()) {
-        // Two digits of the year: this century's, as any date VK sends now is.
-        return UtcSeconds(2000 + number(m, 3), MonthOf(m.captured(2)), number(m, 1), number(m, 4),
+        // Two digits of the year: the latest such year not more than 50 years ahead.
+        const int century = QDate::currentDate().year() / 100 * 100;
+        int year = century + number(m, 3);
+        if (year > QDate::currentDate().year() + 50) year -= 100;
+        return UtcSeconds(year, MonthOf(m.captured(2)), number(m, 1), number(m, 4),
                           number(m, 5), number(m, 6));
     }
     if (const auto m = asctime.match(date); m.hasMatch()) {
-        return UtcSeconds(number(m, 7), MonthOf(m.captured(1)), number(m, 2), number(m, 3),
+        return UtcSeconds(number(m, 6), MonthOf(m.captured(1)), number(m, 2), number(m, 3),
                           number(m, 4), number(m, 5));
     }
     return std::nullopt;
