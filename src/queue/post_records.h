@@ -96,7 +96,7 @@ struct TMyVKItems {
     QString Guid;                 // identifies this planned publication to VK (no duplicates)
     TPostFailure Failure;         // the last failure; none after a success
     QMap<int, QString> PhotoIds;  // attachment position -> "photo-<club>_<id>" already on VK
-    qint64 AttemptTime = 0;       // Unix time at which the last wall.post was about to go out
+    qint64 AttemptTime = 0;       // Unix time (VK's clock) the last wall.post was about to go out
     THandOff HandOff = THandOff::None;
     QString VKPrint;         // what VK last confirmed of a postponed post (text, photos, time)
     QString VKClub;          // the community whose postponed posts hold it (the post's may change)
