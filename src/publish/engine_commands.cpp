@@ -173,8 +173,7 @@ lifecycle::TLife PublicationEngine::PostponedEdited(const QString& key, const TM
     if (item == nullptr) return TLife::Pending;
     backoff_.Reset(key);
     const QString heldIn = HeldIn(before);
-    const bool stillAhead =
-        UnixTimeOf(*item) >= skedlo::VKNowSecs() + kHandOffLeadSeconds;
+    const bool stillAhead = UnixTimeOf(*item) >= skedlo::VKNowSecs() + kHandOffLeadSeconds;
     // The editor made a new local post of it; VK still holds the post as it was, where it was.
     item->State = before.State;
     item->HandOff = before.HandOff;

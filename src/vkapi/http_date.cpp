@@ -7,17 +7,14 @@
 namespace {
 
 int MonthOf(const QString& name) {
-    static const QStringList months = {QStringLiteral("jan"), QStringLiteral("feb"),
-                                       QStringLiteral("mar"), QStringLiteral("apr"),
-                                       QStringLiteral("may"), QStringLiteral("jun"),
-                                       QStringLiteral("jul"), QStringLiteral("aug"),
-                                       QStringLiteral("sep"), QStringLiteral("oct"),
-                                       QStringLiteral("nov"), QStringLiteral("dec")};
+    static const QStringList months = {
+        QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"), QStringLiteral("apr"),
+        QStringLiteral("may"), QStringLiteral("jun"), QStringLiteral("jul"), QStringLiteral("aug"),
+        QStringLiteral("sep"), QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
     return int(months.indexOf(name.toLower())) + 1;
 }
 
-std::optional<qint64> UtcSeconds(int year, int month, int day, int hour, int minute,
-                                 int second) {
+std::optional<qint64> UtcSeconds(int year, int month, int day, int hour, int minute, int second) {
     const QDate date(year, month, day);
     // A leap second (60) is VK's moment just before the next minute.
     const QTime time(hour, minute, std::min(second, 59));
@@ -32,7 +29,8 @@ std::optional<qint64> ParseHttpDate(const QByteArray& text) {
     static const QString week = QStringLiteral("(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun)");
     static const QString longWeek =
         QStringLiteral("(?:Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday)");
-    static const QString month = QStringLiteral("(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)");
+    static const QString month =
+        QStringLiteral("(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)");
     static const QString clock = QStringLiteral("(\\d\\d):(\\d\\d):(\\d\\d)");
     const auto options = QRegularExpression::CaseInsensitiveOption;
     static const QRegularExpression fixdate(
@@ -53,8 +51,8 @@ std::optional<qint64> ParseHttpDate(const QByteArray& text) {
         const int century = QDate::currentDate().year() / 100 * 100;
         int year = century + number(m, 3);
         if (year > QDate::currentDate().year() + 50) year -= 100;
-        return UtcSeconds(year, MonthOf(m.captured(2)), number(m, 1), number(m, 4),
-                          number(m, 5), number(m, 6));
+        return UtcSeconds(year, MonthOf(m.captured(2)), number(m, 1), number(m, 4), number(m, 5),
+                          number(m, 6));
     }
     if (const auto m = asctime.match(date); m.hasMatch()) {
         return UtcSeconds(number(m, 6), MonthOf(m.captured(1)), number(m, 2), number(m, 3),

@@ -57,7 +57,8 @@ protected:
         log.SetOptions(&options);
         controller = std::make_unique<TPostController>(
             client, log,
-            TPostController::TFiles{home.DataDir() + "history.dat", home.DataDir() + "vk-posts.dat"});
+            TPostController::TFiles{home.DataDir() + "history.dat",
+                                    home.DataDir() + "vk-posts.dat"});
         controller->LoadQueueAndOptions();
         controller->StopTicks();
     }

@@ -84,8 +84,8 @@ TEST_F(VKClockTest, ADuePostGoesAtItsTimeByVKsClock) {
         SetVKAhead(c.vkAhead);
         AskVK();
         // A minute ahead by VK's clock: by the computer's, four minutes past or six ahead.
-        const QString key = AddPost("123", QStringLiteral("Ровно в срок: ") + c.name, 0,
-                                    c.vkAhead + 60);
+        const QString key =
+            AddPost("123", QStringLiteral("Ровно в срок: ") + c.name, 0, c.vkAhead + 60);
         const qint64 planned = UnixTimeOf(Post(key));
         RunTick();
         EXPECT_EQ(Post(key).State, TPostState::Pending) << "not before its time";

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/community_names.h"
 #include "common/regional_format.h"
+#include "common/vk_clock.h"
 #include "publish/publication_engine.h"
 #include "queue/missing_photos.h"
 #include "queue/post_history.h"
@@ -107,7 +108,9 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
         case OnVKRole:
             return IsSentState(item.State) && !item.VKPostId.isEmpty();
         case TomorrowRole:
-            return MayMoveToTomorrow(item) ? DailyLimitMoveTime(item, skedlo::Now()) : QDateTime();
+            // The same moment the controller moves it to: by VK's clock.
+            return MayMoveToTomorrow(item) ? DailyLimitMoveTime(item, skedlo::VKNow())
+                                           : QDateTime();
         case HeaderRole:
             return false;
         case FirstLineRole:
