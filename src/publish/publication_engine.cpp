@@ -18,6 +18,10 @@
 
 namespace {
 
+// How far the computer's clock may be off VK's for a look-up after a lost answer to find the
+// post when no answer had yet told VK's time.
+constexpr qint64 kUnknownClockSlackSeconds = 15 * 60;
+
 TStepFailure NotMadeHereFailure(const QString& club, const QString& id) {
     return PermanentFailure(
         QStringLiteral("запись %1 сообщества %2 во ВКонтакте не из созданных программой")
@@ -444,8 +448,11 @@ void PublicationEngine::BeginWallPost(TMyVKItems& item) {
     const TMyVKItems before = item;
     lifecycle::SetLife(item, cell->to);
     // By VK's clock: the look-up after a lost answer reads the wall from about this moment,
-    // and VK dates the post by its own clock.
-    item.AttemptTime = skedlo::VKNowSecs();
+    // and VK dates the post by its own clock. Before this run's first answer the computer's
+    // clock stands in for VK's and may be minutes off: the mark is put early enough that the
+    // look-up still reaches the post.
+    item.AttemptTime =
+        skedlo::VKNowSecs() - (skedlo::VKClockKnown() ? 0 : kUnknownClockSlackSeconds);
     // A post queued before each post had its sender goes out as the global option says now;
     // from here its row keeps showing that.
     if (!item.FromGroup) item.FromGroup = options_.OPT_SendByGroup;

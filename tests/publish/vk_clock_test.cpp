@@ -44,15 +44,19 @@ TEST_F(VKClockTest, ALostAnswerThenARestartAnHourLaterLeavesThePostOnTheWallOnce
     struct Case {
         const char* name;
         int vkAhead;
+        bool asked;  // VK answered before the wall.post
     };
-    const Case cases[] = {{"the computer two minutes ahead", -120},
-                          {"the computer two minutes behind", 120}};
+    const Case cases[] = {
+        {"the computer two minutes ahead", -120, true},
+        {"the computer two minutes behind", 120, true},
+        {"the computer ten minutes ahead, its wall.post VK's first answer", -600, false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         skedlo::ResetVKClock();
         standin->ClearRequests();
         SetVKAhead(c.vkAhead);
-        AskVK();
+        if (c.asked) AskVK();
         const QString text = QStringLiteral("Ответ потерян: ") + c.name;
         const QString key = AddPost("123", text, 0, c.vkAhead - 60);  // due by VK's clock
         standin->FailNext("wall.post", {FailureKind::DropAfterHandling, 0, "", 0});
