@@ -115,6 +115,9 @@ public:
     lifecycle::TLife PostponedEdited(const QString& key, const TMyVKItems& before);
     // The option went off: every post VK holds is taken back (wall.delete) and becomes local.
     void TakeBackAll();
+    // The post's hand-off is on its way or its answer was lost, and the user edited it: once
+    // its fate is known, what VK holds of it is taken back, and the edit is applied.
+    void TakeBackOnceKnown(const QString& key);
     // The option went on: posts VK refused are offered again.
     void OfferRefusedAgain();
     // Local posts VK would refuse as they stand (more photos and videos than a post may

@@ -232,6 +232,12 @@ TEST_F(PostControllerTest, TurningTheHandOffOffAsksOnlyWhenVKHoldsAPost) {
     EXPECT_FALSE(c.HandOffChanged(true));  // nothing changed
     c.Options.OPT_VKPostponed = false;
     EXPECT_FALSE(c.HandOffChanged(true));  // no post VK holds: nothing to ask
+    // A hand-off on its way, or whose answer was lost: VK may hold it, so the question comes.
+    TMyVKItems inFlight = Post(now.addDays(2), TPostState::Publishing);
+    inFlight.HandOff = THandOff::Sent;
+    const QString key = c.VKHistory->AddHistoryItem(inFlight);
+    EXPECT_TRUE(c.HandOffChanged(true));
+    c.VKHistory->DelHistoryItem(c.VKHistory->GetID(key));
     TMyVKItems held = Post(now.addDays(2), TPostState::Postponed);
     c.VKHistory->AddHistoryItem(held);
     EXPECT_TRUE(c.HandOffChanged(true));
