@@ -187,7 +187,7 @@ private:
     // at once, what is long past waits for the user, photos gone meanwhile are marked.
     void PostsCameIn();
     void TimerAutoSaveTimer();
-    void NoteSaveOutcome(const QString& error);
+    void NoteSaveOutcome(QString error);
     QString ReadQueueFile(TStartLoad& load);
     void Changed() { emit postsChanged(); }
 

@@ -61,6 +61,9 @@ public:
     // post that is not on it. A first start with the file adopts the posts the queue says VK
     // has. Called once the queue is loaded.
     void SetLedgerFile(const QString& path);
+    // Writes the posts a failed write kept from that file; why it failed again, or empty.
+    QString RetryLedger() { return ledger_.WriteUnwritten(); }
+    bool LedgerUnwritten() const { return ledger_.HasUnwritten(); }
     // From now on the queue is saved off the window's thread: a wall.post or a hand-off goes
     // out only once the save of its mark has ended well.
     void SetSaveLater(SaveQueueLater saveLater) { saveLater_ = std::move(saveLater); }
