@@ -197,3 +197,26 @@ TEST_F(EditTakeBackFaultTest, ATakeBackInFlightOutlivesARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Switched off while the hand-off's photos go up: the hand-off is never sent; the post waits
+// for its time as a local post.
+TEST_F(EditTakeBackFaultTest, AHandOffWhosePhotosGoUpWhenTheOptionGoesOffIsNeverSent) {
+    const QString key = AddPost("123", "С фото, передача отменена", 2, 3 * 3600);
+    engine->Tick();  // its photos go up
+    ASSERT_TRUE(engine->IsBusy());
+    options.OPT_VKPostponed = false;
+    engine->TakeBackAll();
+    while (engine->IsBusy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    RunFor(2);
+    EXPECT_EQ(HandOffsSent(), 0u);
+    EXPECT_TRUE(standin->Postponed(123).empty());
+    EXPECT_EQ(Post(key).State, TPostState::Pending);
+    Advance(3 * 3600);
+    RunTick();
+    EXPECT_EQ(Post(key).State, TPostState::Published);
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+}
+
+}  // namespace
