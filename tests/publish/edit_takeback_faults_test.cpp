@@ -220,3 +220,38 @@ TEST_F(EditTakeBackFaultTest, AHandOffWhosePhotosGoUpWhenTheOptionGoesOffIsNever
 }
 
 }  // namespace
+
+namespace {
+
+// An edit of a post whose wall.post answer was lost waits for the look at the wall: found, the
+// row stays what went out with the edit beside it; never found, the edit is what goes out.
+TEST_F(EditTakeBackFaultTest, AnEditOfAPostWhoseWallPostMayHaveGoneWaitsForTheLook) {
+    options.OPT_VKPostponed = false;
+    for (const bool reachedVK : {true, false}) {
+        SCOPED_TRACE(reachedVK ? "VK has it" : "VK never got it");
+        queue->CleanAll();
+        const size_t onWall = standin->Wall(123).size();
+        const QString text = QString("Ушла ли? ") + (reachedVK ? "да" : "нет");
+        const QString key = AddPost("123", text);
+        standin->FailNext("wall.post",
+                          {reachedVK ? FailureKind::DropAfterHandling : FailureKind::Drop, 0, "", 0});
+        RunTick();
+        ASSERT_EQ(Post(key).State, TPostState::Publishing);
+        Edit(key, [](TMyVKItems& item) { item.UserMSG = "Исправлена"; });
+        EXPECT_EQ(Post(key).UserMSG, text);  // what its look seeks
+        RunFor(3);
+        ASSERT_EQ(standin->Wall(123).size(), onWall + 1);
+        ASSERT_EQ(Post(key).State, TPostState::Published);
+        if (reachedVK) {
+            EXPECT_EQ(standin->Wall(123).back().message, text.toStdString());
+            EXPECT_EQ(Post(key).UserMSG, text);
+            ASSERT_TRUE(Post(key).UnsentEdit.has_value());
+            EXPECT_EQ(Post(key).UnsentEdit->UserMSG, "Исправлена");
+        } else {
+            EXPECT_EQ(standin->Wall(123).back().message, "Исправлена");
+            EXPECT_FALSE(Post(key).UnsentEdit.has_value());
+        }
+    }
+}
+
+}  // namespace
