@@ -219,8 +219,10 @@ bool TPostController::HandOffChanged(bool wasOn) {
         Changed();
         return false;
     }
+    // Also a post whose hand-off is on its way or whose answer was lost: VK may hold it.
     for (const TMyVKItems& item : VKHistory->Items()) {
         if (item.State == TPostState::Postponed) return true;
+        if (lifecycle::LifeOf(item) == lifecycle::TLife::HandingOff) return true;
     }
     return false;
 }

@@ -69,7 +69,9 @@ TPostController::TPostController(TVKClient& client, TWorkLog& log, TFiles files,
         if (TimerSend->isActive()) TimerSend->start();
         emit publicationEnded();
     });
-    connect(engine_.get(), &PublicationEngine::saveFailed, this, &TPostController::saveOutcome);
+    // The list of the program's VK posts is retried with the queue, under the same banner.
+    connect(engine_.get(), &PublicationEngine::saveFailed, this,
+            [this](const QString& error) { NoteSaveOutcome(error); });
     connect(
         engine_.get(), &PublicationEngine::signInRequired, this,
         [this] {
@@ -266,7 +268,9 @@ void TPostController::FlushSaves() {
     saver_->Flush();
 }
 
-void TPostController::NoteSaveOutcome(const QString& error) {
+void TPostController::NoteSaveOutcome(QString error) {
+    // The queue is saved; the list of the program's VK posts may still wait for its write.
+    if (error.isEmpty() && engine_ && engine_->LedgerUnwritten()) error = engine_->RetryLedger();
     if (!error.isEmpty()) {
         // One line for a run of failures: a retry every 30 s would fill the log otherwise.
         if (!std::exchange(saveFailing_, true))

@@ -190,7 +190,7 @@ private:
     void PostsCameIn();
     void TimerAutoSaveTimer();
     void SayClockOffset();
-    void NoteSaveOutcome(const QString& error);
+    void NoteSaveOutcome(QString error);
     QString ReadQueueFile(TStartLoad& load);
     void Changed() { emit postsChanged(); }
 

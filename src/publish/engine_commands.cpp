@@ -97,6 +97,8 @@ bool PublicationEngine::PublishAgain(const QString& key, bool now) {
     TMyVKItems* item = queue_.Find(key);
     if (item == nullptr || IsBusyWith(key)) return false;
     if (!lifecycle::Transition(Life(*item), TLifeEvent::PublishAgain)) return false;
+    // The user's edit VK never got is what goes out as the new publication (Apply puts it
+    // back as the post becomes local).
     Apply(*item, TLifeEvent::PublishAgain);
     if (now) {
         GoNext(key);
@@ -222,12 +224,21 @@ lifecycle::TLife PublicationEngine::PostponedEdited(const QString& key, const TM
 void PublicationEngine::TakeBackAll() {
     for (int i = 0; i < queue_.Count(); ++i) {
         TMyVKItems& item = queue_.ItemAt(i);
-        if (IsBusyWith(item.IDx)) continue;
+        // A hand-off on its way is taken back once its answer is in; any other job on a post
+        // ends first (a hand-off whose photos go up is not sent: BeginWallPost).
+        if (IsBusyWith(item.IDx) && Life(item) != TLife::HandingOff) continue;
         if (item.State == TPostState::Postponed && item.VKClub.isEmpty()) item.VKClub = item.ClubID;
         Apply(item, TLifeEvent::TakeBackAsked, {}, true);
     }
     Save();
     Tick();
+}
+
+void PublicationEngine::TakeBackOnceKnown(const QString& key) {
+    TMyVKItems* item = queue_.Find(key);
+    if (item == nullptr || Life(*item) != TLife::HandingOff) return;
+    Apply(*item, TLifeEvent::TakeBackAsked, {}, true);
+    Save();
 }
 
 void PublicationEngine::OfferRefusedAgain() {

@@ -8,6 +8,8 @@
 #include "publish/vk_copy.h"
 #include "vkapi/app_rights.h"
 
+#include <utility>
+
 // How the engine moves a post: a job's result, a finding or a command becomes an event, the
 // table gives the cell, and the cell's actions and the job that follows are done here.
 
@@ -95,6 +97,9 @@ void PublicationEngine::Apply(TMyVKItems& item, TLifeEvent event, const TEventDa
                               bool batch) {
     const QString key = item.IDx;
     const TLife from = Life(item);
+    // VK holds none of the hand-off, and it is not to go to VK any more: it stays local.
+    if (event == TLifeEvent::HandOffNotFound && (item.TakeBackAsked || !options_.OPT_VKPostponed))
+        event = TLifeEvent::HandOffWithdrawn;
     const std::optional<lifecycle::TCell> cell = lifecycle::Transition(from, event);
     if (!cell) {
         // Nothing in the table: the post stays as it is.
@@ -106,14 +111,22 @@ void PublicationEngine::Apply(TMyVKItems& item, TLifeEvent event, const TEventDa
     // The user's delete from VK is on the entry, and so in the file, until VK let go of it.
     item.DeleteAsked = cell->to == TLife::Deleting && !(cell->actions & lifecycle::EndDeleteAsk);
     DoActions(item, cell->actions, data);
+    if (cell->to != TLife::HandingOff && std::exchange(item.TakeBackAsked, false) &&
+        cell->to == TLife::Postponed) {
+        // The hand-off's fate is known: VK holds it, and the user took it back meanwhile.
+        Apply(item, TLifeEvent::TakeBackAsked, {}, true);
+    }
+    // A local post again: the edit that waited for VK's copy to go is what it is now.
+    const bool editApplied = cell->to == TLife::Pending && item.UnsentEdit;
+    if (editApplied) item = WithUnsentEdit(item);
     // The user's delete from VK: the entry can be brought back (as a local post, VK's copy
     // being gone).
     const bool deletedFromVK = (cell->actions & lifecycle::RemoveEntry) != 0;
     // With OPT_DelOnSend a published post leaves the queue, but not while the user's delete
-    // of its wall copy is still to be done.
+    // of its wall copy is still to be done, nor while it keeps an edit VK never got.
     const bool removed =
         deletedFromVK || ((cell->actions & lifecycle::MarkPublished) && options_.OPT_DelOnSend &&
-                          !data.keepEntry && !item.DeleteAsked);
+                          !data.keepEntry && !item.DeleteAsked && !item.UnsentEdit);
     if (removed) {
         queue_.DelHistoryItem(queue_.GetID(key), deletedFromVK, deletedFromVK);
         // Nothing of the gone entry is left to act on its key: Ctrl+Z may bring the entry back
@@ -123,7 +136,8 @@ void PublicationEngine::Apply(TMyVKItems& item, TLifeEvent event, const TEventDa
         Forget(key);
     }
     if (batch) return;
-    if (!removed && cell->then != TThen::Nothing) {
+    // An edit applied may move the post elsewhere: its next job starts afresh, not this one's.
+    if (!removed && cell->then != TThen::Nothing && !editApplied) {
         if (cell->then == TThen::PublishIfAsked) Save();
         return ContinueWith(item, cell->then);
     }
@@ -159,6 +173,8 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         confirmed_.insert(key);
         NoteMade(item.VKClub, item.VKPostId, item.Guid);
     }
+    if ((actions & KeepUnsentEdit) && data.vk != nullptr && !data.vk->id.isEmpty())
+        KeepEditVKNeverGot(item, *data.vk);
     if (actions & MarkPublished) {
         if (!data.postId.isEmpty()) item.VKPostId = data.postId;
         // The wall it is on, which an edit of the row's community does not move.
@@ -211,6 +227,7 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         item.Failure = {TFailureKind::Permanent, 0, {}, {}, TFailureCause::NotFoundInVK};
     }
     if (actions & NoteRefused) item.HandOff = THandOff::Refused;
+    if (actions & lifecycle::TakeBackOnceKnown) item.TakeBackAsked = true;
     if ((actions & lifecycle::TakeVKVersion) && data.vk != nullptr) {
         ::TakeVKVersion(item, *data.vk);
         changedInVK_.insert(key);
@@ -296,7 +313,9 @@ void PublicationEngine::ApplyReconcile(const TPublicationResult& result) {
             if (found.publishedAs.contains(id)) {
                 finding.event = TLifeEvent::FoundPublished;
                 finding.postId = found.publishedAs.value(id);
-                finding.vk.date = found.publishedAt.value(id);  // when VK published it
+                // The copy as VK shows it on the wall, and when VK published it.
+                finding.vk = found.copies.value(id);
+                finding.vk.date = found.publishedAt.value(id);
             } else if (found.deleted.contains(id)) {
                 // Deleted in VK: never published by the program on its own.
                 finding.event = TLifeEvent::FoundDeletedInVK;

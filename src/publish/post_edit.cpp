@@ -1,6 +1,7 @@
 #include "publish/post_edit.h"
 
 #include "publish/publication_engine.h"
+#include "publish/vk_copy.h"
 #include "queue/post_history.h"
 
 TMyVKItems EditedEntry(const TMyVKItems& before, const TMyVKItems& content) {
@@ -11,6 +12,23 @@ TMyVKItems EditedEntry(const TMyVKItems& before, const TMyVKItems& content) {
         post.VKClub = before.VKClub.isEmpty() ? before.ClubID : before.VKClub;
         post.Guid = before.Guid;
         post.PublishedAt = before.PublishedAt;
+        if (before.UnsentEdit) {
+            // The editor opened on the user's edit VK never got: it stays that edit, and the
+            // row keeps showing what VK published.
+            post.UnsentEdit = UnsentEditOf(content);
+            post.UserMSG = before.UserMSG;
+            post.UserAttach = before.UserAttach;
+            post.UserLink = before.UserLink;
+            post.UserDate = before.UserDate;
+            post.UserTime = before.UserTime;
+            post.PhotoIds = before.PhotoIds;
+        }
+    } else if (before.State == TPostState::Publishing) {
+        // Its wall.post or hand-off may have reached VK: the entry stays the version that went
+        // out, which its look-up seeks, until its fate is known; the edit waits beside it and
+        // is applied once the post is local again (a hand-off is taken back for it first).
+        post = before;
+        post.UnsentEdit = UnsentEditOf(content);
     } else if (IsStateUnknown(before) || IsNotFoundInVK(before)) {
         post.State = TPostState::Failed;
         post.Failure = before.Failure;
@@ -34,5 +52,6 @@ bool ApplyEdit(TMyPostHistory& queue, PublicationEngine& engine, const TMyVKItem
     engine.Forget(key);
     if (before.State == TPostState::Postponed)
         return engine.PostponedEdited(key, before) == lifecycle::TLife::Published;
+    if (lifecycle::LifeOf(before) == lifecycle::TLife::HandingOff) engine.TakeBackOnceKnown(key);
     return before.State == TPostState::Published;
 }

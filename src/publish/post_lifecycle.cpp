@@ -54,6 +54,9 @@ constexpr TCell kCells[] = {
     {L::HandingOff, E::HandOffLookupTransient, L::HandingOff, kRetry},
     {L::HandingOff, E::HandOffLookupPermanent, L::Unknown, NoteUnknown | TellUser},
     {L::HandingOff, E::HandOffLookupSignIn, L::HandingOff, kSignIn},
+    {L::HandingOff, E::HandOffWithdrawn, L::Pending},
+    // Taken back while its hand-off is on its way or its answer was lost: its fate first.
+    {L::HandingOff, E::TakeBackAsked, L::HandingOff, TakeBackOnceKnown},
 
     {L::Postponed, E::EditedInPlace, L::EditPending},
     {L::Postponed, E::EditedMoved, L::TakingBack},
@@ -64,7 +67,7 @@ constexpr TCell kCells[] = {
     {L::Postponed, E::PublishHeldSignIn, L::Postponed, kSignIn},
     {L::Postponed, E::DeleteAsked, L::Deleting},
     {L::Postponed, E::TakeBackAsked, L::TakingBack},
-    {L::Postponed, E::FoundPublished, L::Published, MarkPublished},
+    {L::Postponed, E::FoundPublished, L::Published, MarkPublished | KeepUnsentEdit},
     {L::Postponed, E::FoundDeletedInVK, L::Failed, NoteDeletedInVK | ClearCopy},
     {L::Postponed, E::FoundChangedInVK, L::Postponed, TakeVKVersion},
     {L::Postponed, E::FoundMissingInVK, L::Failed, NoteMissingInVK | ClearCopy},
@@ -82,7 +85,7 @@ constexpr TCell kCells[] = {
     {L::EditPending, E::PublishNow, L::EditPending},
     {L::EditPending, E::DeleteAsked, L::Deleting},
     {L::EditPending, E::TakeBackAsked, L::TakingBack},
-    {L::EditPending, E::FoundPublished, L::Published, MarkPublished},
+    {L::EditPending, E::FoundPublished, L::Published, MarkPublished | KeepUnsentEdit},
     {L::EditPending, E::FoundDeletedInVK, L::Failed, NoteDeletedInVK | ClearCopy},
     {L::EditPending, E::FoundMissingInVK, L::Failed, NoteMissingInVK | ClearCopy},
 
@@ -278,6 +281,7 @@ QString NameOf(TLifeEvent event) {
                                         "HandOffLookupTransient",
                                         "HandOffLookupPermanent",
                                         "HandOffLookupSignIn",
+                                        "HandOffWithdrawn",
                                         "EditOk",
                                         "EditTransient",
                                         "EditRefused",
@@ -327,7 +331,7 @@ QStringList ActionNames(unsigned actions) {
         "TakeCopy",        "MarkPublished", "ClearCopy",     "KeepFailure",     "RetryLater",
         "AskSignIn",       "TellUser",      "NoteUnknown",   "NoteEditRefused", "NoteNotDeleted",
         "NoteDeletedInVK", "NoteRefused",   "TakeVKVersion", "RemoveEntry",     "ClearFailure",
-        "NoteMissingInVK", "EndDeleteAsk"};
+        "NoteMissingInVK", "EndDeleteAsk",  "KeepUnsentEdit", "TakeBackOnceKnown"};
     QStringList list;
     for (unsigned bit = 0; bit < std::size(names); ++bit) {
         if (actions & (1u << bit)) list << QString::fromLatin1(names[bit]);

@@ -61,6 +61,10 @@ enum class TLifeEvent {
     HandOffLookupTransient,
     HandOffLookupPermanent,
     HandOffLookupSignIn,
+    // The hand-off's look found VK holds none of it, and the post is no longer to be handed
+    // off (handing posts to VK was switched off meanwhile): it stays local, never sent again
+    // as a hand-off.
+    HandOffWithdrawn,
     EditOk,
     EditTransient,
     EditRefused,
@@ -111,6 +115,12 @@ enum TLifeAction : unsigned {
     // The delete from VK is no longer asked: the post stands where its entry says (postponed,
     // with its edit or take-back still to send).
     EndDeleteAsk = 1u << 16,
+    // VK published its own version while the user's edit had not reached it: the row takes
+    // the text, photos and link VK published, and the user's edit is kept beside them.
+    KeepUnsentEdit = 1u << 17,
+    // The hand-off's fate is not known yet: once it is, VK's copy is taken back (the entry
+    // keeps the wish, also in the file).
+    TakeBackOnceKnown = 1u << 18,
 };
 
 // The job that follows at once, in the same turn of the engine.

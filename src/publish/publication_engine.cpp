@@ -442,6 +442,13 @@ void PublicationEngine::BeginWallPost(TMyVKItems& item) {
     // crash or a lost answer leads to a look at the wall, never to a second post.
     const TLifeEvent event = running_->handOff ? TLifeEvent::HandOffGoes : TLifeEvent::PostGoes;
     const TLife from = Life(item);
+    // Handing posts to VK was switched off, or the post moved, while its photos went up: it is
+    // not handed off; the next tick decides anew.
+    if (running_->handOff && from == TLife::Pending &&
+        (!QualifiesForHandOff(item) || item.ClubID != running_->club)) {
+        Save();
+        return EndJob();
+    }
     const std::optional<lifecycle::TCell> cell = lifecycle::Transition(from, event);
     if (!cell) return EndJob();
     lifecycle::CountReached(from, event);

@@ -61,6 +61,9 @@ public:
     // post that is not on it. A first start with the file adopts the posts the queue says VK
     // has. Called once the queue is loaded.
     void SetLedgerFile(const QString& path);
+    // Writes the posts a failed write kept from that file; why it failed again, or empty.
+    QString RetryLedger() { return ledger_.WriteUnwritten(); }
+    bool LedgerUnwritten() const { return ledger_.HasUnwritten(); }
     // From now on the queue is saved off the window's thread: a wall.post or a hand-off goes
     // out only once the save of its mark has ended well.
     void SetSaveLater(SaveQueueLater saveLater) { saveLater_ = std::move(saveLater); }
@@ -115,6 +118,9 @@ public:
     lifecycle::TLife PostponedEdited(const QString& key, const TMyVKItems& before);
     // The option went off: every post VK holds is taken back (wall.delete) and becomes local.
     void TakeBackAll();
+    // The post's hand-off is on its way or its answer was lost, and the user edited it: once
+    // its fate is known, what VK holds of it is taken back, and the edit is applied.
+    void TakeBackOnceKnown(const QString& key);
     // The option went on: posts VK refused are offered again.
     void OfferRefusedAgain();
     // Local posts VK would refuse as they stand (more photos and videos than a post may

@@ -1,5 +1,6 @@
 #include "publish/vk_copy.h"
 
+#include "publish/wall_match.h"
 #include "queue/post_history.h"
 
 #include <QCryptographicHash>
@@ -57,4 +58,48 @@ void TakeVKVersion(TMyVKItems& item, const TVKWallPost& vk) {
     item.PhotoIds = ids;
     item.VKPrint = CopyFingerprint(vk.text, vk.photos, vk.date);
     item.VKDate = vk.date;
+}
+
+TUnsentEdit UnsentEditOf(const TMyVKItems& content) {
+    return {content.UserMSG,  content.UserAttach, content.UserLink,  content.UserDate,
+            content.UserTime, content.ClubID,     content.UserSign, content.FromGroup};
+}
+
+void KeepEditVKNeverGot(TMyVKItems& item, const TVKWallPost& published) {
+    // An edit VK confirmed, or none: the row is VK's version already.
+    if (!item.VKPrint.isEmpty() && item.VKPrint == LocalFingerprint(item)) return;
+    QStringList rowPhotos = PhotosOnVK(item);
+    QStringList wallPhotos = published.photos;
+    rowPhotos.sort();
+    wallPhotos.sort();
+    const bool sameAsWall = WallText(item.UserMSG) == WallText(published.text) &&
+                            rowPhotos == wallPhotos &&
+                            NormalizedLink(item.UserLink) == NormalizedLink(published.link);
+    if (sameAsWall) return;
+    // A second finding keeps the first edit: it is the user's, the row is VK's by now.
+    if (!item.UnsentEdit)
+        item.UnsentEdit = UnsentEditOf(item);
+    TakeVKVersion(item, published);
+    item.UserLink = published.link;
+}
+
+TMyVKItems WithUnsentEdit(const TMyVKItems& item) {
+    TMyVKItems post = item;
+    if (!post.UnsentEdit) return post;
+    const TUnsentEdit& edit = *post.UnsentEdit;
+    post.UserMSG = edit.UserMSG;
+    post.UserAttach = edit.UserAttach;
+    post.UserLink = edit.UserLink;
+    if (edit.UserDate.isValid() && edit.UserTime.isValid()) {
+        post.UserDate = edit.UserDate;
+        post.UserTime = edit.UserTime;
+    }
+    if (!edit.ClubID.isEmpty()) post.ClubID = edit.ClubID;
+    post.UserSign = edit.UserSign;
+    if (edit.FromGroup) post.FromGroup = edit.FromGroup;
+    // Positions of photos VK published say nothing of the edit's: its photos go up again,
+    // except those only VK has, which are sent by their id.
+    post.PhotoIds.clear();
+    post.UnsentEdit.reset();
+    return post;
 }

@@ -57,18 +57,25 @@ QString TVKPostLedger::Add(const QString& club, const QString& id, const QString
     if (posts_.contains(key) && (guid.isEmpty() || !posts_.value(key).isEmpty())) return {};
     posts_.insert(key, guid);
     if (path_.isEmpty()) return {};
+    unwritten_ += Lines(club, id, guid);
+    return WriteUnwritten();
+}
+
+QString TVKPostLedger::WriteUnwritten() {
+    if (unwritten_.isEmpty() || path_.isEmpty()) return {};
     QFile file(path_);
-    QByteArray line = Lines(club, id, guid);
+    QByteArray lines = unwritten_;
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
         return NotSaved(path_, file.errorString());
     }
-    // A line cut short is ended with a mark that keeps it from reading as a post, and the new
-    // one starts on a line of its own.
+    // A line cut short (also by a write that failed) is ended with a mark that keeps it from
+    // reading as a post, and the new ones start on a line of their own.
     if (file.size() > 0 && file.seek(file.size() - 1) && file.peek(1) != "\n")
-        line.prepend("!\n");
-    if (file.write(line) != line.size() || !file.flush()) {
+        lines.prepend("!\n");
+    if (file.write(lines) != lines.size() || !file.flush()) {
         return NotSaved(path_, file.errorString());
     }
+    unwritten_.clear();
     existed_ = true;
     return {};
 }
@@ -82,7 +89,10 @@ QString TVKPostLedger::Adopt(const QList<TMadePost>& posts) {
     }
     if (path_.isEmpty()) return {};
     QString reason;
-    if (!skedlo::WriteFileWhole(path_, lines, &reason).isEmpty()) return NotSaved(path_, reason);
+    if (!skedlo::WriteFileWhole(path_, lines, &reason).isEmpty()) {
+        unwritten_ += lines;  // written by the next retry, which makes the file
+        return NotSaved(path_, reason);
+    }
     existed_ = true;
     return {};
 }

@@ -26,8 +26,13 @@ public:
     bool Existed() const { return existed_; }
     bool Contains(const QString& club, const QString& id) const;
     // Adds the post, made for the publication `guid`, and appends it to the file; a failed
-    // write keeps it in memory and says why.
+    // write keeps it in memory, to be written with the next post or WriteUnwritten, and says
+    // why.
     QString Add(const QString& club, const QString& id, const QString& guid = {});
+    // Whether posts are listed that a failed write kept from the file.
+    bool HasUnwritten() const { return !unwritten_.isEmpty(); }
+    // Appends them to the file now; why it failed again, or empty.
+    QString WriteUnwritten();
     struct TMadePost {
         QString club;
         QString id;
@@ -49,4 +54,5 @@ private:
     QString path_;
     bool existed_ = false;
     QHash<QString, QString> posts_;  // "<community>_<id>" -> its publication's guid, if known
+    QByteArray unwritten_;           // lines a failed write kept from the file
 };

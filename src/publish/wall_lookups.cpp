@@ -219,6 +219,7 @@ void PublicationWorker::Reconcile(TPublicationResult& result) {
             } else {
                 result.findings.publishedAs.insert(post.id, post.id);
                 result.findings.publishedAt.insert(post.id, post.date);
+                result.findings.copies.insert(post.id, post);
             }
             missingIds.removeAll(post.id);
         }
@@ -240,11 +241,13 @@ void PublicationWorker::Reconcile(TPublicationResult& result) {
                 }
                 findings.unsure << it.key();
                 findings.publishedAt.remove(it.key());
+                findings.copies.remove(it.key());
                 it = findings.publishedAs.erase(it);
             }
         }
         result.findings.publishedAs.insert(findings.publishedAs);
         result.findings.publishedAt.insert(findings.publishedAt);
+        result.findings.copies.insert(findings.copies);
         result.findings.deleted = findings.deleted;
         result.findings.notFound = findings.notFound;
         result.findings.unsure = findings.unsure;

@@ -128,10 +128,10 @@ TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWa
     for (const TWatchedPost& post : missing) claimed.remove(post.id);
     // VK names the postponed post a published one came from: that settles it.
     QHash<QString, QString> byPostponedId;
-    QHash<QString, qint64> dateOf;  // wall post id -> its date
+    QHash<QString, TVKWallPost> byId;  // the published posts by their id on the wall
     for (const TVKWallPost& post : wall) {
         if (post.postponed) continue;
-        dateOf.insert(post.id, post.date);
+        byId.insert(post.id, post);
         if (!post.postponedId.isEmpty()) byPostponedId.insert(post.postponedId, post.id);
     }
     // So does the list of the program's posts.
@@ -149,7 +149,8 @@ TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWa
             continue;
         }
         findings.publishedAs.insert(post.id, onWall);
-        findings.publishedAt.insert(post.id, dateOf.value(onWall));
+        findings.publishedAt.insert(post.id, byId.value(onWall).date);
+        findings.copies.insert(post.id, byId.value(onWall));
         claimed.insert(onWall);
     }
     // Otherwise by content; a wall post two of them could be stays nobody's.
@@ -165,7 +166,8 @@ TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWa
         if (found.same.size() == 1 && found.linkDiffers.isEmpty() &&
             wanted.value(found.same.first()) == 1) {
             findings.publishedAs.insert(post.id, found.same.first());
-            findings.publishedAt.insert(post.id, dateOf.value(found.same.first()));
+            findings.publishedAt.insert(post.id, byId.value(found.same.first()).date);
+            findings.copies.insert(post.id, byId.value(found.same.first()));
         } else if (!found.same.isEmpty() || !found.linkDiffers.isEmpty()) {
             findings.unsure << post.id;
         } else if (VKTimeOf(post) > now) {

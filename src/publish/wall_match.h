@@ -61,6 +61,7 @@ struct TWatchedPost {
 struct TWallFindings {
     QHash<QString, QString> publishedAs;  // postponed id -> id on the wall
     QHash<QString, qint64> publishedAt;   // postponed id -> VK's date of the post on the wall
+    QHash<QString, TVKWallPost> copies;   // postponed id -> the post on the wall, as VK shows it
     QStringList deleted;   // gone before its time came, with no copy on the wall
     QStringList notFound;  // its time passed, and no copy on the wall
     QStringList unsure;    // two candidates, or one differing in its link: decided later

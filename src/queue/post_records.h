@@ -79,6 +79,23 @@ enum class THandOff {
     TakeBack,  // VK holds it (in VKClub); to be removed there, then a local post again
 };
 
+// The user's version of a post that VK has not got: an edit VK never got before it published
+// its own version (kept beside the published row until "publish again" uses it), or an edit
+// made while the post's wall.post or hand-off was on its way (applied once the post is local
+// again). Empty ClubID: the post's own.
+struct TUnsentEdit {
+    QString UserMSG;
+    TVKAttachesArr UserAttach;
+    QString UserLink;
+    QDate UserDate;
+    QTime UserTime;
+    QString ClubID;
+    bool UserSign = false;
+    std::optional<bool> FromGroup;
+
+    friend bool operator==(const TUnsentEdit&, const TUnsentEdit&) = default;
+};
+
 // One scheduled post.
 struct TMyVKItems {
     QString IDx;     // the entry's key within the queue, given by the queue; never stored
@@ -108,6 +125,12 @@ struct TMyVKItems {
     // The user asked to delete VK's copy (from its postponed posts or the wall): it is deleted
     // there, then the entry goes; kept in the file so a restart in between finishes it.
     bool DeleteAsked = false;
+    // VK published its own version while the user's edit had not reached it (refused, or not
+    // sent in time): the row shows VK's version, the user's is kept here.
+    std::optional<TUnsentEdit> UnsentEdit;
+    // Handing posts to VK was switched off while its hand-off was on its way or its answer
+    // lost: once its fate is known, VK's copy is taken back. Kept in the file for a restart.
+    bool TakeBackAsked = false;
 
     friend bool operator==(const TMyVKItems&, const TMyVKItems&) = default;
 };
@@ -188,4 +211,5 @@ inline bool IsSentState(TPostState state) {
 
 // Both records hold only Qt values that may be moved in memory as they are.
 Q_DECLARE_TYPEINFO(TVKAttaches, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(TUnsentEdit, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(TMyVKItems, Q_RELOCATABLE_TYPE);

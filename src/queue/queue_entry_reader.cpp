@@ -200,6 +200,12 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
             if (*sender == u"0") item.FromGroup = false;
         }
         item.DeleteAsked = at.Between(DeleteAskedStart, DeleteAskedEnd) == QStringView(u"1");
+        item.TakeBackAsked = at.Between(TakeBackStart, TakeBackEnd) == QStringView(u"1");
+        if (at.Between(UnsentEditStart, UnsentEditEnd)) {
+            text.clear();
+            read(UnsentEditStart, UnsentEditEnd, text);
+            item.UnsentEdit = UnsentEditFromText(text);
+        }
     }
     item.Send = IsSentState(item.State);
     if (!stateKnown) {
@@ -215,6 +221,7 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
 void ForAppending(TMyVKItems& item) {
     // A delete asked in another queue is that queue's: nothing here acts on VK's copy by it.
     item.DeleteAsked = false;
+    item.TakeBackAsked = false;
     if (item.State == TPostState::Publishing || item.State == TPostState::Postponed) {
         MarkFailed(item, TFailureCause::UnknownState);
         item.VKPostId.clear();

@@ -59,6 +59,11 @@ void AppendEntry(EntryWriter& out, const TMyVKItems& item,
     if (item.FromGroup) out.Line("FromGroup_S:", *item.FromGroup ? u"1" : u"0", ":FromGroup_E");
     // Older versions skip it: for them the post stays where VK holds it.
     if (item.DeleteAsked) out.Line("DeleteAsked_S:", u"1", ":DeleteAsked_E");
+    // Older versions skip these too: for them the post stays as its state says, and the row
+    // shows what VK published.
+    if (item.TakeBackAsked) out.Line("TakeBack_S:", u"1", ":TakeBack_E");
+    if (item.UnsentEdit)
+        out.Line("UnsentEdit_S:", UnsentEditText(*item.UnsentEdit), ":UnsentEdit_E");
     out.Ascii("---item_end---\r\n");
 }
 

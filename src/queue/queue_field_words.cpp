@@ -1,5 +1,8 @@
 #include "queue/queue_field_words.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <initializer_list>
@@ -93,6 +96,48 @@ QMap<int, QString> PhotoIdsFromText(const QString& text) {
         if (ok && position >= 0 && !id.isEmpty()) ids.insert(position, id);
     }
     return ids;
+}
+
+QString UnsentEditText(const TUnsentEdit& edit) {
+    QJsonArray attaches;
+    for (const TVKAttaches& a : edit.UserAttach)
+        attaches.append(QJsonObject{{"type", a.AttachType},
+                                    {"file", a.FileName},
+                                    {"vkid", a.VKId},
+                                    {"name", a.AttachName}});
+    const QJsonObject o{{"text", edit.UserMSG},
+                        {"attach", attaches},
+                        {"link", edit.UserLink},
+                        {"date", edit.UserDate.toString(Qt::ISODate)},
+                        {"time", edit.UserTime.toString(Qt::ISODate)},
+                        {"club", edit.ClubID},
+                        {"sign", edit.UserSign},
+                        {"fromGroup", edit.FromGroup ? int(*edit.FromGroup) : -1}};
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+TUnsentEdit UnsentEditFromText(const QString& text) {
+    TUnsentEdit edit;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isObject()) {
+        edit.UserMSG = text;
+        return edit;
+    }
+    const QJsonObject o = doc.object();
+    edit.UserMSG = o.value("text").toString();
+    for (const QJsonValue& v : o.value("attach").toArray()) {
+        const QJsonObject a = v.toObject();
+        edit.UserAttach.append({a.value("type").toString(), a.value("file").toString(),
+                                a.value("vkid").toString(), a.value("name").toString()});
+    }
+    edit.UserLink = o.value("link").toString();
+    edit.UserDate = QDate::fromString(o.value("date").toString(), Qt::ISODate);
+    edit.UserTime = QTime::fromString(o.value("time").toString(), Qt::ISODate);
+    edit.ClubID = o.value("club").toString();
+    edit.UserSign = o.value("sign").toBool();
+    const int fromGroup = o.value("fromGroup").toInt(-1);
+    if (fromGroup == 0 || fromGroup == 1) edit.FromGroup = fromGroup == 1;
+    return edit;
 }
 
 }  // namespace queuefile

@@ -30,4 +30,9 @@ TPostFailure FailureFromText(const QString& text);
 QString PhotoIdsText(const QMap<int, QString>& ids);
 QMap<int, QString> PhotoIdsFromText(const QString& text);
 
+// The user's edit VK never got, as one line of JSON; a text that is no such JSON is kept as
+// the edit's message, so nothing of it is lost.
+QString UnsentEditText(const TUnsentEdit& edit);
+TUnsentEdit UnsentEditFromText(const QString& text);
+
 }  // namespace queuefile

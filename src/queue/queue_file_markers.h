@@ -28,6 +28,8 @@
 //   Posted_S:<Unix time>:Posted_E                        (when it went on the wall)
 //   FromGroup_S:<1|0>:FromGroup_E                        (as the community, or the user)
 //   DeleteAsked_S:1:DeleteAsked_E                        (to be deleted from VK, then the list)
+//   UnsentEdit_S:<JSON of text, attachments, link, time>:UnsentEdit_E (an edit VK never got)
+//   TakeBack_S:1:TakeBack_E                              (take back once the hand-off is known)
 //   ---item_end---
 // with one UserAttachS line per attachment. Every value is escaped (marker_escape.h), so it
 // can never hold a marker. The reader finds each field by the first occurrence of its
@@ -102,6 +104,10 @@ enum Marker {
     FromGroupEnd,
     DeleteAskedStart,
     DeleteAskedEnd,
+    UnsentEditStart,
+    UnsentEditEnd,
+    TakeBackStart,
+    TakeBackEnd,
     MarkerCount
 };
 
@@ -115,7 +121,8 @@ inline constexpr QStringView kMarkers[MarkerCount] = {
     u":PhotoIds_E",    u"Attempt_S:",     u":Attempt_E",     u"HandOff_S:",     u":HandOff_E",
     u"VKPrint_S:",     u":VKPrint_E",     u"VKClub_S:",      u":VKClub_E",      u"VKDate_S:",
     u":VKDate_E",      u"Posted_S:",      u":Posted_E",      u"FromGroup_S:",   u":FromGroup_E",
-    u"DeleteAsked_S:", u":DeleteAsked_E"};
+    u"DeleteAsked_S:", u":DeleteAsked_E",  u"UnsentEdit_S:",  u":UnsentEdit_E",
+    u"TakeBack_S:",    u":TakeBack_E"};
 
 // Where each marker first occurs in an entry (-1: nowhere), and where every attachment
 // block's markers occur. The entry is gone through once, colon by colon, and at each colon

@@ -8,6 +8,7 @@
 #include "common/product_config.h"
 #include "common/work_log.h"
 #include "publish/publication_engine.h"
+#include "publish/vk_post_ledger.h"
 #include "support/full_disk.h"
 #include "support/temp_home.h"
 #include "vkapi/vk_client.h"
@@ -232,6 +233,12 @@ TEST_F(PostControllerTest, TurningTheHandOffOffAsksOnlyWhenVKHoldsAPost) {
     EXPECT_FALSE(c.HandOffChanged(true));  // nothing changed
     c.Options.OPT_VKPostponed = false;
     EXPECT_FALSE(c.HandOffChanged(true));  // no post VK holds: nothing to ask
+    // A hand-off on its way, or whose answer was lost: VK may hold it, so the question comes.
+    TMyVKItems inFlight = Post(now.addDays(2), TPostState::Publishing);
+    inFlight.HandOff = THandOff::Sent;
+    const QString key = c.VKHistory->AddHistoryItem(inFlight);
+    EXPECT_TRUE(c.HandOffChanged(true));
+    c.VKHistory->DelHistoryItem(c.VKHistory->GetID(key));
     TMyVKItems held = Post(now.addDays(2), TPostState::Postponed);
     c.VKHistory->AddHistoryItem(held);
     EXPECT_TRUE(c.HandOffChanged(true));
@@ -279,6 +286,40 @@ TEST_F(PostControllerTest, AFailedSaveIsTriedAgainUntilItGoesThrough) {
     disk.SetRoom(0);
     EXPECT_FALSE(c.SaveQueueNow().isEmpty());
     EXPECT_EQ(failureLines(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The list of the program's VK posts that cannot be written is tried again with the queue,
+// under the same words: the failure stays said until that list is written too.
+TEST_F(PostControllerTest, AFailedWriteOfTheListOfVKPostsIsTriedAgainLikeTheQueue) {
+    QueueFileWith({Post(now.addDays(1), TPostState::Postponed)});
+    const QString blocked = home.DataDir() + "blocked";
+    WriteFileBytes(blocked, "not a folder");  // the list's folder cannot be made for now
+    const QString ledger = blocked + "/vk-posts.dat";
+    controller = std::make_unique<TPostController>(
+        client, log, TPostController::TFiles{Files().history, ledger});
+    QSignalSpy saved(controller.get(), &TPostController::saveOutcome);
+    load = controller->LoadQueueAndOptions();
+    controller->StopTicks();
+    TPostController& c = *controller;
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_FALSE(saved.last().at(0).toString().isEmpty());
+    // The queue itself saves well: the failure is still said, and retried.
+    c.SaveQueueNow();
+    EXPECT_FALSE(saved.last().at(0).toString().isEmpty());
+    EXPECT_TRUE(c.TimerSaveRetry->isActive());
+
+    ASSERT_TRUE(QFile::remove(blocked));
+    ASSERT_TRUE(QDir().mkdir(blocked));
+    c.TimerSaveRetry->setInterval(1);
+    c.TimerSaveRetry->start();
+    ASSERT_TRUE(saved.wait(10000));
+    EXPECT_TRUE(saved.last().at(0).toString().isEmpty());
+    EXPECT_FALSE(c.TimerSaveRetry->isActive());
+    EXPECT_TRUE(TVKPostLedger(ledger).Contains("123", "77"));
 }
 
 }  // namespace

@@ -224,12 +224,15 @@ TEST_F(PostponedFaultTest, WhatVKDidWhileTheEditorWasOpenIsAppliedWhenItClosesNe
         if (c.delOnSend && !c.accepted) {
             EXPECT_EQ(queue->GetID(key), -1);
         } else {
-            // The user's edit stays on the published post, which is never sent again.
+            // The row shows what VK published; the user's edit stays beside it, and the post is
+            // never sent again.
             ASSERT_GE(queue->GetID(key), 0);
             EXPECT_EQ(Post(key).State, TPostState::Published);
             EXPECT_EQ(Post(key).VKPostId.toLongLong(), standin->Wall(123).back().postId);
+            EXPECT_EQ(Post(key).UserMSG.toStdString(), standin->Wall(123).back().message);
             if (c.accepted) {
-                EXPECT_EQ(Post(key).UserMSG, "Исправлено в редакторе");
+                ASSERT_TRUE(Post(key).UnsentEdit.has_value());
+                EXPECT_EQ(Post(key).UnsentEdit->UserMSG, "Исправлено в редакторе");
             }
         }
         RunTick();

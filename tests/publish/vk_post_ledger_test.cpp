@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 namespace {
 
 class VKPostLedgerTest : public TempHomeTest {
@@ -41,6 +44,35 @@ TEST_F(VKPostLedgerTest, APublicationsOwnPostsAreNotClaimedForItsLookUps) {
     own.sort();
     EXPECT_EQ(own, (QStringList{"3", "4"}));
     EXPECT_EQ(TVKPostLedger(File()).PostsOf("456"), QStringList{"2"});
+}
+
+}  // namespace
+
+namespace {
+
+// A write that fails (a full disk, a file that cannot be opened) keeps the posts in memory, and
+// a later try writes them all, in order, without cutting into the lines already there.
+TEST_F(VKPostLedgerTest, PostsAFailedWriteKeptGoToTheFileWithTheNextTry) {
+    WriteFileBytes(File(), "123_1\n");
+    TVKPostLedger ledger(File());
+    QFile::remove(File());
+    ASSERT_TRUE(QDir().mkdir(File()));  // the file cannot be opened for now
+    EXPECT_FALSE(ledger.Add("123", "2", "guid-a").isEmpty());
+    EXPECT_FALSE(ledger.Add("123", "3", "guid-a").isEmpty());
+    EXPECT_TRUE(ledger.Contains("123", "2"));  // kept in memory meanwhile
+    EXPECT_TRUE(ledger.HasUnwritten());
+    EXPECT_FALSE(ledger.WriteUnwritten().isEmpty());
+    ASSERT_TRUE(QDir().rmdir(File()));
+    WriteFileBytes(File(), "123_1\n123_");  // and a line cut short before it
+    EXPECT_TRUE(ledger.WriteUnwritten().isEmpty());
+    EXPECT_FALSE(ledger.HasUnwritten());
+    const TVKPostLedger again(File());
+    EXPECT_TRUE(again.Contains("123", "1"));
+    QStringList own = again.PostsFor("123", "guid-a");
+    own.sort();
+    EXPECT_EQ(own, (QStringList{"2", "3"}));
+    EXPECT_TRUE(ledger.WriteUnwritten().isEmpty());  // nothing left: nothing written twice
+    EXPECT_EQ(ReadFileBytes(File()).count("123_2\n"), 1);
 }
 
 }  // namespace

@@ -331,6 +331,17 @@ TEST_F(HistoryFileTest, StatesAndWhatVKHoldsRoundTrip) {
     published.PublishedAt = 1797303840;  // went out late: the row says by how much
     published.FromGroup = true;
     published.DeleteAsked = true;  // the user asked to delete it from the wall too
+    // The user's edit VK never got, with what could pass for the file's markers in it.
+    TUnsentEdit edit;
+    edit.UserMSG = "Правка: UserMSG_S:x:UserMSG_E\r\n:UnsentEdit_E {\"text\":1}";
+    edit.UserAttach = {{"photo", "/фото/a:b.png", "", ""}, {"photo", "", "photo-1_2", "во ВК"}};
+    edit.UserLink = "https://example.org/a?b=c";
+    edit.UserDate = QDate(2027, 2, 3);
+    edit.UserTime = QTime(10, 20, 30);
+    edit.ClubID = "456";
+    edit.UserSign = true;
+    edit.FromGroup = false;
+    published.UnsentEdit = edit;
     TMyVKItems publishing = FullPost();
     publishing.State = TPostState::Publishing;
     publishing.AttemptTime = 1797300000;
@@ -347,6 +358,8 @@ TEST_F(HistoryFileTest, StatesAndWhatVKHoldsRoundTrip) {
     postponed.FromGroup = false;
     postponed.UserAttach.append({"photo", "", "photo-123456_99", "фото во ВКонтакте"});
     publishing.HandOff = THandOff::Sent;
+    publishing.TakeBackAsked = true;  // taken back once its hand-off's fate is known
+    publishing.UnsentEdit = TUnsentEdit{};  // an edit made while it was on its way
     for (const TMyVKItems& item : {published, publishing, failed, postponed})
         queue.AddHistoryItem(item);
     queue.SaveHistoryToFile(Path(), kRu);

@@ -85,6 +85,13 @@ TEST_F(PreviousReaderTest, ReadsEveryStateSoThatNothingVKHoldsGoesOutAgain) {
         if (c.life == TLife::Published) item.PublishedAt = 1904212860;
         lifecycle::SetLife(item, c.life);
         item.DeleteAsked = std::string_view(c.name) == "deleting from VK";
+        // The take-back that waits for a hand-off's fate, and an edit VK never got: skipped.
+        item.TakeBackAsked = c.life == TLife::HandingOff;
+        if (c.life == TLife::Published || c.life == TLife::HandingOff) {
+            item.UnsentEdit.emplace();
+            item.UnsentEdit->UserMSG = "Правка: UserMSG_S:x:UserMSG_E";
+            item.UnsentEdit->UserAttach = {{"photo", "/a.png", "", ""}};
+        }
         if (c.cause == TFailureCause::Refused) {
             item.Failure = {TFailureKind::Permanent, 0, c.reason, {}};
         } else if (c.cause != TFailureCause::None) {

@@ -133,6 +133,15 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
                 status.parts << QStringLiteral(" · ") + FailureReason(item.Failure);
                 status.detail = Detail(item.Failure, {});
             }
+            if (item.UnsentEdit) {
+                // The row shows what VK published; the user's edit is kept, not lost.
+                status.parts << QStringLiteral(" · правка не дошла до ВКонтакте");
+                const QString kept = QStringLiteral(
+                    "ВКонтакте опубликовал запись в прежнем виде: ваша правка до него не дошла. "
+                    "Правка сохранена: она откроется в редакторе, а «Опубликовать ещё раз» "
+                    "выложит её новой записью");
+                status.detail = status.detail.isEmpty() ? kept : status.detail + u'\n' + kept;
+            }
             // The row stands where the post went out; the time it was planned for is here.
             if (WentOutOffPlan(item)) {
                 const QString planned =
@@ -181,6 +190,8 @@ TPostStatus DescribePost(const TMyVKItems& item, const PublicationEngine& engine
                              << QStringLiteral(": ") + FailureReason(item.Failure)
                              << QStringLiteral(". Проверка стены") + when;
             }
+            if (item.UnsentEdit)
+                status.parts << QStringLiteral(" · правка ждёт ответа ВКонтакте");
             status.detail = Detail(
                 item.Failure,
                 QStringLiteral(

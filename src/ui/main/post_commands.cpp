@@ -12,6 +12,7 @@
 #include "plan/minute_clash.h"
 #include "plan/schedule_store.h"
 #include "publish/publication_engine.h"
+#include "publish/vk_copy.h"
 #include "queue/post_naming.h"
 #include "ui/common/user_prompts.h"
 #include "ui/editor/form_editor.h"
@@ -96,6 +97,9 @@ void TPostCommands::PublishAgain(const QString& key) {
         QStringLiteral("Запись уже опубликована. Опубликовать её ещё раз, новой записью на "
                        "стене?\n\n«Сейчас» — опубликовать сразу.\n«Выбрать время…» — открыть "
                        "редактор и выбрать время публикации.\n\n") +
+            (item->UnsentEdit ? QStringLiteral("Выйдет ваша правка, которая не дошла до "
+                                               "ВКонтакте.\n\n")
+                              : QString()) +
             PostSummaryLines(*item),
         {QStringLiteral("Сейчас"), QStringLiteral("Выбрать время…")},
         QStringLiteral("Публикация записи"));
@@ -109,7 +113,7 @@ void TPostCommands::PublishAgainAt(const QString& key) {
     if (item == nullptr || RefuseWhileBusy(key, QStringLiteral("опубликовать её ещё раз"))) return;
     TFormEditor editor(TMinuteLookups(*controller_.VKHistory), controller_.Options,
                        controller_.Client(), window_);
-    editor.EditPost(*item);
+    editor.EditPost(WithUnsentEdit(*item));  // the user's edit VK never got, when there is one
     editor.SetDateTime(EditorStartTime(controller_.GetDTForSend(), skedlo::Now()));
     THeldPost hold = controller_.Hold(key);
     if (editor.exec() != QDialog::Accepted) return;
@@ -240,7 +244,8 @@ void TPostCommands::EditPost(const QString& key) {
     const TMyVKItems before = *item;
     TFormEditor editor(TMinuteLookups(*controller_.VKHistory), controller_.Options,
                        controller_.Client(), window_);
-    editor.EditPost(before);
+    // A published post whose edit never reached VK opens on that edit, kept beside the row.
+    editor.EditPost(WithUnsentEdit(before));
     THeldPost hold = controller_.Hold(key);  // nothing starts on it while it is being edited
     if (editor.exec() != QDialog::Accepted) return;
     const TEditOutcome outcome = controller_.EditPost(before, editor.Post());

@@ -135,6 +135,7 @@ TEST_F(RowWordsTest, TheStateComesFirst) {
         TPostState state;
         TPostFailure failure;
         QStringList parts;
+        bool unsentEdit = false;  // VK published its own version; the user's edit is kept
     };
     const Case cases[] = {
         {TPostState::Failed, failure, {"Не опубликована", ": доступ запрещён"}},
@@ -144,6 +145,7 @@ TEST_F(RowWordsTest, TheStateComesFirst) {
         // Not signed in: no look at the community can run yet.
         {TPostState::Postponed, {}, {"В отложенных ВКонтакте", " · ещё не проверена"}},
         {TPostState::Published, {}, {"Опубликована"}},
+        {TPostState::Published, {}, {"Опубликована", " · правка не дошла до ВКонтакте"}, true},
     };
     for (const Case& c : cases) {
         TMyVKItems item;
@@ -152,6 +154,10 @@ TEST_F(RowWordsTest, TheStateComesFirst) {
         item.UserTime = now.time();
         item.State = c.state;
         item.Failure = c.failure;
+        if (c.unsentEdit) {
+            item.UnsentEdit.emplace();
+            item.UnsentEdit->UserMSG = "Правка";
+        }
         EXPECT_EQ(Describe(item).parts, c.parts) << int(c.state);
     }
 }
