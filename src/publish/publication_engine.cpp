@@ -1,6 +1,7 @@
 #include "publish/publication_engine.h"
 
 #include "common/clock.h"
+#include "common/vk_clock.h"
 #include "common/work_log.h"
 #include "publish/job_log.h"
 #include "publish/post_facts.h"
@@ -371,7 +372,38 @@ TPublicationJob PublicationEngine::JobFor(const TMyVKItems& item,
     // A post of the program's own is never taken for this one.
     job.claimed = ledger_.PostsOf(running_->club, {item.Guid});
     job.own = OwnPosts(running_->club, item);
+    if (kind == TPublicationJob::Lookup || kind == TPublicationJob::HandOffLookup) {
+        job.attempts = {item.AttemptTime, item.GuidSince};
+        job.twins = TwinsOf(item, running_->club);
+    }
     return job;
+}
+
+QList<TSoughtPost> PublicationEngine::TwinsOf(const TMyVKItems& item, const QString& club) const {
+    QList<TSoughtPost> twins;
+    for (const TMyVKItems& other : queue_.Items()) {
+        if (other.IDx == item.IDx || WallText(other.UserMSG) != WallText(item.UserMSG)) continue;
+        TSoughtPost twin;
+        twin.text = other.UserMSG;
+        twin.photos = PhotosOnVK(other);
+        twin.link = other.UserLink;
+        const TLife life = Life(other);
+        if (life == TLife::Sending && other.ClubID == club) {
+            // Its own wall.post went with no answer: VK dated the copy when it took it.
+            twin.times = {other.AttemptTime, other.GuidSince};
+        } else if ((life == TLife::HandingOff && other.ClubID == club) ||
+                   ((life == TLife::Postponed || life == TLife::EditPending ||
+                     life == TLife::Deleting) &&
+                    HeldIn(other) == club && other.State == TPostState::Postponed)) {
+            // VK publishes it at its time, perhaps without naming its postponed post.
+            twin.times = {UnixTimeOf(other), other.VKDate};
+        } else {
+            continue;
+        }
+        twin.times.removeAll(0);
+        if (!twin.times.isEmpty()) twins << twin;
+    }
+    return twins;
 }
 
 TWatchedPost PublicationEngine::WatchedOf(const TMyVKItems& item) const {
@@ -441,6 +473,8 @@ void PublicationEngine::BeginWallPost(TMyVKItems& item) {
     const TMyVKItems before = item;
     lifecycle::SetLife(item, cell->to);
     item.AttemptTime = skedlo::Now().toSecsSinceEpoch();
+    // VK's hour without duplicates runs from the first wall.post under the guid.
+    if (item.GuidSince == 0) item.GuidSince = skedlo::VKNowSecs();
     // A post queued before each post had its sender goes out as the global option says now;
     // from here its row keeps showing that.
     if (!item.FromGroup) item.FromGroup = options_.OPT_SendByGroup;

@@ -176,3 +176,48 @@ TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWa
     }
     return findings;
 }
+
+TLookVerdict JudgeLostPost(const QList<TVKWallPost>& posts, const TSoughtPost& sought,
+                           const QList<qint64>& attempts, const QSet<QString>& claimed,
+                           const QList<TSoughtPost>& twins) {
+    TLookVerdict verdict;
+    const TWallMatches matches = FindMatches(posts, sought, claimed);
+    if (matches.same.size() == 1 && sought.own.contains(matches.same.first())) {
+        verdict.found = matches.same.first();  // the list of the program's posts names it
+        return verdict;
+    }
+    QHash<QString, const TVKWallPost*> byId;
+    for (const TVKWallPost& post : posts) byId.insert(post.id, &post);
+    QList<qint64> tried;
+    for (const qint64 t : attempts) {
+        if (t != 0) tried << t;
+    }
+    // Whether a twin's times explain the copy; `shared`: this post's attempts do too.
+    auto twinsOwn = [&](const QString& id, bool* shared) {
+        const TVKWallPost& post = *byId.value(id);
+        const bool twin = std::any_of(twins.begin(), twins.end(), [&](const TSoughtPost& t) {
+            return Compare(post, t) != TPostMatch::No;
+        });
+        // Without a time of its own attempts nothing tells it from the twin.
+        *shared = twin && (tried.isEmpty() || NearOneOf(post.date, tried));
+        return twin && !*shared;
+    };
+    bool shared = false;
+    QStringList mine;
+    for (const QString& id : matches.same) {
+        bool either = false;
+        if (twinsOwn(id, &either)) continue;
+        shared = shared || either;
+        mine << id;
+    }
+    for (const QString& id : matches.linkDiffers) {
+        bool either = false;
+        if (!twinsOwn(id, &either)) verdict.linkDiffers << id;
+    }
+    if (mine.size() == 1 && !shared) {
+        verdict.found = mine.first();
+    } else {
+        verdict.undecided = mine;
+    }
+    return verdict;
+}

@@ -108,6 +108,9 @@ struct TMyVKItems {
     // The user asked to delete VK's copy (from its postponed posts or the wall): it is deleted
     // there, then the entry goes; kept in the file so a restart in between finishes it.
     bool DeleteAsked = false;
+    // VK's time (vk_clock.h) of the first wall.post under this guid: VK refuses a duplicate
+    // for an hour from then only, and a retry does not renew that hour. 0: none went yet.
+    qint64 GuidSince = 0;
 
     friend bool operator==(const TMyVKItems&, const TMyVKItems&) = default;
 };

@@ -200,6 +200,9 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
             if (*sender == u"0") item.FromGroup = false;
         }
         item.DeleteAsked = at.Between(DeleteAskedStart, DeleteAskedEnd) == QStringView(u"1");
+        text.clear();
+        read(GuidSinceStart, GuidSinceEnd, text);
+        item.GuidSince = text.toLongLong();
     }
     item.Send = IsSentState(item.State);
     if (!stateKnown) {
@@ -221,6 +224,7 @@ void ForAppending(TMyVKItems& item) {
         item.Guid.clear();
         item.PhotoIds.clear();
         item.AttemptTime = 0;
+        item.GuidSince = 0;
         item.HandOff = THandOff::None;
         item.VKPrint.clear();
         item.VKClub.clear();

@@ -59,6 +59,9 @@ void AppendEntry(EntryWriter& out, const TMyVKItems& item,
     if (item.FromGroup) out.Line("FromGroup_S:", *item.FromGroup ? u"1" : u"0", ":FromGroup_E");
     // Older versions skip it: for them the post stays where VK holds it.
     if (item.DeleteAsked) out.Line("DeleteAsked_S:", u"1", ":DeleteAsked_E");
+    // Older versions skip it: for them a lost answer is looked for, then sent again.
+    if (item.GuidSince != 0)
+        out.Line("GuidSince_S:", QString::number(item.GuidSince), ":GuidSince_E");
     out.Ascii("---item_end---\r\n");
 }
 

@@ -28,6 +28,7 @@
 //   Posted_S:<Unix time>:Posted_E                        (when it went on the wall)
 //   FromGroup_S:<1|0>:FromGroup_E                        (as the community, or the user)
 //   DeleteAsked_S:1:DeleteAsked_E                        (to be deleted from VK, then the list)
+//   GuidSince_S:<Unix time>:GuidSince_E                  (VK's time of the first wall.post)
 //   ---item_end---
 // with one UserAttachS line per attachment. Every value is escaped (marker_escape.h), so it
 // can never hold a marker. The reader finds each field by the first occurrence of its
@@ -102,6 +103,8 @@ enum Marker {
     FromGroupEnd,
     DeleteAskedStart,
     DeleteAskedEnd,
+    GuidSinceStart,
+    GuidSinceEnd,
     MarkerCount
 };
 
@@ -115,12 +118,12 @@ inline constexpr QStringView kMarkers[MarkerCount] = {
     u":PhotoIds_E",    u"Attempt_S:",     u":Attempt_E",     u"HandOff_S:",     u":HandOff_E",
     u"VKPrint_S:",     u":VKPrint_E",     u"VKClub_S:",      u":VKClub_E",      u"VKDate_S:",
     u":VKDate_E",      u"Posted_S:",      u":Posted_E",      u"FromGroup_S:",   u":FromGroup_E",
-    u"DeleteAsked_S:", u":DeleteAsked_E"};
+    u"DeleteAsked_S:", u":DeleteAsked_E",  u"GuidSince_S:",   u":GuidSince_E"};
 
 // Where each marker first occurs in an entry (-1: nowhere), and where every attachment
 // block's markers occur. The entry is gone through once, colon by colon, and at each colon
 // only the markers filed under its neighbours are compared. A search per marker goes through
-// the entry once for each of the 47 markers: 100,000 posts took 1.03 s to load that way,
+// the entry once for each of its markers: 100,000 posts took 1.03 s to load that way,
 // 0.33 s so (bench/history_bench, BM_HistoryLoad/100000).
 class MarkerPositions {
 public:
