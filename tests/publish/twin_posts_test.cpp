@@ -5,8 +5,14 @@
 // found is sent again by itself only within that hour.
 
 #include "common/vk_clock.h"
+#include "controller/post_controller.h"
+#include "publish/held_post.h"
 #include "publish/engine_fixture.h"
 #include "publish/wall_match.h"
+
+#include <QTimer>
+
+#include <set>
 
 namespace {
 
@@ -224,6 +230,99 @@ TEST_F(TwinPostsTest, ALostHandOffNotFoundIsHandedOffAgainOnlyWithinTheHour) {
         }
         Clean();
     }
+}
+
+// The window's commands on twins that ended unknown, through the program's controller: the
+// user can edit, delete or publish each of them; nothing goes out without being asked.
+class TwinCommandsTest : public StandinTest {
+protected:
+    void SetUp() override {
+        StandinTest::SetUp();
+        now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+        standin->SetTime(now.toSecsSinceEpoch());
+        skedlo::SetClockForTesting([this] { return now; });
+        Start();
+    }
+    void TearDown() override {
+        controller.reset();
+        StandinTest::TearDown();
+    }
+    // The program starts (again) on its data folder.
+    void Start() {
+        controller.reset();
+        controller = std::make_unique<TPostController>(
+            client, log,
+            TPostController::TFiles{home.DataDir() + "history.dat", home.DataDir() + "vk-posts.dat"});
+        controller->StopTicks();
+        controller->LoadQueueAndOptions();
+        controller->StopTicks();
+        controller->Options = options;
+        controller->Engine()->apiTimeouts = {5, 2};
+        controller->Engine()->uploadTimeouts = {5, 2};
+    }
+    QString AddPost() {
+        TMyVKItems item;
+        item.ClubID = "123";
+        item.UserDate = now.addSecs(-60).date();
+        item.UserTime = now.addSecs(-60).time();
+        item.UserMSG = kText;
+        return controller->AddPost(item);
+    }
+    const TMyVKItems& Post(const QString& key) const { return *controller->VKHistory->Find(key); }
+    // `advance`: first past any pause a retry waits out.
+    void RunTick(int advance = 600) {
+        now = now.addSecs(advance);
+        standin->SetTime(now.toSecsSinceEpoch());
+        controller->TimerSendTimer();
+        controller->TimerSend->stop();
+        QElapsedTimer timer;
+        timer.start();
+        while ((controller->IsPublishing() || controller->SavesUnderWay()) && timer.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QApplication::processEvents();
+    }
+
+    QDateTime now;
+    std::unique_ptr<TPostController> controller;
+};
+
+TEST_F(TwinCommandsTest, TwinsOfUnknownFateCanBeEditedDeletedAndPublishedByTheUser) {
+    const QString sentFirst = AddPost();
+    AddPost();
+    standin->FailNext("wall.post", {FailureKind::DropAfterHandling, 0, "", 0}, 2);
+    RunTick(0);
+    {
+        const THeldPost hold = controller->Hold(sentFirst);  // its look waits for the other
+        RunTick(1);  // a second later: nothing tells the two copies apart
+    }
+    ASSERT_EQ(standin->Wall(123).size(), 2u);
+    now = now.addSecs(2 * 3600);
+    Start();
+    for (int i = 0; i < 8; ++i) RunTick();
+    const QString first = controller->VKHistory->Item(0).IDx;
+    const QString second = controller->VKHistory->Item(1).IDx;
+    for (const QString& key : {first, second}) {
+        ASSERT_TRUE(IsStateUnknown(Post(key)))
+            << int(Post(key).State) << " " << FailureReason(Post(key).Failure).toStdString() << "\n"
+            << log.LogLines().join("\n").toStdString();
+        EXPECT_EQ(controller->BusyRefusal(key), TBusyRefusal::None);
+    }
+    // The user looked at the wall: one copy is the first post's; the second is edited...
+    const TMyVKItems before = Post(second);
+    TMyVKItems changed = EditorContent(before);
+    changed.UserMSG = QStringLiteral("Анонс недели: встреча в пятницу");
+    EXPECT_EQ(controller->EditPost(before, changed), TEditOutcome::Stored);
+    EXPECT_EQ(Post(second).UserMSG, changed.UserMSG);
+    EXPECT_TRUE(IsStateUnknown(Post(second)));  // still waits for the user's word
+    RunTick();
+    EXPECT_EQ(standin->Wall(123).size(), 2u);
+    // ...and published now, as the user decided; the first is deleted from the list.
+    EXPECT_EQ(controller->PublishNow(second), TPublishOutcome::Started);
+    RunTick();
+    EXPECT_EQ(Post(second).State, TPostState::Published);
+    EXPECT_EQ(standin->Wall(123).size(), 3u);
+    EXPECT_EQ(controller->DeletePost(first, Post(first), false), TDeleteOutcome::Deleted);
+    EXPECT_EQ(controller->VKHistory->Find(first), nullptr);
 }
 
 }  // namespace
