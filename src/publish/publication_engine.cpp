@@ -388,8 +388,10 @@ QList<TSoughtPost> PublicationEngine::TwinsOf(const TMyVKItems& item, const QStr
         twin.photos = PhotosOnVK(other);
         twin.link = other.UserLink;
         const TLife life = Life(other);
-        if (life == TLife::Sending && other.ClubID == club) {
-            // Its own wall.post went with no answer: VK dated the copy when it took it.
+        const bool sent = life == TLife::Sending || (life == TLife::Unknown && other.AttemptTime != 0);
+        if (sent && other.ClubID == club) {
+            // Its own wall.post went with no answer (an unknown one's too): VK dated the copy
+            // when it took it.
             twin.times = {other.AttemptTime, other.GuidSince};
         } else if ((life == TLife::HandingOff && other.ClubID == club) ||
                    ((life == TLife::Postponed || life == TLife::EditPending ||
