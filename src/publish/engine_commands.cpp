@@ -21,7 +21,8 @@ bool PublicationEngine::PublishNow(const QString& key) {
         Apply(*item, TLifeEvent::EditedInPlace);
     // The user, asked, publishes a post of unknown fate once VK's guid no longer guards it:
     // its wall.post starts a new hour.
-    if (Life(*item) == TLife::Unknown && !GuidRefusesDuplicate(item->GuidSince, skedlo::VKNowSecs()))
+    if (Life(*item) == TLife::Unknown &&
+        !GuidRefusesDuplicate(item->GuidSince, skedlo::VKNowSecs()))
         item->GuidSince = 0;
     Apply(*item, TLifeEvent::PublishNow);
     GoNext(key);

@@ -114,7 +114,8 @@ TLifeEvent PublicationEngine::AfterLook(const TMyVKItems& item, const TPublicati
     }
     undecidedLooks_.remove(key);
     if (event != notFound || guarded) return event;
-    data.failure.failure = {TFailureKind::Permanent, 0,
+    data.failure.failure = {TFailureKind::Permanent,
+                            0,
                             QStringLiteral("ответ ВКонтакте не дошёл, а на стене её не нашлось; "
                                            "прошло больше часа, и повтор мог бы выложить вторую "
                                            "копию"),

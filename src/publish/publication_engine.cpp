@@ -388,7 +388,8 @@ QList<TSoughtPost> PublicationEngine::TwinsOf(const TMyVKItems& item, const QStr
         twin.photos = PhotosOnVK(other);
         twin.link = other.UserLink;
         const TLife life = Life(other);
-        const bool sent = life == TLife::Sending || (life == TLife::Unknown && other.AttemptTime != 0);
+        const bool sent =
+            life == TLife::Sending || (life == TLife::Unknown && other.AttemptTime != 0);
         if (sent && other.ClubID == club) {
             // Its own wall.post went with no answer (an unknown one's too): VK dated the copy
             // when it took it.

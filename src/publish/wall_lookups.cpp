@@ -74,13 +74,14 @@ TVKStep PublicationWorker::FindOnWall(QList<TVKWallPost>* read, QStringList* und
     }
     if (!verdict.undecided.isEmpty()) {
         if (undecided != nullptr) *undecided = verdict.undecided;
-        return Stopped(TFailureKind::Transient,
-                       verdict.undecided.size() > 1
-                           ? QStringLiteral("на стене несколько одинаковых записей — проверьте стену")
-                           : QStringLiteral("на стене есть такая же запись, но она может быть "
-                                            "другой записью программы с тем же текстом — "
-                                            "проверьте стену"),
-                       verdict.undecided);
+        return Stopped(
+            TFailureKind::Transient,
+            verdict.undecided.size() > 1
+                ? QStringLiteral("на стене несколько одинаковых записей — проверьте стену")
+                : QStringLiteral("на стене есть такая же запись, но она может быть "
+                                 "другой записью программы с тем же текстом — "
+                                 "проверьте стену"),
+            verdict.undecided);
     }
     if (!verdict.found.isEmpty()) return Found(verdict.found);
     if (!verdict.linkDiffers.isEmpty()) {

@@ -118,7 +118,7 @@ inline constexpr QStringView kMarkers[MarkerCount] = {
     u":PhotoIds_E",    u"Attempt_S:",     u":Attempt_E",     u"HandOff_S:",     u":HandOff_E",
     u"VKPrint_S:",     u":VKPrint_E",     u"VKClub_S:",      u":VKClub_E",      u"VKDate_S:",
     u":VKDate_E",      u"Posted_S:",      u":Posted_E",      u"FromGroup_S:",   u":FromGroup_E",
-    u"DeleteAsked_S:", u":DeleteAsked_E",  u"GuidSince_S:",   u":GuidSince_E"};
+    u"DeleteAsked_S:", u":DeleteAsked_E", u"GuidSince_S:",   u":GuidSince_E"};
 
 // Where each marker first occurs in an entry (-1: nowhere), and where every attachment
 // block's markers occur. The entry is gone through once, colon by colon, and at each colon

@@ -6,8 +6,8 @@
 
 #include "common/vk_clock.h"
 #include "controller/post_controller.h"
-#include "publish/held_post.h"
 #include "publish/engine_fixture.h"
+#include "publish/held_post.h"
 #include "publish/wall_match.h"
 
 #include <QTimer>
@@ -64,8 +64,8 @@ TEST_F(TwinPostsTest, AHandedOffTwinsCopyIsNeverTakenForTheOtherTwinsLostPost) {
         const char* name;
         bool reachedVK;  // the second twin's wall.post was carried out before its answer was lost
     };
-    for (const Case c : {Case{"its answer lost after VK made it", true},
-                         Case{"stopped before it left", false}}) {
+    for (const Case c :
+         {Case{"its answer lost after VK made it", true}, Case{"stopped before it left", false}}) {
         SCOPED_TRACE(c.name);
         standin->ClearRequests();
         standin->SetPostponedIdShown(false);
@@ -85,7 +85,8 @@ TEST_F(TwinPostsTest, AHandedOffTwinsCopyIsNeverTakenForTheOtherTwinsLostPost) {
         Advance(1000);  // VK published the handed-off twin meanwhile
         Restart();
         RunTicks(3);
-        EXPECT_EQ(Post(lost).State, TPostState::Published) << FailureReason(Post(lost).Failure).toStdString();
+        EXPECT_EQ(Post(lost).State, TPostState::Published)
+            << FailureReason(Post(lost).Failure).toStdString();
         EXPECT_EQ(Post(handedOff).State, TPostState::Published)
             << FailureReason(Post(handedOff).Failure).toStdString();
         // Each twin on the wall once, each row with its own copy.
@@ -143,7 +144,8 @@ TEST_F(TwinPostsTest, TwinsWhoseAnswersWereBothLostEndPublishedWithTheirOwnCopie
             EXPECT_LT(Post(first).VKPostId.toLongLong(), Post(second).VKPostId.toLongLong());
         } else {
             for (const QString& key : {first, second}) {
-                EXPECT_TRUE(IsStateUnknown(Post(key))) << FailureReason(Post(key).Failure).toStdString();
+                EXPECT_TRUE(IsStateUnknown(Post(key)))
+                    << FailureReason(Post(key).Failure).toStdString();
                 // The row names the copies the user is to look at.
                 const QString said = Post(key).Failure.vkMessage;
                 for (const int64_t id : made)
@@ -181,7 +183,8 @@ TEST_F(TwinPostsTest, ALostPostNotFoundIsSentAgainOnlyWithinTheHourOfItsFirstAtt
             RunTick();  // the look finds nothing; sent again, its answer lost again
             RunTick();
             ASSERT_EQ(Post(key).State, TPostState::Publishing);
-            for (const auto& post : standin->Wall(123)) standin->DeleteWallPostInVK(123, post.postId);
+            for (const auto& post : standin->Wall(123))
+                standin->DeleteWallPostInVK(123, post.postId);
             Advance(c.restartIn - 40 * 60);
         } else {
             Advance(c.restartIn);
@@ -194,7 +197,8 @@ TEST_F(TwinPostsTest, ALostPostNotFoundIsSentAgainOnlyWithinTheHourOfItsFirstAtt
             EXPECT_EQ(standin->Wall(123).size(), 1u);
             EXPECT_EQ(Calls("wall.post"), 1u);
         } else {
-            EXPECT_TRUE(IsStateUnknown(Post(key))) << FailureReason(Post(key).Failure).toStdString();
+            EXPECT_TRUE(IsStateUnknown(Post(key)))
+                << FailureReason(Post(key).Failure).toStdString();
             EXPECT_TRUE(standin->Wall(123).empty());
             EXPECT_EQ(Calls("wall.post"), 0u);
             RunTicks(2);
@@ -224,7 +228,8 @@ TEST_F(TwinPostsTest, ALostHandOffNotFoundIsHandedOffAgainOnlyWithinTheHour) {
             EXPECT_EQ(Post(key).State, TPostState::Postponed);
             EXPECT_EQ(standin->Postponed(123).size(), 1u);
         } else {
-            EXPECT_TRUE(IsStateUnknown(Post(key))) << FailureReason(Post(key).Failure).toStdString();
+            EXPECT_TRUE(IsStateUnknown(Post(key)))
+                << FailureReason(Post(key).Failure).toStdString();
             EXPECT_TRUE(standin->Postponed(123).empty());
             EXPECT_EQ(Calls("wall.post"), 0u);
         }
@@ -252,7 +257,8 @@ protected:
         controller.reset();
         controller = std::make_unique<TPostController>(
             client, log,
-            TPostController::TFiles{home.DataDir() + "history.dat", home.DataDir() + "vk-posts.dat"});
+            TPostController::TFiles{home.DataDir() + "history.dat",
+                                    home.DataDir() + "vk-posts.dat"});
         controller->StopTicks();
         controller->LoadQueueAndOptions();
         controller->StopTicks();
@@ -277,7 +283,8 @@ protected:
         controller->TimerSend->stop();
         QElapsedTimer timer;
         timer.start();
-        while ((controller->IsPublishing() || controller->SavesUnderWay()) && timer.elapsed() < 20000)
+        while ((controller->IsPublishing() || controller->SavesUnderWay()) &&
+               timer.elapsed() < 20000)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         QApplication::processEvents();
     }

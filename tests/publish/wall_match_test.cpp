@@ -212,14 +212,7 @@ TEST(WallMatchTest, ALostPostIsToldFromItsTwinsByWhatTheProgramKnowsOrLeftUndeci
         QStringList photos = {};  // the ones this post uploaded
     };
     const Case cases[] = {
-        {"no twin: its copy",
-         {WallPost("10", text, kSent + 2)},
-         {},
-         {},
-         {kSent},
-         "10",
-         {},
-         {}},
+        {"no twin: its copy", {WallPost("10", text, kSent + 2)}, {}, {}, {kSent}, "10", {}, {}},
         {"a twin VK published at its time without naming the postponed post is the twin's",
          {WallPost("10", text, kPlanned)},
          {Twin(text, kPlanned)},
@@ -269,7 +262,8 @@ TEST(WallMatchTest, ALostPostIsToldFromItsTwinsByWhatTheProgramKnowsOrLeftUndeci
          {"10"},
          {}},
         {"the photos each twin uploaded tell the copies apart",
-         {WallPost("10", text, kSent, {}, {"photo-1_5"}), WallPost("11", text, kSent, {}, {"photo-1_6"})},
+         {WallPost("10", text, kSent, {}, {"photo-1_5"}),
+          WallPost("11", text, kSent, {}, {"photo-1_6"})},
          {Twin(text, kSent, {"photo-1_6"})},
          {},
          {kSent},

@@ -71,8 +71,9 @@ TEST_F(PreviousReaderTest, ReadsEveryStateSoThatNothingVKHoldsGoesOutAgain) {
         item.UserTime = QTime(12, 0);
         // A text that holds this version's new markers, line breaks and a colon.
         item.UserMSG =
-            QString("%1: VKDate_S:1:VKDate_E DeleteAsked_S:1:DeleteAsked_E GuidSince_S:1:GuidSince_E"
-                    "\r\nвторая строка")
+            QString(
+                "%1: VKDate_S:1:VKDate_E DeleteAsked_S:1:DeleteAsked_E GuidSince_S:1:GuidSince_E"
+                "\r\nвторая строка")
                 .arg(c.name);
         if (c.vkHoldsOrMayHold && c.life != TLife::HandingOff) {
             item.VKPostId = "4522";
@@ -107,10 +108,12 @@ TEST_F(PreviousReaderTest, ReadsEveryStateSoThatNothingVKHoldsGoesOutAgain) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(row.state, c.state);
         EXPECT_EQ(row.handOff, c.handOff);
-        EXPECT_EQ(row.text,
-                  QString("%1: VKDate_S:1:VKDate_E DeleteAsked_S:1:DeleteAsked_E GuidSince_S:1:GuidSince_E"
-                          "\\nвторая строка")
-                      .arg(c.name));
+        EXPECT_EQ(
+            row.text,
+            QString(
+                "%1: VKDate_S:1:VKDate_E DeleteAsked_S:1:DeleteAsked_E GuidSince_S:1:GuidSince_E"
+                "\\nвторая строка")
+                .arg(c.name));
         if (c.vkHoldsOrMayHold) {
             // Never a local post, nor one the previous version would send without first
             // looking among VK's postponed posts.

@@ -398,7 +398,8 @@ TEST_F(PublishingTest, ALostPostNotFoundAfterTheGuidsHourWaitsForTheUsersAnswer)
     form->PublishNow("0");
     WaitUntilIdle();
     ASSERT_EQ(answers.questions.size(), 1);
-    EXPECT_TRUE(answers.questions[0].contains("вторую копию")) << answers.questions[0].toStdString();
+    EXPECT_TRUE(answers.questions[0].contains("вторую копию"))
+        << answers.questions[0].toStdString();
     Tick();
     EXPECT_TRUE(standin->Wall(123).empty());
     answers.yes = true;
