@@ -257,6 +257,7 @@ TPublicationJob PublicationEngine::ReconcileJob(const QString& club) {
         watchedGuids.insert(item.Guid);
     }
     job.claimed = ledger_.PostsOf(club, watchedGuids);
+    job.twins = SentTwinsIn(club);
     if (stopped) Save();
     return job;
 }
@@ -379,30 +380,52 @@ TPublicationJob PublicationEngine::JobFor(const TMyVKItems& item,
     return job;
 }
 
-QList<TSoughtPost> PublicationEngine::TwinsOf(const TMyVKItems& item, const QString& club) const {
+namespace {
+
+TSoughtPost ContentOf(const TMyVKItems& item) {
+    TSoughtPost post;
+    post.text = item.UserMSG;
+    post.photos = PhotosOnVK(item);
+    post.link = item.UserLink;
+    return post;
+}
+
+}  // namespace
+
+QList<TSoughtPost> PublicationEngine::SentTwinsIn(const QString& club,
+                                                  const QString& except) const {
     QList<TSoughtPost> twins;
     for (const TMyVKItems& other : queue_.Items()) {
-        if (other.IDx == item.IDx || WallText(other.UserMSG) != WallText(item.UserMSG)) continue;
-        TSoughtPost twin;
-        twin.text = other.UserMSG;
-        twin.photos = PhotosOnVK(other);
-        twin.link = other.UserLink;
         const TLife life = Life(other);
         const bool sent =
             life == TLife::Sending || (life == TLife::Unknown && other.AttemptTime != 0);
-        if (sent && other.ClubID == club) {
-            // Its own wall.post went with no answer (an unknown one's too): VK dated the copy
-            // when it took it.
-            twin.times = {other.AttemptTime, other.GuidSince};
-        } else if ((life == TLife::HandingOff && other.ClubID == club) ||
-                   ((life == TLife::Postponed || life == TLife::EditPending ||
-                     life == TLife::Deleting) &&
-                    HeldIn(other) == club && other.State == TPostState::Postponed)) {
-            // VK publishes it at its time, perhaps without naming its postponed post.
-            twin.times = {UnixTimeOf(other), other.VKDate};
-        } else {
-            continue;
-        }
+        if (!sent || other.IDx == except || other.ClubID != club) continue;
+        // Its own wall.post went with no answer (an unknown one's too): VK dated the copy
+        // when it took it.
+        TSoughtPost twin = ContentOf(other);
+        twin.times = {other.AttemptTime, other.GuidSince};
+        twin.times.removeAll(0);
+        if (!twin.times.isEmpty()) twins << twin;
+    }
+    return twins;
+}
+
+QList<TSoughtPost> PublicationEngine::TwinsOf(const TMyVKItems& item, const QString& club) const {
+    QList<TSoughtPost> twins;
+    for (const TSoughtPost& twin : SentTwinsIn(club, item.IDx)) {
+        if (WallText(twin.text) == WallText(item.UserMSG)) twins << twin;
+    }
+    for (const TMyVKItems& other : queue_.Items()) {
+        if (other.IDx == item.IDx || WallText(other.UserMSG) != WallText(item.UserMSG)) continue;
+        const TLife life = Life(other);
+        const bool handedOff = life == TLife::HandingOff && other.ClubID == club;
+        const bool held = (life == TLife::Postponed || life == TLife::EditPending ||
+                           life == TLife::Deleting) &&
+                          other.State == TPostState::Postponed && HeldIn(other) == club;
+        if (!handedOff && !held) continue;
+        // VK publishes it at its time, perhaps without naming its postponed post.
+        TSoughtPost twin = ContentOf(other);
+        twin.times = {UnixTimeOf(other), other.VKDate};
         twin.times.removeAll(0);
         if (!twin.times.isEmpty()) twins << twin;
     }

@@ -235,6 +235,8 @@ private:
     // The program's other posts in the community with the same content that VK may have put
     // on its wall by now: handed off, or sent with their answer lost.
     QList<TSoughtPost> TwinsOf(const TMyVKItems& item, const QString& club) const;
+    // Of those, the ones sent with their answer lost (or unknown since), by their attempts.
+    QList<TSoughtPost> SentTwinsIn(const QString& club, const QString& except = {}) const;
     void EndJob();
     void Save();
     void NoteMade(const QString& club, const QString& id, const QString& guid);

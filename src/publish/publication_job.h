@@ -54,7 +54,8 @@ struct TPublicationJob {
     QStringList own;      // look-ups: its own posts there by the list of the program's posts
     QStringList claimed;  // look-ups, reconcile: the program's own posts there, by id
     // Look-ups: when this post's wall.posts went out, and the program's other posts there
-    // with the same content that VK may have put on the wall by now (wall_match.h).
+    // with the same content that VK may have put on the wall by now (wall_match.h); reconcile:
+    // its posts there sent with their answers lost.
     QList<qint64> attempts;
     QList<TSoughtPost> twins;
     QString token;

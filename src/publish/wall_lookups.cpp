@@ -245,7 +245,8 @@ void PublicationWorker::Reconcile(TPublicationResult& result) {
         if (!client_.WallSince(job_.clubId, LookBackFor(missing, job_.now), wall, result.failure,
                                &pages))
             return Finish(result);
-        TWallFindings findings = MatchMissing(missing, wall, SetOf(job_.claimed), job_.now);
+        TWallFindings findings =
+            MatchMissing(missing, wall, SetOf(job_.claimed), job_.now, job_.twins);
         if (pages > 1) {
             const QStringList still = StillOnWall(findings.publishedAs.values());
             for (auto it = findings.publishedAs.begin(); it != findings.publishedAs.end();) {

@@ -123,7 +123,8 @@ qint64 LookBackFor(const QList<TWatchedPost>& posts, qint64 now) {
 }
 
 TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWallPost>& wall,
-                           QSet<QString> claimed, qint64 now) {
+                           QSet<QString> claimed, qint64 now,
+                           const QList<TSoughtPost>& sentTwins) {
     TWallFindings findings;
     for (const TWatchedPost& post : missing) claimed.remove(post.id);
     // VK names the postponed post a published one came from: that settles it.
@@ -160,10 +161,19 @@ TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWa
         matches.insert(post.id, found);
         for (const QString& id : found.same + found.linkDiffers) ++wanted[id];
     }
+    QHash<QString, const TVKWallPost*> byId;
+    for (const TVKWallPost& post : wall) byId.insert(post.id, &post);
+    auto sentTwinMayOwn = [&](const QString& id) {
+        const TVKWallPost* post = byId.value(id);
+        return post != nullptr &&
+               std::any_of(sentTwins.begin(), sentTwins.end(), [post](const TSoughtPost& twin) {
+                   return Compare(*post, twin) != TPostMatch::No;
+               });
+    };
     for (const TWatchedPost& post : rest) {
         const TWallMatches& found = matches.value(post.id);
         if (found.same.size() == 1 && found.linkDiffers.isEmpty() &&
-            wanted.value(found.same.first()) == 1) {
+            wanted.value(found.same.first()) == 1 && !sentTwinMayOwn(found.same.first())) {
             findings.publishedAs.insert(post.id, found.same.first());
             findings.publishedAt.insert(post.id, dateOf.value(found.same.first()));
         } else if (!found.same.isEmpty() || !found.linkDiffers.isEmpty()) {

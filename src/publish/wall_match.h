@@ -69,9 +69,12 @@ struct TWallFindings {
 // `missing`: the watched posts neither postponed nor on the wall under their own id. `wall`:
 // every published post back to the earliest time any of them may have gone out. `claimed`:
 // the program's other posts in the community. `now`: a post whose time has not come cannot
-// have been published by VK at its time.
+// have been published by VK at its time. `sentTwins`: the program's posts there whose own
+// wall.post answers were lost, by the times they went: a copy one of them explains as well is
+// left unsure, never taken.
 TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWallPost>& wall,
-                           QSet<QString> claimed, qint64 now);
+                           QSet<QString> claimed, qint64 now,
+                           const QList<TSoughtPost>& sentTwins = {});
 
 // The earliest date a published copy of these posts may carry: an hour before the earliest
 // time, or a day back for a post whose time has not come.

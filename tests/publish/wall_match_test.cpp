@@ -92,7 +92,12 @@ TEST(WallMatchTest, APublishedCopyIsFoundByVKsWordOrByItsContentAndNeverTakenWhe
         QList<TVKWallPost> wall;
         QSet<QString> claimed;
         Expected expected;
+        // The program's posts there sent with their answers lost, by when they went.
+        QList<TSoughtPost> sentTwins = {};
     };
+    TSoughtPost sentTwin;  // a twin sent just after the post's time, its answer lost
+    sentTwin.text = "Повтор";
+    sentTwin.times = {kPlanned + 30};
     const QList<Case> cases = {
         {"named by postponed_id, whatever its text",
          {Watched("10", "Анонс")},
@@ -150,6 +155,22 @@ TEST(WallMatchTest, APublishedCopyIsFoundByVKsWordOrByItsContentAndNeverTakenWhe
          {WallPost("20", "Повтор", kPlanned), WallPost("21", "Повтор", kPlanned - 900)},
          {},
          {{{"10", "21"}, {"11", "20"}}, {}, {}, {}}},
+        {"one copy a twin sent with its answer lost explains as well: unsure, never taken",
+         {Watched("10", "Повтор")},
+         {WallPost("20", "Повтор", kPlanned + 31)},
+         {},
+         {{}, {}, {}, {"10"}},
+         {sentTwin}},
+        {"a twin sent far from its time leaves its copy to it",
+         {Watched("10", "Повтор")},
+         {WallPost("20", "Повтор", kPlanned + 2)},
+         {},
+         {{{"10", "20"}}, {}, {}, {}},
+         {[&] {
+             TSoughtPost later = sentTwin;
+             later.times = {kPlanned + 1800};
+             return later;
+         }()}},
         {"published early in VK's own interface, far from its time",
          {Watched("10", "Раньше срока", kNow + 3 * 3600)},
          {WallPost("20", "Раньше срока", kNow - 1200)},
@@ -158,7 +179,7 @@ TEST(WallMatchTest, APublishedCopyIsFoundByVKsWordOrByItsContentAndNeverTakenWhe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectFindings(MatchMissing(c.missing, c.wall, c.claimed, kNow), c.expected);
+        ExpectFindings(MatchMissing(c.missing, c.wall, c.claimed, kNow, c.sentTwins), c.expected);
     }
 }
 
