@@ -419,9 +419,9 @@ QList<TSoughtPost> PublicationEngine::TwinsOf(const TMyVKItems& item, const QStr
         if (other.IDx == item.IDx || WallText(other.UserMSG) != WallText(item.UserMSG)) continue;
         const TLife life = Life(other);
         const bool handedOff = life == TLife::HandingOff && other.ClubID == club;
-        const bool held = (life == TLife::Postponed || life == TLife::EditPending ||
-                           life == TLife::Deleting) &&
-                          other.State == TPostState::Postponed && HeldIn(other) == club;
+        const bool held =
+            (life == TLife::Postponed || life == TLife::EditPending || life == TLife::Deleting) &&
+            other.State == TPostState::Postponed && HeldIn(other) == club;
         if (!handedOff && !held) continue;
         // VK publishes it at its time, perhaps without naming its postponed post.
         TSoughtPost twin = ContentOf(other);

@@ -123,8 +123,7 @@ qint64 LookBackFor(const QList<TWatchedPost>& posts, qint64 now) {
 }
 
 TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWallPost>& wall,
-                           QSet<QString> claimed, qint64 now,
-                           const QList<TSoughtPost>& sentTwins) {
+                           QSet<QString> claimed, qint64 now, const QList<TSoughtPost>& sentTwins) {
     TWallFindings findings;
     for (const TWatchedPost& post : missing) claimed.remove(post.id);
     // VK names the postponed post a published one came from: that settles it.
