@@ -90,6 +90,7 @@ TUndoOutcome TPostController::UndoDelete() {
         item.VKDate = 0;
         item.PublishedAt = 0;
         item.AttemptTime = 0;
+        item.GuidSince = 0;
         item.HandOff = THandOff::None;
         item.Guid = NewPostGuid();
         item.Failure = {};

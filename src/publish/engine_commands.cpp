@@ -19,6 +19,11 @@ bool PublicationEngine::PublishNow(const QString& key) {
     // so VK never publishes a version the row does not show.
     if (Life(*item) == TLife::Postponed && LocalFingerprint(*item) != item->VKPrint)
         Apply(*item, TLifeEvent::EditedInPlace);
+    // The user, asked, publishes a post of unknown fate once VK's guid no longer guards it:
+    // its wall.post starts a new hour.
+    if (Life(*item) == TLife::Unknown &&
+        !GuidRefusesDuplicate(item->GuidSince, skedlo::VKNowSecs()))
+        item->GuidSince = 0;
     Apply(*item, TLifeEvent::PublishNow);
     GoNext(key);
     return true;
@@ -112,6 +117,7 @@ void PublicationEngine::Forget(const QString& key) {
     backoff_.Reset(key);
     forced_.removeAll(key);
     missed_.remove(key);
+    undecidedLooks_.remove(key);
     if (TMyVKItems* item = queue_.Find(key); item != nullptr && !IsBusyWith(key))
         item->DeleteAsked = false;
 }

@@ -90,7 +90,39 @@ void PublicationEngine::OnFinished(const TPublicationResult& result) {
     // The token lacks `wall`: VK's refusal says nothing about the community.
     if (rightsHold_.noWall && data.failure.failure.vkCode == 15)
         data.failure.failure.detail = NoWallRightReason();
-    Apply(*item, EventOf(result), data);
+    Apply(*item, AfterLook(*item, result, EventOf(result), data), data);
+}
+
+TLifeEvent PublicationEngine::AfterLook(const TMyVKItems& item, const TPublicationResult& result,
+                                        TLifeEvent event, TLifeEventData& data) {
+    const bool handOff = result.kind == TPublicationJob::HandOffLookup;
+    if (result.kind != TPublicationJob::Lookup && !handOff) return event;
+    const QString key = item.IDx;
+    const TLifeEvent notFound = handOff ? TLifeEvent::HandOffNotFound : TLifeEvent::LookupNotFound;
+    // An older file keeps only the last attempt's time: the hour is counted from it.
+    const qint64 first = item.GuidSince != 0 ? item.GuidSince : item.AttemptTime;
+    const bool guarded = GuidRefusesDuplicate(first, skedlo::VKNowSecs());
+    if (!result.candidates.isEmpty()) {
+        // Sent again under its guid, VK answers with its copy if it has one, and makes none
+        // twice: VK tells what the wall cannot.
+        if (guarded) {
+            undecidedLooks_.remove(key);
+            return notFound;
+        }
+        if (++undecidedLooks_[key] < kUndecidedLooks) return event;
+        undecidedLooks_.remove(key);
+        data.failure.failure.kind = TFailureKind::Permanent;
+        return handOff ? TLifeEvent::HandOffLookupPermanent : TLifeEvent::LookupPermanent;
+    }
+    undecidedLooks_.remove(key);
+    if (event != notFound || guarded) return event;
+    data.failure.failure = {TFailureKind::Permanent,
+                            0,
+                            QStringLiteral("ответ ВКонтакте не дошёл, а на стене её не нашлось; "
+                                           "прошло больше часа, и повтор мог бы выложить вторую "
+                                           "копию"),
+                            {}};
+    return handOff ? TLifeEvent::HandOffTooLate : TLifeEvent::LookupTooLate;
 }
 
 void PublicationEngine::Apply(TMyVKItems& item, TLifeEvent event, const TEventData& data,
@@ -196,6 +228,7 @@ void PublicationEngine::DoActions(TMyVKItems& item, unsigned actions, const TEve
         item.PublishedAt = 0;
         item.Guid = NewPostGuid();  // a new publication, which VK must not take for the old one
         item.AttemptTime = 0;
+        item.GuidSince = 0;
     }
     if (actions & NoteUnknown) {
         const QString said =

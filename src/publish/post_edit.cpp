@@ -33,6 +33,8 @@ TMyVKItems EditedEntry(const TMyVKItems& before, const TMyVKItems& content) {
         post.State = TPostState::Failed;
         post.Failure = before.Failure;
         post.Guid = before.Guid;
+        // VK may hold a copy under that guid: the hour it refuses a second one still counts.
+        post.GuidSince = before.GuidSince;
     }
     return post;
 }

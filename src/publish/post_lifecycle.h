@@ -47,6 +47,8 @@ enum class TLifeEvent {
     PostSignIn,
     LookupFound,
     LookupNotFound,
+    // Not found once VK's guid may no longer refuse a duplicate: sent again, it could be twice.
+    LookupTooLate,
     LookupTransient,
     LookupPermanent,
     LookupSignIn,
@@ -58,6 +60,7 @@ enum class TLifeEvent {
     HandOffFound,
     HandOffFoundOnWall,
     HandOffNotFound,
+    HandOffTooLate,
     HandOffLookupTransient,
     HandOffLookupPermanent,
     HandOffLookupSignIn,

@@ -263,6 +263,7 @@ TPublicationJob PublicationEngine::ReconcileJob(const QString& club) {
         watchedGuids.insert(item.Guid);
     }
     job.claimed = ledger_.PostsOf(club, watchedGuids);
+    job.twins = SentTwinsIn(club);
     if (stopped) Save();
     return job;
 }
@@ -378,7 +379,63 @@ TPublicationJob PublicationEngine::JobFor(const TMyVKItems& item,
     // A post of the program's own is never taken for this one.
     job.claimed = ledger_.PostsOf(running_->club, {item.Guid});
     job.own = OwnPosts(running_->club, item);
+    if (kind == TPublicationJob::Lookup || kind == TPublicationJob::HandOffLookup) {
+        job.attempts = {item.AttemptTime, item.GuidSince};
+        job.twins = TwinsOf(item, running_->club);
+    }
     return job;
+}
+
+namespace {
+
+TSoughtPost ContentOf(const TMyVKItems& item) {
+    TSoughtPost post;
+    post.text = item.UserMSG;
+    post.photos = PhotosOnVK(item);
+    post.link = item.UserLink;
+    return post;
+}
+
+}  // namespace
+
+QList<TSoughtPost> PublicationEngine::SentTwinsIn(const QString& club,
+                                                  const QString& except) const {
+    QList<TSoughtPost> twins;
+    for (const TMyVKItems& other : queue_.Items()) {
+        const TLife life = Life(other);
+        const bool sent =
+            life == TLife::Sending || (life == TLife::Unknown && other.AttemptTime != 0);
+        if (!sent || other.IDx == except || other.ClubID != club) continue;
+        // Its own wall.post went with no answer (an unknown one's too): VK dated the copy
+        // when it took it.
+        TSoughtPost twin = ContentOf(other);
+        twin.times = {other.AttemptTime, other.GuidSince};
+        twin.times.removeAll(0);
+        if (!twin.times.isEmpty()) twins << twin;
+    }
+    return twins;
+}
+
+QList<TSoughtPost> PublicationEngine::TwinsOf(const TMyVKItems& item, const QString& club) const {
+    QList<TSoughtPost> twins;
+    for (const TSoughtPost& twin : SentTwinsIn(club, item.IDx)) {
+        if (WallText(twin.text) == WallText(item.UserMSG)) twins << twin;
+    }
+    for (const TMyVKItems& other : queue_.Items()) {
+        if (other.IDx == item.IDx || WallText(other.UserMSG) != WallText(item.UserMSG)) continue;
+        const TLife life = Life(other);
+        const bool handedOff = life == TLife::HandingOff && other.ClubID == club;
+        const bool held =
+            (life == TLife::Postponed || life == TLife::EditPending || life == TLife::Deleting) &&
+            other.State == TPostState::Postponed && HeldIn(other) == club;
+        if (!handedOff && !held) continue;
+        // VK publishes it at its time, perhaps without naming its postponed post.
+        TSoughtPost twin = ContentOf(other);
+        twin.times = {UnixTimeOf(other), other.VKDate};
+        twin.times.removeAll(0);
+        if (!twin.times.isEmpty()) twins << twin;
+    }
+    return twins;
 }
 
 TWatchedPost PublicationEngine::WatchedOf(const TMyVKItems& item) const {
@@ -460,6 +517,9 @@ void PublicationEngine::BeginWallPost(TMyVKItems& item) {
     // look-up still reaches the post.
     item.AttemptTime =
         skedlo::VKNowSecs() - (skedlo::VKClockKnown() ? 0 : kUnknownClockSlackSeconds);
+    // VK's hour without duplicates runs from the first wall.post under the guid; an
+    // unknown clock counts it from the early mark, so the hour ends sooner, never later.
+    if (item.GuidSince == 0) item.GuidSince = item.AttemptTime;
     // A post queued before each post had its sender goes out as the global option says now;
     // from here its row keeps showing that.
     if (!item.FromGroup) item.FromGroup = options_.OPT_SendByGroup;

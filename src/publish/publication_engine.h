@@ -233,6 +233,16 @@ private:
     void MarkSaved(const QString& key, const TMyVKItems& before, const QString& error);
     void OnPhotosUploaded(quint64 jobId, const QString& key, const QMap<int, QString>& photoIds);
     void OnFinished(const TPublicationResult& result);
+    // What a look for a lost wall.post or hand-off leads to, beyond what it found: VK's guid
+    // decides between copies the look cannot tell apart while it holds; after that, a copy not
+    // found or still undecided after kUndecidedLooks looks stops the post as unknown.
+    lifecycle::TLifeEvent AfterLook(const TMyVKItems& item, const TPublicationResult& result,
+                                    lifecycle::TLifeEvent event, TLifeEventData& data);
+    // The program's other posts in the community with the same content that VK may have put
+    // on its wall by now: handed off, or sent with their answer lost.
+    QList<TSoughtPost> TwinsOf(const TMyVKItems& item, const QString& club) const;
+    // Of those, the ones sent with their answer lost (or unknown since), by their attempts.
+    QList<TSoughtPost> SentTwinsIn(const QString& club, const QString& except = {}) const;
     void EndJob();
     void Save();
     void NoteMade(const QString& club, const QString& id, const QString& guid);
@@ -280,5 +290,7 @@ private:
     QSet<QString> lookedAt_;              // communities compared with VK in this run
     QHash<QString, QString> lookFailed_;  // community -> why its last look failed
     QSet<QString> confirmed_;             // keys of posts VK confirmed holding in this run
+    QHash<QString, int> undecidedLooks_;  // key -> looks in a row that could not tell its copy
+    static constexpr int kUndecidedLooks = 3;
     static constexpr int kReconcileSeconds = 300;
 };

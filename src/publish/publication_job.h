@@ -53,6 +53,11 @@ struct TPublicationJob {
     QList<TWatchedPost> watched;  // Reconcile: the postponed posts the queue holds there
     QStringList own;      // look-ups: its own posts there by the list of the program's posts
     QStringList claimed;  // look-ups, reconcile: the program's own posts there, by id
+    // Look-ups: when this post's wall.posts went out, and the program's other posts there
+    // with the same content that VK may have put on the wall by now (wall_match.h); reconcile:
+    // its posts there sent with their answers lost.
+    QList<qint64> attempts;
+    QList<TSoughtPost> twins;
     QString token;
     THttpTimeouts apiTimeouts{15, 60};
     THttpTimeouts uploadTimeouts{15, 300};
@@ -78,6 +83,9 @@ struct TPublicationResult {
     QString postId;       // WallPost: VK's id; Lookup: the post found, empty when none was
     bool onWall = false;  // HandOffLookup: VK published the post already; postId is the wall's
     TStepFailure failure;
+    // Lookup, HandOffLookup: the copies that may be this post when the look could not tell
+    // which one is; VK's guid tells, while it holds, when the post is sent again.
+    QStringList candidates;
     // Reconcile: VK's version of each watched post still postponed, and what became of the
     // others (published, deleted in VK, not found; those it cannot tell are in none).
     // PublishPostponed: VK's version when it was changed in VK since the queue last took it.

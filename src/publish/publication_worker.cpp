@@ -100,9 +100,11 @@ void PublicationWorker::Run(const TPublicationJob& job) {
         case TPublicationJob::Reconcile:
             Reconcile(result);
             return;
-        case TPublicationJob::Lookup:
-            TakeStep(FindOnWall(), result);
+        case TPublicationJob::Lookup: {
+            const TVKStep step = FindOnWall(nullptr, &result.candidates);
+            TakeStep(step, result);
             return;
+        }
     }
 }
 

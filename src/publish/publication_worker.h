@@ -36,7 +36,8 @@ private:
     void TakeStep(const TVKStep& step, TPublicationResult& result);
     // The look-ups (wall_lookups.cpp): what VK holds of a post whose answer was lost.
     void Reconcile(TPublicationResult& result);
-    TVKStep FindOnWall(QList<TVKWallPost>* wall = nullptr);
+    // `undecided`: the copies that may be it, when nothing tells which one is.
+    TVKStep FindOnWall(QList<TVKWallPost>* wall = nullptr, QStringList* undecided = nullptr);
     // A hand-off whose answer was lost: among the postponed posts, else published already.
     void FindHandOff(TPublicationResult& result);
     // Whether the post being deleted is still where VK held it; Published: VK published it

@@ -52,9 +52,10 @@ QStringList PublicationWorker::StillOnWall(const QStringList& ids) {
 }
 
 // A post that went out with wall.post and no answer: on the wall since it went, with its
-// text, photos and link, and not one of the program's other posts. Two candidates leave it
-// waiting; one that differs only in its link stops it, as sending it again could double it.
-TVKStep PublicationWorker::FindOnWall(QList<TVKWallPost>* read) {
+// text, photos and link, and not one of the program's other posts, nor a copy only a twin's
+// times explain. Copies it cannot tell from a twin's leave it undecided; one that differs only
+// in its link stops it, as sending it again could double it.
+TVKStep PublicationWorker::FindOnWall(QList<TVKWallPost>* read, QStringList* undecided) {
     const TSoughtPost sought = SoughtOf(job_);
     QList<TVKWallPost> wall;
     TVKStep step;
@@ -62,18 +63,31 @@ TVKStep PublicationWorker::FindOnWall(QList<TVKWallPost>* read) {
     if (!client_.WallSince(job_.clubId, sought.notBefore, wall, step.failure, &pages))
         return step;
     if (read != nullptr) *read = wall;
-    TWallMatches matches = FindMatches(wall, sought, SetOf(job_.claimed));
-    if (pages > 1) matches.same = StillOnWall(matches.same);
-    if (matches.same.size() > 1) {
-        return Stopped(TFailureKind::Transient,
-                       QStringLiteral("на стене несколько одинаковых записей — проверьте стену"),
-                       matches.same);
+    TLookVerdict verdict =
+        JudgeLostPost(wall, sought, job_.attempts, SetOf(job_.claimed), job_.twins);
+    if (pages > 1) {
+        QStringList taken = verdict.undecided;
+        if (!verdict.found.isEmpty()) taken << verdict.found;
+        const QStringList still = StillOnWall(taken);
+        if (!still.contains(verdict.found)) verdict.found.clear();
+        verdict.undecided.removeIf([&](const QString& id) { return !still.contains(id); });
     }
-    if (matches.same.size() == 1) return Found(matches.same.first());
-    if (!matches.linkDiffers.isEmpty()) {
+    if (!verdict.undecided.isEmpty()) {
+        if (undecided != nullptr) *undecided = verdict.undecided;
+        return Stopped(
+            TFailureKind::Transient,
+            verdict.undecided.size() > 1
+                ? QStringLiteral("на стене несколько одинаковых записей — проверьте стену")
+                : QStringLiteral("на стене есть такая же запись, но она может быть "
+                                 "другой записью программы с тем же текстом — "
+                                 "проверьте стену"),
+            verdict.undecided);
+    }
+    if (!verdict.found.isEmpty()) return Found(verdict.found);
+    if (!verdict.linkDiffers.isEmpty()) {
         return Stopped(TFailureKind::Permanent,
                        QStringLiteral("на стене есть такая же запись с другой ссылкой"),
-                       matches.linkDiffers);
+                       verdict.linkDiffers);
     }
     return Found({});
 }
@@ -102,6 +116,7 @@ void PublicationWorker::FindHandOff(TPublicationResult& result) {
     }
     if (result.ok && found.size() > 1) {
         result.ok = false;
+        result.candidates = found;
         result.failure.failure = {
             TFailureKind::Transient, 0,
             QStringLiteral("в отложенных несколько одинаковых записей — проверьте их"),
@@ -111,7 +126,7 @@ void PublicationWorker::FindHandOff(TPublicationResult& result) {
     if (!result.ok || !result.postId.isEmpty()) return Finish(result);
     // VK may have published it meanwhile (the program was closed at its time).
     QList<TVKWallPost> wall;
-    TVKStep step = FindOnWall(&wall);
+    TVKStep step = FindOnWall(&wall, &result.candidates);
     if (step.ok && step.value.isEmpty()) {
         for (const TVKWallPost& post : wall) {
             if (!post.postponedId.isEmpty() && !job.claimed.contains(post.postponedId) &&
@@ -231,7 +246,8 @@ void PublicationWorker::Reconcile(TPublicationResult& result) {
         if (!client_.WallSince(job_.clubId, LookBackFor(missing, job_.now), wall, result.failure,
                                &pages))
             return Finish(result);
-        TWallFindings findings = MatchMissing(missing, wall, SetOf(job_.claimed), job_.now);
+        TWallFindings findings =
+            MatchMissing(missing, wall, SetOf(job_.claimed), job_.now, job_.twins);
         if (pages > 1) {
             const QStringList still = StillOnWall(findings.publishedAs.values());
             for (auto it = findings.publishedAs.begin(); it != findings.publishedAs.end();) {

@@ -123,7 +123,7 @@ qint64 LookBackFor(const QList<TWatchedPost>& posts, qint64 now) {
 }
 
 TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWallPost>& wall,
-                           QSet<QString> claimed, qint64 now) {
+                           QSet<QString> claimed, qint64 now, const QList<TSoughtPost>& sentTwins) {
     TWallFindings findings;
     for (const TWatchedPost& post : missing) claimed.remove(post.id);
     // VK names the postponed post a published one came from: that settles it.
@@ -161,10 +161,17 @@ TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWa
         matches.insert(post.id, found);
         for (const QString& id : found.same + found.linkDiffers) ++wanted[id];
     }
+    auto sentTwinMayOwn = [&](const QString& id) {
+        const auto post = byId.constFind(id);
+        return post != byId.constEnd() &&
+               std::any_of(sentTwins.begin(), sentTwins.end(), [&post](const TSoughtPost& twin) {
+                   return Compare(*post, twin) != TPostMatch::No;
+               });
+    };
     for (const TWatchedPost& post : rest) {
         const TWallMatches& found = matches.value(post.id);
         if (found.same.size() == 1 && found.linkDiffers.isEmpty() &&
-            wanted.value(found.same.first()) == 1) {
+            wanted.value(found.same.first()) == 1 && !sentTwinMayOwn(found.same.first())) {
             findings.publishedAs.insert(post.id, found.same.first());
             findings.publishedAt.insert(post.id, byId.value(found.same.first()).date);
             findings.copies.insert(post.id, byId.value(found.same.first()));
@@ -177,4 +184,49 @@ TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWa
         }
     }
     return findings;
+}
+
+TLookVerdict JudgeLostPost(const QList<TVKWallPost>& posts, const TSoughtPost& sought,
+                           const QList<qint64>& attempts, const QSet<QString>& claimed,
+                           const QList<TSoughtPost>& twins) {
+    TLookVerdict verdict;
+    const TWallMatches matches = FindMatches(posts, sought, claimed);
+    if (matches.same.size() == 1 && sought.own.contains(matches.same.first())) {
+        verdict.found = matches.same.first();  // the list of the program's posts names it
+        return verdict;
+    }
+    QHash<QString, const TVKWallPost*> byId;
+    for (const TVKWallPost& post : posts) byId.insert(post.id, &post);
+    QList<qint64> tried;
+    for (const qint64 t : attempts) {
+        if (t != 0) tried << t;
+    }
+    // Whether a twin's times explain the copy; `shared`: this post's attempts do too.
+    auto twinsOwn = [&](const QString& id, bool* shared) {
+        const TVKWallPost& post = *byId.value(id);
+        const bool twin = std::any_of(twins.begin(), twins.end(), [&](const TSoughtPost& t) {
+            return Compare(post, t) != TPostMatch::No;
+        });
+        // Without a time of its own attempts nothing tells it from the twin.
+        *shared = twin && (tried.isEmpty() || NearOneOf(post.date, tried));
+        return twin && !*shared;
+    };
+    bool shared = false;
+    QStringList mine;
+    for (const QString& id : matches.same) {
+        bool either = false;
+        if (twinsOwn(id, &either)) continue;
+        shared = shared || either;
+        mine << id;
+    }
+    for (const QString& id : matches.linkDiffers) {
+        bool either = false;
+        if (!twinsOwn(id, &either)) verdict.linkDiffers << id;
+    }
+    if (mine.size() == 1 && !shared) {
+        verdict.found = mine.first();
+    } else {
+        verdict.undecided = mine;
+    }
+    return verdict;
 }

@@ -70,10 +70,37 @@ struct TWallFindings {
 // `missing`: the watched posts neither postponed nor on the wall under their own id. `wall`:
 // every published post back to the earliest time any of them may have gone out. `claimed`:
 // the program's other posts in the community. `now`: a post whose time has not come cannot
-// have been published by VK at its time.
+// have been published by VK at its time. `sentTwins`: the program's posts there whose own
+// wall.post answers were lost, by the times they went: a copy one of them explains as well is
+// left unsure, never taken.
 TWallFindings MatchMissing(const QList<TWatchedPost>& missing, const QList<TVKWallPost>& wall,
-                           QSet<QString> claimed, qint64 now);
+                           QSet<QString> claimed, qint64 now,
+                           const QList<TSoughtPost>& sentTwins = {});
 
 // The earliest date a published copy of these posts may carry: an hour before the earliest
 // time, or a day back for a post whose time has not come.
 qint64 LookBackFor(const QList<TWatchedPost>& posts, qint64 now);
+
+// VK refuses a second post under a guid it holds for an hour from the first wall.post that
+// carried it, by its own clock; a retry does not renew that hour. A lost wall.post is sent
+// again by itself only this long after its first attempt, a margin kept for the clocks.
+inline constexpr qint64 kGuidTrustSeconds = 50 * 60;
+// `firstAttempt`: VK's time of the first wall.post under the guid; 0 when not known.
+inline bool GuidRefusesDuplicate(qint64 firstAttempt, qint64 vkNow) {
+    return firstAttempt > 0 && vkNow - firstAttempt < kGuidTrustSeconds;
+}
+
+// What a look for a post whose wall.post answer was lost makes of the wall, the program's
+// other posts there with the same content considered (`twins`: a twin VK holds among its
+// postponed posts, which VK publishes at its time maybe without naming the postponed post; a
+// twin whose own answer was lost; their `times`: when VK would date their copies). A copy
+// only a twin's times explain is the twin's; one near this post's own attempts (`attempts`)
+// that a twin's times explain as well is either's.
+struct TLookVerdict {
+    QString found;            // its copy
+    QStringList undecided;    // copies that may be its, when nothing tells which one is
+    QStringList linkDiffers;  // the same but for the link, and not a twin's
+};
+TLookVerdict JudgeLostPost(const QList<TVKWallPost>& posts, const TSoughtPost& sought,
+                           const QList<qint64>& attempts, const QSet<QString>& claimed,
+                           const QList<TSoughtPost>& twins);

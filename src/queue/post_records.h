@@ -131,6 +131,9 @@ struct TMyVKItems {
     // Handing posts to VK was switched off while its hand-off was on its way or its answer
     // lost: once its fate is known, VK's copy is taken back. Kept in the file for a restart.
     bool TakeBackAsked = false;
+    // VK's time (vk_clock.h) of the first wall.post under this guid: VK refuses a duplicate
+    // for an hour from then only, and a retry does not renew that hour. 0: none went yet.
+    qint64 GuidSince = 0;
 
     friend bool operator==(const TMyVKItems&, const TMyVKItems&) = default;
 };

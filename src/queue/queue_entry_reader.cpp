@@ -206,6 +206,9 @@ void ReadEntry(QStringView entry, const skedlo::DateTimePatterns& patterns, int 
             read(UnsentEditStart, UnsentEditEnd, text);
             item.UnsentEdit = UnsentEditFromText(text);
         }
+        text.clear();
+        read(GuidSinceStart, GuidSinceEnd, text);
+        item.GuidSince = text.toLongLong();
     }
     item.Send = IsSentState(item.State);
     if (!stateKnown) {
@@ -228,6 +231,7 @@ void ForAppending(TMyVKItems& item) {
         item.Guid.clear();
         item.PhotoIds.clear();
         item.AttemptTime = 0;
+        item.GuidSince = 0;
         item.HandOff = THandOff::None;
         item.VKPrint.clear();
         item.VKClub.clear();

@@ -64,6 +64,9 @@ void AppendEntry(EntryWriter& out, const TMyVKItems& item,
     if (item.TakeBackAsked) out.Line("TakeBack_S:", u"1", ":TakeBack_E");
     if (item.UnsentEdit)
         out.Line("UnsentEdit_S:", UnsentEditText(*item.UnsentEdit), ":UnsentEdit_E");
+    // Older versions skip it: for them a lost answer is looked for, then sent again.
+    if (item.GuidSince != 0)
+        out.Line("GuidSince_S:", QString::number(item.GuidSince), ":GuidSince_E");
     out.Ascii("---item_end---\r\n");
 }
 

@@ -30,6 +30,7 @@
 //   DeleteAsked_S:1:DeleteAsked_E                        (to be deleted from VK, then the list)
 //   UnsentEdit_S:<JSON of text, attachments, link, time>:UnsentEdit_E (an edit VK never got)
 //   TakeBack_S:1:TakeBack_E                              (take back once the hand-off is known)
+//   GuidSince_S:<Unix time>:GuidSince_E                  (VK's time of the first wall.post)
 //   ---item_end---
 // with one UserAttachS line per attachment. Every value is escaped (marker_escape.h), so it
 // can never hold a marker. The reader finds each field by the first occurrence of its
@@ -108,6 +109,8 @@ enum Marker {
     UnsentEditEnd,
     TakeBackStart,
     TakeBackEnd,
+    GuidSinceStart,
+    GuidSinceEnd,
     MarkerCount
 };
 
@@ -122,12 +125,12 @@ inline constexpr QStringView kMarkers[MarkerCount] = {
     u"VKPrint_S:",     u":VKPrint_E",     u"VKClub_S:",      u":VKClub_E",      u"VKDate_S:",
     u":VKDate_E",      u"Posted_S:",      u":Posted_E",      u"FromGroup_S:",   u":FromGroup_E",
     u"DeleteAsked_S:", u":DeleteAsked_E",  u"UnsentEdit_S:",  u":UnsentEdit_E",
-    u"TakeBack_S:",    u":TakeBack_E"};
+    u"TakeBack_S:",    u":TakeBack_E",    u"GuidSince_S:",   u":GuidSince_E"};
 
 // Where each marker first occurs in an entry (-1: nowhere), and where every attachment
 // block's markers occur. The entry is gone through once, colon by colon, and at each colon
 // only the markers filed under its neighbours are compared. A search per marker goes through
-// the entry once for each of the 47 markers: 100,000 posts took 1.03 s to load that way,
+// the entry once for each of its markers: 100,000 posts took 1.03 s to load that way,
 // 0.33 s so (bench/history_bench, BM_HistoryLoad/100000).
 class MarkerPositions {
 public:

@@ -92,7 +92,12 @@ TEST(WallMatchTest, APublishedCopyIsFoundByVKsWordOrByItsContentAndNeverTakenWhe
         QList<TVKWallPost> wall;
         QSet<QString> claimed;
         Expected expected;
+        // The program's posts there sent with their answers lost, by when they went.
+        QList<TSoughtPost> sentTwins = {};
     };
+    TSoughtPost sentTwin;  // a twin sent just after the post's time, its answer lost
+    sentTwin.text = "Повтор";
+    sentTwin.times = {kPlanned + 30};
     const QList<Case> cases = {
         {"named by postponed_id, whatever its text",
          {Watched("10", "Анонс")},
@@ -111,7 +116,8 @@ TEST(WallMatchTest, APublishedCopyIsFoundByVKsWordOrByItsContentAndNeverTakenWhe
          {{{"10", "20"}}, {}, {}, {}}},
         {"a preview VK made of an address in the text",
          {Watched("10", "Читайте https://example.org/a")},
-         {WallPost("20", "Читайте https://example.org/a", kPlanned, {}, {}, "https://example.org/a")},
+         {WallPost("20", "Читайте https://example.org/a", kPlanned, {}, {},
+                   "https://example.org/a")},
          {},
          {{{"10", "20"}}, {}, {}, {}}},
         {"another post of the program's is never taken",
@@ -150,6 +156,22 @@ TEST(WallMatchTest, APublishedCopyIsFoundByVKsWordOrByItsContentAndNeverTakenWhe
          {WallPost("20", "Повтор", kPlanned), WallPost("21", "Повтор", kPlanned - 900)},
          {},
          {{{"10", "21"}, {"11", "20"}}, {}, {}, {}}},
+        {"one copy a twin sent with its answer lost explains as well: unsure, never taken",
+         {Watched("10", "Повтор")},
+         {WallPost("20", "Повтор", kPlanned + 31)},
+         {},
+         {{}, {}, {}, {"10"}},
+         {sentTwin}},
+        {"a twin sent far from its time leaves its copy to it",
+         {Watched("10", "Повтор")},
+         {WallPost("20", "Повтор", kPlanned + 2)},
+         {},
+         {{{"10", "20"}}, {}, {}, {}},
+         {[&] {
+             TSoughtPost later = sentTwin;
+             later.times = {kPlanned + 1800};
+             return later;
+         }()}},
         {"published early in VK's own interface, far from its time",
          {Watched("10", "Раньше срока", kNow + 3 * 3600)},
          {WallPost("20", "Раньше срока", kNow - 1200)},
@@ -158,7 +180,7 @@ TEST(WallMatchTest, APublishedCopyIsFoundByVKsWordOrByItsContentAndNeverTakenWhe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectFindings(MatchMissing(c.missing, c.wall, c.claimed, kNow), c.expected);
+        ExpectFindings(MatchMissing(c.missing, c.wall, c.claimed, kNow, c.sentTwins), c.expected);
     }
 }
 
@@ -180,3 +202,166 @@ TEST(WallMatchTest, TheLookBackReachesAnHourBeforeTheEarliestTimeOrADayForOneNot
 }
 
 }  // namespace
+
+namespace {
+
+// A twin as the engine describes it: the same content, and when VK would date its copy.
+TSoughtPost Twin(const QString& text, qint64 time, const QStringList& photos = {}) {
+    TSoughtPost twin;
+    twin.text = text;
+    twin.photos = photos;
+    twin.times = {time};
+    return twin;
+}
+
+}  // namespace
+
+// A lost wall.post looked for on a wall that may hold a twin's copy: what the program knows
+// (its own attempts' times, its twins' times, the photos each uploaded, its list of posts)
+// decides; what it does not is left undecided, never taken.
+TEST(WallMatchTest, ALostPostIsToldFromItsTwinsByWhatTheProgramKnowsOrLeftUndecided) {
+    constexpr qint64 kSent = kPlanned + 1200;  // this post's wall.post went then
+    const QString text = QStringLiteral("Анонс недели");
+    struct Case {
+        const char* name;
+        QList<TVKWallPost> wall;
+        QList<TSoughtPost> twins;
+        QStringList own;
+        QList<qint64> attempts;
+        QString found;
+        QStringList undecided;
+        QStringList linkDiffers;
+        QStringList photos = {};  // the ones this post uploaded
+    };
+    const Case cases[] = {
+        {"no twin: its copy", {WallPost("10", text, kSent + 2)}, {}, {}, {kSent}, "10", {}, {}},
+        {"a twin VK published at its time without naming the postponed post is the twin's",
+         {WallPost("10", text, kPlanned)},
+         {Twin(text, kPlanned)},
+         {},
+         {kSent},
+         {},
+         {},
+         {}},
+        {"the twin's copy and its own: its own",
+         {WallPost("10", text, kPlanned), WallPost("11", text, kSent + 2)},
+         {Twin(text, kPlanned)},
+         {},
+         {kSent},
+         "11",
+         {},
+         {}},
+        {"both answers lost, far apart: each its own by its attempt's time",
+         {WallPost("10", text, kSent - 900), WallPost("11", text, kSent + 1)},
+         {Twin(text, kSent - 900)},
+         {},
+         {kSent},
+         "11",
+         {},
+         {}},
+        {"both answers lost a second apart: either's, undecided",
+         {WallPost("10", text, kSent), WallPost("11", text, kSent + 1)},
+         {Twin(text, kSent + 1)},
+         {},
+         {kSent},
+         {},
+         {"10", "11"},
+         {}},
+        {"one copy a twin's time explains as well as its own: undecided",
+         {WallPost("10", text, kSent + 1)},
+         {Twin(text, kSent)},
+         {},
+         {kSent},
+         {},
+         {"10"},
+         {}},
+        {"no time of its own attempts: a twin's copy cannot be told from its own",
+         {WallPost("10", text, kPlanned)},
+         {Twin(text, kPlanned)},
+         {},
+         {},
+         {},
+         {"10"},
+         {}},
+        {"the photos each twin uploaded tell the copies apart",
+         {WallPost("10", text, kSent, {}, {"photo-1_5"}),
+          WallPost("11", text, kSent, {}, {"photo-1_6"})},
+         {Twin(text, kSent, {"photo-1_6"})},
+         {},
+         {kSent},
+         "10",
+         {},
+         {},
+         {"photo-1_5"}},
+        {"the list of the program's posts names its copy, whatever the twins",
+         {WallPost("10", text, kSent), WallPost("11", text, kSent)},
+         {Twin(text, kSent)},
+         {"11"},
+         {kSent},
+         "11",
+         {},
+         {}},
+        {"two copies and no twin: undecided",
+         {WallPost("10", text, kSent), WallPost("11", text, kSent + 5)},
+         {},
+         {},
+         {kSent},
+         {},
+         {"10", "11"},
+         {}},
+        {"a copy with another link that only a twin explains is the twin's",
+         {WallPost("10", text, kPlanned, {}, {}, "https://example.org/")},
+         {Twin(text, kPlanned)},
+         {},
+         {kSent},
+         {},
+         {},
+         {}},
+        {"a copy with another link and no twin stops it",
+         {WallPost("10", text, kSent, {}, {}, "https://example.org/")},
+         {},
+         {},
+         {kSent},
+         {},
+         {},
+         {"10"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSoughtPost sought;
+        sought.text = text;
+        sought.notBefore = kPlanned - 3600;
+        sought.own = c.own;
+        sought.photos = c.photos;
+        QList<TSoughtPost> twins = c.twins;
+        // A twin's own link, when its copy differs from the sought one's link.
+        for (TSoughtPost& twin : twins) {
+            for (const TVKWallPost& post : c.wall) {
+                if (!post.link.isEmpty()) twin.link = post.link;
+            }
+        }
+        const TLookVerdict verdict = JudgeLostPost(c.wall, sought, c.attempts, {}, twins);
+        EXPECT_EQ(verdict.found, c.found);
+        EXPECT_EQ(verdict.undecided, c.undecided);
+        EXPECT_EQ(verdict.linkDiffers, c.linkDiffers);
+    }
+}
+
+TEST(WallMatchTest, VKsGuidIsTrustedForFiftyMinutesFromTheFirstAttemptOnly) {
+    struct Case {
+        qint64 first;
+        qint64 now;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {kPlanned, kPlanned + 30 * 60, true},
+        {kPlanned, kPlanned + kGuidTrustSeconds - 1, true},
+        {kPlanned, kPlanned + kGuidTrustSeconds, false},
+        {kPlanned, kPlanned + 2 * 3600, false},
+        {0, kPlanned, false},  // no first attempt known: nothing guards a second copy
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now - c.first);
+        EXPECT_EQ(GuidRefusesDuplicate(c.first, c.now), c.trusted);
+    }
+}

@@ -24,7 +24,8 @@ void PrintTo(const TMyVKItems& item, std::ostream* os) {
     for (const TVKAttaches& a : item.UserAttach)
         *os << " [" << a.AttachType.toStdString() << "|" << a.FileName.toStdString() << "|"
             << a.VKId.toStdString() << "|" << a.AttachName.toStdString() << "]";
-    *os << ", photos " << item.PhotoIds.size() << ", attempt " << item.AttemptTime << "}";
+    *os << ", photos " << item.PhotoIds.size() << ", attempt " << item.AttemptTime
+        << ", guid since " << item.GuidSince << "}";
 }
 
 namespace {
@@ -345,6 +346,7 @@ TEST_F(HistoryFileTest, StatesAndWhatVKHoldsRoundTrip) {
     TMyVKItems publishing = FullPost();
     publishing.State = TPostState::Publishing;
     publishing.AttemptTime = 1797300000;
+    publishing.GuidSince = 1797299000;  // the first wall.post under its guid, by VK's clock
     publishing.Failure = {TFailureKind::Transient, 0, "Нет связи с ВКонтакте; снова", "timeout"};
     TMyVKItems failed = FullPost();
     failed.State = TPostState::Failed;

@@ -71,7 +71,9 @@ TEST_F(PreviousReaderTest, ReadsEveryStateSoThatNothingVKHoldsGoesOutAgain) {
         item.UserTime = QTime(12, 0);
         // A text that holds this version's new markers, line breaks and a colon.
         item.UserMSG =
-            QString("%1: VKDate_S:1:VKDate_E DeleteAsked_S:1:DeleteAsked_E\r\nвторая строка")
+            QString(
+                "%1: VKDate_S:1:VKDate_E DeleteAsked_S:1:DeleteAsked_E GuidSince_S:1:GuidSince_E"
+                "\r\nвторая строка")
                 .arg(c.name);
         if (c.vkHoldsOrMayHold && c.life != TLife::HandingOff) {
             item.VKPostId = "4522";
@@ -79,7 +81,10 @@ TEST_F(PreviousReaderTest, ReadsEveryStateSoThatNothingVKHoldsGoesOutAgain) {
             item.VKPrint = "0a1b2c3d4e5f60718293";
             item.VKDate = 1904212800;
         }
-        if (c.life == TLife::HandingOff || c.life == TLife::Sending) item.AttemptTime = 1904212000;
+        if (c.life == TLife::HandingOff || c.life == TLife::Sending) {
+            item.AttemptTime = 1904212000;
+            item.GuidSince = 1904211000;
+        }
         // The fields this version added: the sender and when it went out.
         item.FromGroup = i % 2 == 0;
         if (c.life == TLife::Published) item.PublishedAt = 1904212860;
@@ -110,9 +115,12 @@ TEST_F(PreviousReaderTest, ReadsEveryStateSoThatNothingVKHoldsGoesOutAgain) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(row.state, c.state);
         EXPECT_EQ(row.handOff, c.handOff);
-        EXPECT_EQ(row.text,
-                  QString("%1: VKDate_S:1:VKDate_E DeleteAsked_S:1:DeleteAsked_E\\nвторая строка")
-                      .arg(c.name));
+        EXPECT_EQ(
+            row.text,
+            QString(
+                "%1: VKDate_S:1:VKDate_E DeleteAsked_S:1:DeleteAsked_E GuidSince_S:1:GuidSince_E"
+                "\\nвторая строка")
+                .arg(c.name));
         if (c.vkHoldsOrMayHold) {
             // Never a local post, nor one the previous version would send without first
             // looking among VK's postponed posts.

@@ -382,6 +382,33 @@ TEST_F(PublishingTest, APostOfUnknownStateIsPublishedOnlyAfterAQuestionNamingThe
     EXPECT_EQ(Post("0").State, TPostState::Published);
 }
 
+// A lost wall.post not found on the wall once VK's guid no longer refuses a duplicate is not
+// sent again by itself: it waits, unknown, for the user, and "publish now" asks first.
+TEST_F(PublishingTest, ALostPostNotFoundAfterTheGuidsHourWaitsForTheUsersAnswer) {
+    Add("123", now.addSecs(-60), "lost before it left");
+    TMyVKItems& item = form->Controller().VKHistory->ItemAt(0);
+    item.State = TPostState::Publishing;  // stopped between its mark and its wall.post
+    item.AttemptTime = now.toSecsSinceEpoch();
+    item.GuidSince = now.toSecsSinceEpoch();
+    now = now.addSecs(2 * 3600);
+    Tick();
+    ASSERT_TRUE(IsStateUnknown(Post("0"))) << FailureReason(Post("0").Failure).toStdString();
+    EXPECT_TRUE(standin->Wall(123).empty());
+    answers.yes = false;
+    form->PublishNow("0");
+    WaitUntilIdle();
+    ASSERT_EQ(answers.questions.size(), 1);
+    EXPECT_TRUE(answers.questions[0].contains("вторую копию"))
+        << answers.questions[0].toStdString();
+    Tick();
+    EXPECT_TRUE(standin->Wall(123).empty());
+    answers.yes = true;
+    form->PublishNow("0");
+    WaitUntilIdle();
+    EXPECT_EQ(Post("0").State, TPostState::Published);
+    EXPECT_EQ(standin->Wall(123).size(), 1u);
+}
+
 // A post whose postponed copy VK no longer holds, past its time, with no copy found on the wall:
 // VK may have published it, so it goes out only after a question that says so.
 TEST_F(PublishingTest, APostNotFoundInVKIsPublishedOnlyAfterAQuestionNamingTheRisk) {
