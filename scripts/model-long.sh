@@ -14,11 +14,12 @@
 # Each seed's whole output is kept beside the summary (seed-<n>.log). The summary has a line a
 # seed: the seed, the steps run, "pass" or what broke (with the shortest steps when -s), and
 # at the end the seeds, the steps in all and the count of violations. The exit status is 1
-# when a seed failed. Needs the tests built (cmake --preset default -DSKEDLO_BUILD_TESTS=ON).
+# when a seed failed. Needs the tests built (cmake --preset default -DSKEDLO_BUILD_TESTS=ON);
+# MODEL_BINARY names another copy of skedlo_publish_tests (one a rebuild will not replace).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-binary="$root/build/tests/skedlo_publish_tests"
+binary="${MODEL_BINARY:-$root/build/tests/skedlo_publish_tests}"
 seeds=30
 steps=2000
 first=1000
@@ -33,7 +34,7 @@ while getopts "n:m:f:j:o:s" option; do
         j) jobs="$OPTARG" ;;
         o) summary="$OPTARG" ;;
         s) shrink=1 ;;
-        *) sed -n '2,18p' "$0" >&2; exit 2 ;;
+        *) sed -n '2,19p' "$0" >&2; exit 2 ;;
     esac
 done
 if [[ ! -x "$binary" ]]; then

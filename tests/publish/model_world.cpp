@@ -288,6 +288,14 @@ void TModelWorld::StartProgram() {
         for (auto it = asked_.cbegin(); it != asked_.cend(); ++it) {
             if (!loaded.contains(it.key())) deleted_.insert(it.key());
         }
+        // A twin or a "publish again" the disk did not take is not asked for any more.
+        QHash<QString, int> kept;
+        for (const TMyVKItems& item : queue_->Items()) ++kept[TokenOf(item.UserMSG)];
+        for (const auto& post : AllWalls()) {
+            if (!post.guid.empty()) ++kept[TokenOf(QString::fromStdString(post.message))];
+        }
+        for (auto it = wanted_.begin(); it != wanted_.end(); ++it)
+            it.value() = std::min(it.value(), kept.value(it.key()));
         // So is a take-back the disk did not take.
         takenBack_.clear();
         takenBackGuids_.clear();
