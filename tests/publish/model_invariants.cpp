@@ -56,6 +56,7 @@ QString TModelWorld::Check() {
     }
     NoteMadePosts();
     if (!wrongVersion_.isEmpty()) return wrongVersion_;
+    if (!unaskedTakeBack_.isEmpty()) return unaskedTakeBack_;
     if (!stuck_.isEmpty()) return stuck_;
     // Only a post whose file was edited by hand is stopped as not made by the program.
     for (const TMyVKItems& item : queue_->Items()) {
@@ -235,11 +236,19 @@ QString TModelWorld::CheckPublishedCopies() {
 
 QString TModelWorld::CheckTakenBack() {
     // A copy the user took back (the option off and "Забрать", or a move) stays in VK's
-    // postponed posts only while an entry still owns it: a take-back under way, or stopped
-    // for the user to look at (its row naming it).
+    // postponed posts only while an entry still owns it: a take-back under way or waiting for
+    // a hand-off's fate, or stopped for the user to look at (its row naming it).
     if (takenBackGuids_.isEmpty()) return {};
     QSet<QString> owned;
-    for (const TMyVKItems& item : queue_->Items()) owned.insert(item.Guid);
+    for (const TMyVKItems& item : queue_->Items()) {
+        if (!takenBackGuids_.contains(item.Guid)) continue;
+        const lifecycle::TLife life = lifecycle::LifeOf(item);
+        // Kept with VK as if nothing had been asked: the take-back was dropped.
+        if (life == lifecycle::TLife::Postponed || life == lifecycle::TLife::EditPending)
+            return QString("%1 was taken back, yet its row says %2 in %3 as %4")
+                .arg(TokenOf(item.UserMSG), lifecycle::NameOf(life), item.VKClub, item.VKPostId);
+        owned.insert(item.Guid);
+    }
     for (const auto& post : AllPostponed()) {
         const QString guid = QString::fromStdString(post.guid);
         if (guid.isEmpty() || !takenBackGuids_.contains(guid) || owned.contains(guid)) continue;

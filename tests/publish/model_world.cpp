@@ -717,8 +717,16 @@ void TModelWorld::Do(const TModelStep& step) {
         case TModelStep::OptionOff:
             if (!options_.OPT_VKPostponed) return;
             SetHandOff(false);
-            // "Забрать записи из отложенных ВКонтакте?" is asked when VK holds some.
-            if (controller_->HandOffChanged(true) && step.b % 2) {
+            // "Забрать записи из отложенных ВКонтакте?" is asked when VK holds some, or may
+            // hold them once a hand-off on its way is answered.
+            if (!controller_->HandOffChanged(true)) {
+                for (const TMyVKItems& item : queue_->Items()) {
+                    if (item.State == TPostState::Publishing && item.HandOff == THandOff::Sent)
+                        unaskedTakeBack_ = TokenOf(item.UserMSG) +
+                                           " was on its way to VK's postponed posts when the "
+                                           "option went off, and no take-back was offered";
+                }
+            } else if (step.b % 2) {
                 for (const TMyVKItems& item : queue_->Items()) {
                     if (item.State == TPostState::Postponed && !engine_->IsBusyWith(item.IDx))
                         takenBack_.insert(item.IDx);

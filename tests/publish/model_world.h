@@ -200,6 +200,7 @@ private:
     bool saveFailed_ = false;  // a save failed since the last one that worked: the user was told
     QString stuck_;            // a post left "publishing" though nothing can move it on
     QString wrongVersion_;     // what "publish now" put out, when it was not what the row showed
+    QString unaskedTakeBack_;  // the option went off with a hand-off in flight, nothing asked
     qint64 room_ = -1;         // what the queue file may take (a full disk); -1: no limit
     FullDisk disk_;            // the queue file's disk, with room_ as its room
     // A VK ID sign-in whose renewal answers only when the step lets it.
