@@ -232,6 +232,13 @@ const TTourStop kTour[] = {
     {"HandingOff+HandOffFoundOnWall", "Fault(0,2) Tick(0,0) Advance(4,0) Tick(0,0)"},
     {"HandingOff+MarkNotSaved",
      "Fault(0,3) Tick(0,0) DiskFull(0,0) Advance(2,0) Tick(0,0) DiskFreed(0,0) Tick(0,0)"},
+    // More postponed posts than a page lists, the changed one on the second page.
+    {"Postponed+FoundChangedInVK",
+     "Tick(0,0) ManyPostponed(0,0) VKEdits(0,1) Advance(2,0) Tick(0,0)"},
+    // VK's clock five minutes behind the computer's, and a hand-off's answer lost.
+    {"HandingOff+HandOffFound", "ClockOffset(0,301) Fault(0,2) Tick(0,0) Advance(2,0) Tick(0,0)"},
+    // VK publishes the post, then answers error 10.
+    {"Sending+PostUnknown", "Add(0,0) FaultAfterHandling(0,9) Advance(1,0) Tick(0,0)"},
 };
 // Every stop starts from one post an hour ahead, with handing posts to VK on; most hand it
 // off first.
