@@ -241,12 +241,13 @@ QString TModelWorld::CheckTakenBack() {
     if (takenBackGuids_.isEmpty()) return {};
     QSet<QString> owned;
     for (const TMyVKItems& item : queue_->Items()) {
-        if (!takenBackGuids_.contains(item.Guid)) continue;
+        const QString token = TokenOf(item.UserMSG);
+        if (!takenBackGuids_.contains(item.Guid) || leftToVK_.contains(token)) continue;
         const lifecycle::TLife life = lifecycle::LifeOf(item);
         // Kept with VK as if nothing had been asked: the take-back was dropped.
         if (life == lifecycle::TLife::Postponed || life == lifecycle::TLife::EditPending)
             return QString("%1 was taken back, yet its row says %2 in %3 as %4")
-                .arg(TokenOf(item.UserMSG), lifecycle::NameOf(life), item.VKClub, item.VKPostId);
+                .arg(token, lifecycle::NameOf(life), item.VKClub, item.VKPostId);
         owned.insert(item.Guid);
     }
     for (const auto& post : AllPostponed()) {
