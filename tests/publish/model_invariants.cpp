@@ -243,9 +243,12 @@ QString TModelWorld::CheckTakenBack() {
     for (const TMyVKItems& item : queue_->Items()) {
         const QString token = TokenOf(item.UserMSG);
         if (!takenBackGuids_.contains(item.Guid) || leftToVK_.contains(token)) continue;
-        const lifecycle::TLife life = lifecycle::LifeOf(item);
-        // Kept with VK as if nothing had been asked: the take-back was dropped.
-        if (life == lifecycle::TLife::Postponed || life == lifecycle::TLife::EditPending)
+        // A delete from VK asked before the take-back takes the copy away as well.
+        const lifecycle::TLife life = lifecycle::LifeOf(item, item.DeleteAsked);
+        // Kept with VK as if nothing had been asked, with no job left to change that (only the
+        // user's take-back takes a post back): the take-back was dropped.
+        if ((life == lifecycle::TLife::Postponed || life == lifecycle::TLife::EditPending) &&
+            !engine_->IsBusyWith(item.IDx))
             return QString("%1 was taken back, yet its row says %2 in %3 as %4")
                 .arg(token, lifecycle::NameOf(life), item.VKClub, item.VKPostId);
         owned.insert(item.Guid);
