@@ -289,10 +289,16 @@ void TModelWorld::StartProgram() {
             if (!loaded.contains(it.key())) deleted_.insert(it.key());
         }
         // A twin or a "publish again" the disk did not take is not asked for any more.
+        // Kept: the entries loaded, and the copies on the walls of entries gone once published.
         QHash<QString, int> kept;
-        for (const TMyVKItems& item : queue_->Items()) ++kept[TokenOf(item.UserMSG)];
+        QHash<QString, int> publishedKept;
+        for (const TMyVKItems& item : queue_->Items()) {
+            ++kept[TokenOf(item.UserMSG)];
+            if (item.State == TPostState::Published) ++publishedKept[TokenOf(item.UserMSG)];
+        }
         for (const auto& post : AllWalls()) {
-            if (!post.guid.empty()) ++kept[TokenOf(QString::fromStdString(post.message))];
+            const QString token = TokenOf(QString::fromStdString(post.message));
+            if (!post.guid.empty() && publishedKept[token]-- <= 0) ++kept[token];
         }
         for (auto it = wanted_.begin(); it != wanted_.end(); ++it)
             it.value() = std::min(it.value(), kept.value(it.key()));
