@@ -8,6 +8,7 @@
 #include "common/errors.h"
 #include "publish/post_facts.h"
 #include "publish/post_lifecycle.h"
+#include "publish/vk_copy.h"
 #include "support/temp_home.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ QString TModelWorld::Check() {
     }
     NoteMadePosts();
     if (!wrongVersion_.isEmpty()) return wrongVersion_;
+    if (!unaskedTakeBack_.isEmpty()) return unaskedTakeBack_;
     if (!stuck_.isEmpty()) return stuck_;
     // Only a post whose file was edited by hand is stopped as not made by the program.
     for (const TMyVKItems& item : queue_->Items()) {
@@ -100,7 +102,8 @@ QString TModelWorld::Check() {
         bool known = false;
         for (const QString& written : texts_.value(token))
             known = known || Normalized(written) == text;
-        if (!known) return QString("%1 is on the wall as «%2», which nobody wrote").arg(token, text);
+        if (!known)
+            return QString("%1 is on the wall as «%2», which nobody wrote").arg(token, text);
     }
     for (auto it = onWalls.cbegin(); it != onWalls.cend(); ++it) {
         if (it.value() > asked_.value(it.key())) {
@@ -148,21 +151,149 @@ QString TModelWorld::Check() {
         if (item.VKPostId.isEmpty() ||
             (item.State != TPostState::Postponed && item.State != TPostState::Published))
             continue;
-        const QString where = (item.VKClub.isEmpty() ? item.ClubID : item.VKClub) + u'_' +
-                              item.VKPostId;
+        const QString where =
+            (item.VKClub.isEmpty() ? item.ClubID : item.VKClub) + u'_' + item.VKPostId;
         const QString token = TokenOf(item.UserMSG);
         if (owners.contains(where))
             return QString("%1 and %2 both say VK post %3 is theirs")
                 .arg(owners.value(where), token, where);
         owners.insert(where, token);
     }
+    if (QString broken = CheckPublishedCopies(); !broken.isEmpty()) return broken;
+    if (QString broken = CheckTakenBack(); !broken.isEmpty()) return broken;
     // No post lost: an entry goes only when the user deletes it or once it is published.
     QSet<QString> inQueue;
     for (const TMyVKItems& item : queue_->Items()) inQueue.insert(TokenOf(item.UserMSG));
     for (auto it = asked_.cbegin(); it != asked_.cend(); ++it) {
         if (!inQueue.contains(it.key()) && !deleted_.contains(it.key()) &&
             onWalls.value(it.key()) == 0)
-            return QString("%1 is gone from the queue, neither deleted nor published").arg(it.key());
+            return QString("%1 is gone from the queue, neither deleted nor published")
+                .arg(it.key());
+    }
+    return {};
+}
+
+namespace {
+
+// A wall post's attachments as VK lists them: its photos, in order, and its link.
+struct TCopyParts {
+    QStringList photos;
+    QString link;
+};
+
+TCopyParts PartsOf(const std::string& attachments) {
+    TCopyParts parts;
+    for (const QString& item :
+         QString::fromStdString(attachments).split(u',', Qt::SkipEmptyParts)) {
+        if (item.startsWith(u"photo"))
+            parts.photos << item;
+        else
+            parts.link = item;
+    }
+    return parts;
+}
+
+}  // namespace
+
+QString TModelWorld::CheckPublishedCopies() {
+    // A row says published: what it shows is what VK published (text, photos, link), unless
+    // it says VK changed the post. Each copy is held to its row once, when the row is first
+    // seen published; the user's later edits of the row and an administrator's later edits in
+    // VK change one side only, and the text VK published is kept for those.
+    const auto walls = AllWalls();
+    for (const TMyVKItems& item : queue_->Items()) {
+        if (lifecycle::LifeOf(item) != lifecycle::TLife::Published || item.VKPostId.isEmpty())
+            continue;
+        const QString club = item.VKClub.isEmpty() ? item.ClubID : item.VKClub;
+        const QString where = club + u'_' + item.VKPostId;
+        if (copiesCompared_.contains(where)) continue;
+        const vkstandin::WallPost* copy = nullptr;
+        for (const auto& post : walls) {
+            if (QString::number(post.communityId) == club &&
+                QString::number(post.postId) == item.VKPostId)
+                copy = &post;
+        }
+        if (copy == nullptr) continue;  // its absence is judged once everything settled
+        copiesCompared_.insert(where);
+        if (engine_->ChangedInVK(item.IDx)) continue;  // the row says VK changed it
+        const QString token = TokenOf(item.UserMSG);
+        const QString text = publishedText_.value(where, QString::fromStdString(copy->message));
+        if (Normalized(item.UserMSG) != text)
+            return QString("%1 says published as %2 with «%3»; VK published «%4»")
+                .arg(token, where, item.UserMSG, text);
+        const TCopyParts parts = PartsOf(copy->attachments);
+        const QStringList photos = PhotosOnVK(item);
+        const bool idsKnown = !photos.contains(QString());
+        if ((idsKnown && photos != parts.photos) || photos.size() != parts.photos.size())
+            return QString("%1 says published as %2 with photos %3; VK published %4")
+                .arg(token, where, photos.join(u','), parts.photos.join(u','));
+        if (item.UserLink != parts.link)
+            return QString("%1 says published as %2 with the link «%3»; VK published «%4»")
+                .arg(token, where, item.UserLink, parts.link);
+    }
+    return {};
+}
+
+QString TModelWorld::CheckTakenBack() {
+    // A copy the user took back (the option off and "Забрать", or a move) stays in VK's
+    // postponed posts only while an entry still owns it: a take-back under way or waiting for
+    // a hand-off's fate, or stopped for the user to look at (its row naming it).
+    if (takenBackGuids_.isEmpty()) return {};
+    QSet<QString> owned;
+    for (const TMyVKItems& item : queue_->Items()) {
+        const QString token = TokenOf(item.UserMSG);
+        if (!takenBackGuids_.contains(item.Guid) || leftToVK_.contains(token)) continue;
+        // A delete from VK asked before the take-back takes the copy away as well.
+        const lifecycle::TLife life = lifecycle::LifeOf(item, item.DeleteAsked);
+        // Kept with VK as if nothing had been asked, with no job left to change that (only the
+        // user's take-back takes a post back): the take-back was dropped.
+        if ((life == lifecycle::TLife::Postponed || life == lifecycle::TLife::EditPending) &&
+            !engine_->IsBusyWith(item.IDx))
+            return QString("%1 was taken back, yet its row says %2 in %3 as %4")
+                .arg(token, lifecycle::NameOf(life), item.VKClub, item.VKPostId);
+        owned.insert(item.Guid);
+    }
+    for (const auto& post : AllPostponed()) {
+        const QString guid = QString::fromStdString(post.guid);
+        if (guid.isEmpty() || !takenBackGuids_.contains(guid) || owned.contains(guid)) continue;
+        const QString token = takenBackGuids_.value(guid);
+        if (deleted_.contains(token) || leftToVK_.contains(token)) continue;
+        return QString("%1 was taken back, yet VK still holds it as postponed post %2_%3 for %4 s")
+            .arg(token)
+            .arg(post.communityId)
+            .arg(post.postId)
+            .arg(post.date - VKNow());
+    }
+    return {};
+}
+
+QString TModelWorld::CheckEveryPostOut() {
+    // Too few copies: once everything settled, each post the user asked to publish is on its
+    // wall as often as asked, unless a row of it says why not (failed, unknown, missed, still
+    // waiting for its time) or the user let go of it.
+    QHash<QString, int> copies;
+    for (const auto& post : AllWalls()) {
+        if (!post.guid.empty()) ++copies[TokenOf(QString::fromStdString(post.message))];
+    }
+    QSet<QString> saysWhy;
+    QHash<QString, int> publishedRows;
+    for (const TMyVKItems& item : queue_->Items()) {
+        const QString token = TokenOf(item.UserMSG);
+        if (lifecycle::LifeOf(item) == lifecycle::TLife::Published)
+            ++publishedRows[token];
+        else
+            saysWhy.insert(token);
+    }
+    for (auto it = wanted_.cbegin(); it != wanted_.cend(); ++it) {
+        const QString& token = it.key();
+        if (deleted_.contains(token) || leftToVK_.contains(token) || saysWhy.contains(token))
+            continue;
+        const int needed = std::max(it.value(), publishedRows.value(token));
+        if (copies.value(token) < needed)
+            return QString("%1 is on its wall %2 times; %3 asked for and no row says why not")
+                .arg(token)
+                .arg(copies.value(token))
+                .arg(needed);
     }
     return {};
 }
@@ -209,9 +340,9 @@ QString TModelWorld::SettleAndCompare() {
                 claimed.insert(item.VKClub + u'_' + item.VKPostId);
                 break;
             case lifecycle::TLife::Published:
-                if (deletedInVK_.count({(item.VKClub.isEmpty() ? item.ClubID : item.VKClub)
-                                            .toLongLong(),
-                                        item.VKPostId.toLongLong()}))
+                if (deletedInVK_.count(
+                        {(item.VKClub.isEmpty() ? item.ClubID : item.VKClub).toLongLong(),
+                         item.VKPostId.toLongLong()}))
                     break;  // an administrator deleted it in VK
                 if (!find(walls, item.VKClub.isEmpty() ? item.ClubID : item.VKClub, item.VKPostId))
                     return QString("%1 says published as %2; no such post on its wall")
@@ -238,6 +369,8 @@ QString TModelWorld::SettleAndCompare() {
                 }
                 [[fallthrough]];
             case lifecycle::TLife::Unknown:
+                if (FailureReason(item.Failure).isEmpty())
+                    return QString("%1 is %2 and its row says no reason").arg(token, name);
                 // Stopped for the user, naming the copy VK may still hold (a take-back VK
                 // refused): that copy is the entry's.
                 if (!item.VKPostId.isEmpty())
@@ -249,12 +382,14 @@ QString TModelWorld::SettleAndCompare() {
         }
     }
     for (const auto& post : postponed) {
+        if (post.guid.empty()) continue;  // another administrator's
         const QString token = TokenOf(QString::fromStdString(post.message));
-        const QString where = QString::number(post.communityId) + u'_' + QString::number(post.postId);
+        const QString where =
+            QString::number(post.communityId) + u'_' + QString::number(post.postId);
         if (claimed.contains(where) || leftToVK_.contains(token) || deleted_.contains(token) ||
             unknown.contains(token))
             continue;
         return QString("VK holds %1 (post %2) for no entry of the queue").arg(token, where);
     }
-    return {};
+    return CheckEveryPostOut();
 }

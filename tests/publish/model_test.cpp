@@ -57,8 +57,17 @@ TRunOutcome RunSteps(const QString& folder, const std::vector<TModelStep>& steps
     return {};
 }
 
-// Drops ever smaller runs of steps while the list still fails, within a budget of runs.
-std::vector<TModelStep> Shrink(const QString& folder, std::vector<TModelStep> steps, int failedAt) {
+// What kind of violation a message tells, without its posts, numbers and texts: a shorter list
+// must break the same invariant, not just any.
+QString KindOf(QString broken) {
+    static const QRegularExpression quoted(QStringLiteral("«[^»]*»|\\([^)]*\\)|\\d+"));
+    return broken.replace(quoted, QString());
+}
+
+// Drops ever smaller runs of steps while the list still fails the same way, within a budget of
+// runs.
+std::vector<TModelStep> Shrink(const QString& folder, std::vector<TModelStep> steps, int failedAt,
+                               const QString& broken) {
     if (failedAt + 1 < int(steps.size())) steps.resize(size_t(failedAt + 1));
     int runs = 0;
     const int budget = 80;
@@ -70,7 +79,7 @@ std::vector<TModelStep> Shrink(const QString& folder, std::vector<TModelStep> st
                             candidate.begin() + long(start + chunk));
             const TRunOutcome outcome =
                 RunSteps(folder + QString("/shrink%1").arg(++runs), candidate);
-            if (outcome.failedAt >= 0) {
+            if (outcome.failedAt >= 0 && KindOf(outcome.broken) == KindOf(broken)) {
                 steps = candidate;
                 if (outcome.failedAt + 1 < int(steps.size()))
                     steps.resize(size_t(outcome.failedAt + 1));
@@ -223,6 +232,13 @@ const TTourStop kTour[] = {
     {"HandingOff+HandOffFoundOnWall", "Fault(0,2) Tick(0,0) Advance(4,0) Tick(0,0)"},
     {"HandingOff+MarkNotSaved",
      "Fault(0,3) Tick(0,0) DiskFull(0,0) Advance(2,0) Tick(0,0) DiskFreed(0,0) Tick(0,0)"},
+    // More postponed posts than a page lists, the changed one on the second page.
+    {"Postponed+FoundChangedInVK",
+     "Tick(0,0) ManyPostponed(0,0) VKEdits(0,1) Advance(2,0) Tick(0,0)"},
+    // VK's clock five minutes behind the computer's, and a hand-off's answer lost.
+    {"HandingOff+HandOffFound", "ClockOffset(0,301) Fault(0,2) Tick(0,0) Advance(2,0) Tick(0,0)"},
+    // VK publishes the post, then answers error 10.
+    {"Sending+PostUnknown", "Add(0,0) FaultAfterHandling(0,9) Advance(1,0) Tick(0,0)"},
 };
 // Every stop starts from one post an hour ahead, with handing posts to VK on; most hand it
 // off first.
@@ -304,7 +320,8 @@ protected:
                           << outcome.broken.toStdString();
             return;
         }
-        const std::vector<TModelStep> shortest = Shrink(folder, steps, outcome.failedAt);
+        const std::vector<TModelStep> shortest =
+            Shrink(folder, steps, outcome.failedAt, outcome.broken);
         const TRunOutcome again = RunSteps(folder + "/replay", shortest);
         ADD_FAILURE() << "Seed " << seed << ": after step " << outcome.failedAt + 1 << " of "
                       << count << ": " << outcome.broken.toStdString() << "\nShortest steps ("

@@ -68,7 +68,12 @@ const char* const kKindNames[] = {"Add",
                                   "DeleteFromWall",
                                   "MoveToTomorrow",
                                   "Reschedule",
-                                  "CommandInFlight"};
+                                  "CommandInFlight",
+                                  "ClockOffset",
+                                  "OthersPostponed",
+                                  "VKEditsPublished",
+                                  "FaultAfterHandling",
+                                  "ManyPostponed"};
 static_assert(std::size(kKindNames) == TModelStep::kKindCount);
 
 const char* const kEndpoints[] = {"wall.post", "wall.edit",    "wall.delete",
@@ -148,7 +153,12 @@ std::vector<TModelStep> GenerateSteps(uint64_t seed, int count) {
         {TModelStep::VKActsMeanwhile, 3},
         {TModelStep::StuckThenHandEdited, 1},
         {TModelStep::LookupRefusedForGood, 1},
-        {TModelStep::SignOutWhileRenewing, 1}};
+        {TModelStep::SignOutWhileRenewing, 1},
+        {TModelStep::ClockOffset, 2},
+        {TModelStep::OthersPostponed, 2},
+        {TModelStep::VKEditsPublished, 2},
+        {TModelStep::FaultAfterHandling, 4},
+        {TModelStep::ManyPostponed, 1}};
     int total = 0;
     for (const auto& [kind, weight] : weights) total += weight;
     std::mt19937_64 random(seed);
@@ -187,7 +197,7 @@ TModelWorld::TModelWorld(const QString& folder) : folder_(folder) {
     standin_->AddCommunity(456, "second");
     UseStandinProductConfig(*standin_, folder_);
     now_ = QDateTime::fromSecsSinceEpoch(1781000000);
-    standin_->SetTime(now_.toSecsSinceEpoch());
+    standin_->SetTime(VKNow());
     skedlo::SetClockForTesting([this] { return now_; });
     for (int i = 0; i < 6; ++i) {
         const QString path = folder_ + QString("/photo%1.png").arg(i);
@@ -278,8 +288,23 @@ void TModelWorld::StartProgram() {
         for (auto it = asked_.cbegin(); it != asked_.cend(); ++it) {
             if (!loaded.contains(it.key())) deleted_.insert(it.key());
         }
+        // A twin or a "publish again" the disk did not take is not asked for any more.
+        // Kept: the entries loaded, and the copies on the walls of entries gone once published.
+        QHash<QString, int> kept;
+        QHash<QString, int> publishedKept;
+        for (const TMyVKItems& item : queue_->Items()) {
+            ++kept[TokenOf(item.UserMSG)];
+            if (item.State == TPostState::Published) ++publishedKept[TokenOf(item.UserMSG)];
+        }
+        for (const auto& post : AllWalls()) {
+            const QString token = TokenOf(QString::fromStdString(post.message));
+            if (!post.guid.empty() && publishedKept[token]-- <= 0) ++kept[token];
+        }
+        for (auto it = wanted_.begin(); it != wanted_.end(); ++it)
+            it.value() = std::min(it.value(), kept.value(it.key()));
         // So is a take-back the disk did not take.
         takenBack_.clear();
+        takenBackGuids_.clear();
         saveFailed_ = false;
     }
 }
@@ -377,7 +402,7 @@ void TModelWorld::RunTick() {
 
 void TModelWorld::Advance(int seconds) {
     now_ = now_.addSecs(seconds);
-    standin_->SetTime(now_.toSecsSinceEpoch());
+    standin_->SetTime(VKNow());
 }
 
 int TModelWorld::Pick(uint32_t n) const {
@@ -431,6 +456,35 @@ void TModelWorld::EditLikeTheWindow(int index, uint32_t variant, bool move) {
     const TMyVKItems before = queue_->Item(index);
     THeldPost hold = controller_->Hold(key);  // nothing starts on it while it is being edited
     AcceptEdit(before, EditorResult(before, variant, move));
+    // A move takes the post back from the community that holds it.
+    if (move) NoteTakeBack(before);
+}
+
+void TModelWorld::NoteTakeBack(const TMyVKItems& item) {
+    // VK holds it, or its hand-off is on its way: whatever VK ends up with is to go.
+    const bool held = item.State == TPostState::Postponed;
+    const bool inFlight = item.State == TPostState::Publishing && item.HandOff == THandOff::Sent;
+    if ((held || inFlight) && !item.Guid.isEmpty())
+        takenBackGuids_.insert(item.Guid, TokenOf(item.UserMSG));
+}
+
+void TModelWorld::OthersPostponed(const TModelStep& step) {
+    // Another administrator's postponed post: news of its own, or one of the program's posts
+    // copied by hand, at its time or a minute later, which no look may take for the program's.
+    const auto ours = AllPostponed();
+    std::vector<vkstandin::WallPost> made;
+    for (const auto& post : ours) {
+        if (!post.guid.empty()) made.push_back(post);
+    }
+    if (step.b % 3 == 0 && !made.empty()) {
+        const auto& post = made[step.a % made.size()];
+        standin_->AddOthersPostponed(post.communityId, post.message,
+                                     post.date + 60 * int64_t(step.b % 2));
+        return;
+    }
+    const int64_t club = step.a % 2 ? 456 : 123;
+    standin_->AddOthersPostponed(club, "Объявление " + std::to_string(step.b % 1000),
+                                 VKNow() + 600 + int64_t(step.b % 48) * 1800);
 }
 
 void TModelWorld::DeleteLikeTheWindow(int index, bool fromVK) {
@@ -456,34 +510,32 @@ void TModelWorld::DeleteLikeTheWindow(int index, bool fromVK) {
 void TModelWorld::PublishNowLikeTheWindow(int index) {
     if (index < 0) return;
     const TMyVKItems item = queue_->Item(index);
-        if (item.State == TPostState::Published || WindowRefuses(item.IDx)) return;
-        // A post VK published earlier, found by the look-up "publish now" starts, was not
-        // put out by this command: only a post new on a wall is held to the row's version.
-        std::set<std::pair<int64_t, int64_t>> onWallsBefore;
-        for (const auto& post : AllWalls())
-            onWallsBefore.insert({post.communityId, post.postId});
-        // The user was told that a post of unknown state may appear twice, and said yes.
-        if (controller_->PublishNow(item.IDx) != TPublishOutcome::Refused &&
-            (IsStateUnknown(item) || IsNotFoundInVK(item)))
-            asked_[TokenOf(item.UserMSG)] += 1;
-        WaitIdle();
-        // What "publish now" put on the wall is the version the row shows: the one it
-        // showed, or VK's, when an administrator changed the post in VK meanwhile. That
-        // holds whatever the row says of it afterwards (a publication the engine did not
-        // notice leaves the row as it was).
-        const TMyVKItems* after = queue_->Find(item.IDx);
-        if (after != nullptr) {
-            for (const auto& post : AllWalls()) {
-                if (onWallsBefore.contains({post.communityId, post.postId}) ||
-                    QString::fromStdString(post.guid) != after->Guid)
-                    continue;
-                if (QString::fromStdString(post.message) != Normalized(after->UserMSG))
-                    wrongVersion_ =
-                        QString("%1 went out as «%2» on «publish now»; the row shows «%3»")
-                            .arg(TokenOf(item.UserMSG), QString::fromStdString(post.message),
-                                 after->UserMSG);
-            }
+    if (item.State == TPostState::Published || WindowRefuses(item.IDx)) return;
+    // A post VK published earlier, found by the look-up "publish now" starts, was not
+    // put out by this command: only a post new on a wall is held to the row's version.
+    std::set<std::pair<int64_t, int64_t>> onWallsBefore;
+    for (const auto& post : AllWalls()) onWallsBefore.insert({post.communityId, post.postId});
+    // The user was told that a post of unknown state may appear twice, and said yes.
+    if (controller_->PublishNow(item.IDx) != TPublishOutcome::Refused &&
+        (IsStateUnknown(item) || IsNotFoundInVK(item)))
+        asked_[TokenOf(item.UserMSG)] += 1;
+    WaitIdle();
+    // What "publish now" put on the wall is the version the row shows: the one it
+    // showed, or VK's, when an administrator changed the post in VK meanwhile. That
+    // holds whatever the row says of it afterwards (a publication the engine did not
+    // notice leaves the row as it was).
+    const TMyVKItems* after = queue_->Find(item.IDx);
+    if (after != nullptr) {
+        for (const auto& post : AllWalls()) {
+            if (onWallsBefore.contains({post.communityId, post.postId}) ||
+                QString::fromStdString(post.guid) != after->Guid)
+                continue;
+            if (QString::fromStdString(post.message) != Normalized(after->UserMSG))
+                wrongVersion_ = QString("%1 went out as «%2» on «publish now»; the row shows «%3»")
+                                    .arg(TokenOf(item.UserMSG),
+                                         QString::fromStdString(post.message), after->UserMSG);
         }
+    }
 }
 
 void TModelWorld::CommandInFlight(const TModelStep& step) {
@@ -536,7 +588,10 @@ void TModelWorld::CommandInFlight(const TModelStep& step) {
             default: {  // "publish again" of a published post
                 if (index < 0 || queue_->Item(index).State != TPostState::Published) break;
                 const TMyVKItems item = queue_->Item(index);
-                if (controller_->PublishAgain(item.IDx)) asked_[TokenOf(item.UserMSG)] += 1;
+                if (controller_->PublishAgain(item.IDx)) {
+                    asked_[TokenOf(item.UserMSG)] += 1;
+                    wanted_[TokenOf(item.UserMSG)] += 1;
+                }
                 break;
             }
         }
@@ -561,6 +616,7 @@ void TModelWorld::Do(const TModelStep& step) {
                 twin.UserDate = when.date();
                 twin.UserTime = when.time();
                 asked_[TokenOf(twin.UserMSG)] += 1;
+                wanted_[TokenOf(twin.UserMSG)] += 1;
                 controller_->AddPost(twin);
                 return;
             }
@@ -578,6 +634,7 @@ void TModelWorld::Do(const TModelStep& step) {
                 item.UserAttach.append({"photo", photos_[int(i)], "", ""});
             if ((step.a / 6) % 2) item.UserLink = QStringLiteral("https://example.org/page");
             asked_[token] = 1;
+            wanted_[token] = 1;
             texts_[token].insert(item.UserMSG);
             controller_->AddPost(item);
             return;
@@ -648,7 +705,10 @@ void TModelWorld::Do(const TModelStep& step) {
             if (index < 0) return;
             const TMyVKItems item = queue_->Item(index);
             if (item.State != TPostState::Published) return;
-            if (controller_->PublishAgain(item.IDx)) asked_[TokenOf(item.UserMSG)] += 1;
+            if (controller_->PublishAgain(item.IDx)) {
+                asked_[TokenOf(item.UserMSG)] += 1;
+                wanted_[TokenOf(item.UserMSG)] += 1;
+            }
             WaitIdle();
             return;
         }
@@ -656,17 +716,27 @@ void TModelWorld::Do(const TModelStep& step) {
             if (options_.OPT_VKPostponed) return;
             SetHandOff(true);
             takenBack_.clear();
+            takenBackGuids_.clear();
             controller_->HandOffChanged(false);
             WaitIdle();
             return;
         case TModelStep::OptionOff:
             if (!options_.OPT_VKPostponed) return;
             SetHandOff(false);
-            // "Забрать записи из отложенных ВКонтакте?" is asked when VK holds some.
-            if (controller_->HandOffChanged(true) && step.b % 2) {
+            // "Забрать записи из отложенных ВКонтакте?" is asked when VK holds some, or may
+            // hold them once a hand-off on its way is answered.
+            if (!controller_->HandOffChanged(true)) {
+                for (const TMyVKItems& item : queue_->Items()) {
+                    if (item.State == TPostState::Publishing && item.HandOff == THandOff::Sent)
+                        unaskedTakeBack_ = TokenOf(item.UserMSG) +
+                                           " was on its way to VK's postponed posts when the "
+                                           "option went off, and no take-back was offered";
+                }
+            } else if (step.b % 2) {
                 for (const TMyVKItems& item : queue_->Items()) {
                     if (item.State == TPostState::Postponed && !engine_->IsBusyWith(item.IDx))
                         takenBack_.insert(item.IDx);
+                    NoteTakeBack(item);
                 }
                 controller_->TakeBackAll();
             }  // else the posts stay with VK
@@ -800,6 +870,56 @@ void TModelWorld::Do(const TModelStep& step) {
                 DeleteLikeTheWindow(again, true);
             }
             return RunTick();
+        }
+        case TModelStep::ClockOffset:
+            // The computer's clock and VK's part by up to ten minutes, either way (or agree).
+            clockOffset_ = step.b % 5 == 0 ? 0 : (step.a % 2 ? 1 : -1) * int64_t(step.b % 601);
+            standin_->SetTime(VKNow());
+            return;
+        case TModelStep::OthersPostponed:
+            return OthersPostponed(step);
+        case TModelStep::ManyPostponed: {
+            // More postponed posts than one page of wall.get lists, due weeks ahead; the
+            // program's posts made so far come after them in VK's list.
+            if (manyPostponed_) return;
+            manyPostponed_ = true;
+            const int64_t club = step.a % 2 ? 456 : 123;
+            for (int i = 0; i < 105; ++i)
+                standin_->AddOthersPostponed(club, "Анонс " + std::to_string(i),
+                                             VKNow() + 30 * 86400 + i * 60);
+            return;
+        }
+        case TModelStep::VKEditsPublished: {
+            // An administrator changes a published post of the program's in VK.
+            std::vector<vkstandin::WallPost> ours;
+            for (const auto& post : AllWalls()) {
+                if (!post.guid.empty()) ours.push_back(post);
+            }
+            if (ours.empty()) return;
+            const auto& post = ours[step.a % ours.size()];
+            const QString token = TokenOf(QString::fromStdString(post.message));
+            if (token.isEmpty()) return;
+            const QString text =
+                token + QStringLiteral(" со стены ") + QString::number(step.b % 100);
+            texts_[token].insert(text);
+            const QString where =
+                QString::number(post.communityId) + u'_' + QString::number(post.postId);
+            if (!publishedText_.contains(where))
+                publishedText_.insert(where, QString::fromStdString(post.message));
+            standin_->EditWallPostInVK(post.communityId, post.postId, text.toStdString());
+            return;
+        }
+        case TModelStep::FaultAfterHandling: {
+            // VK carries the call out and then says it failed: error 10 or HTTP 5xx.
+            static const char* const calls[] = {"wall.post", "wall.edit", "wall.delete"};
+            static const int statuses[] = {500, 502, 503, 504};
+            const Failure failure = step.b % 2 ? Failure{FailureKind::VkErrorAfterHandling, 10,
+                                                         "Internal server error", 0}
+                                               : Failure{FailureKind::HttpStatusAfterHandling,
+                                                         statuses[(step.b / 2) % 4], "", 0};
+            standin_->FailNext(calls[step.a % std::size(calls)], failure);
+            if ((step.b / 8) % 2) RunTick();
+            return;
         }
         case TModelStep::VKDeletesPublished: {
             const auto walls = AllWalls();

@@ -69,8 +69,13 @@ struct TModelStep {
         // A tick, and a user's command while the job it started runs. The seeds reach it
         // through a Tick's spare bits (an odd a), so their lists stay as they were.
         CommandInFlight,
+        ClockOffset,         // VK's clock and the computer's part: up to ten minutes either way
+        OthersPostponed,     // another administrator's postponed post, at times a look-alike
+        VKEditsPublished,    // an administrator changes a published post's text in VK
+        FaultAfterHandling,  // VK carries a call out, then answers error 10 or HTTP 5xx
+        ManyPostponed,       // more postponed posts in a community than one page lists
     };
-    static constexpr int kKindCount = CommandInFlight + 1;
+    static constexpr int kKindCount = ManyPostponed + 1;
     Kind kind = Tick;
     uint32_t a = 0;
     uint32_t b = 0;
@@ -157,6 +162,13 @@ private:
     std::vector<vkstandin::WallPost> AllWalls() const;
     std::vector<vkstandin::WallPost> AllPostponed();
     void NoteMadePosts();
+    // VK's time: the program's clock and the offset between them.
+    int64_t VKNow() const { return now_.toSecsSinceEpoch() + clockOffset_; }
+    void OthersPostponed(const TModelStep& step);
+    void NoteTakeBack(const TMyVKItems& item);
+    QString CheckPublishedCopies();
+    QString CheckTakenBack();
+    QString CheckEveryPostOut();
 
     QString folder_;
     std::unique_ptr<vkstandin::Standin> standin_;
@@ -188,6 +200,7 @@ private:
     bool saveFailed_ = false;  // a save failed since the last one that worked: the user was told
     QString stuck_;            // a post left "publishing" though nothing can move it on
     QString wrongVersion_;     // what "publish now" put out, when it was not what the row showed
+    QString unaskedTakeBack_;  // the option went off with a hand-off in flight, nothing asked
     qint64 room_ = -1;         // what the queue file may take (a full disk); -1: no limit
     FullDisk disk_;            // the queue file's disk, with room_ as its room
     // A VK ID sign-in whose renewal answers only when the step lets it.
@@ -196,4 +209,14 @@ private:
     QSemaphore vkAnswers_;
     bool signedOut_ = false;         // the user signed out and has not signed in since
     size_t callsBeforeSignOut_ = 0;  // of the calls the stand-in recorded since the last check
+    int64_t clockOffset_ = 0;        // VK's clock minus the computer's, in seconds
+    bool manyPostponed_ = false;     // the page-filling postponed posts are made once a world
+    // Published posts an administrator changed in VK: their text as VK published it.
+    QHash<QString, QString> publishedText_;
+    QSet<QString> copiesCompared_;  // "club_id" of published rows already held to their copy
+    // Guids of VK copies the user took back (option off, a move): none may stay postponed
+    // unless an entry still owns it; the token whose copy it was.
+    QHash<QString, QString> takenBackGuids_;
+    // Entries made per text (twins share one) and "publish again"s: the copies the wall needs.
+    QHash<QString, int> wanted_;
 };

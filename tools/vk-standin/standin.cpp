@@ -1470,6 +1470,25 @@ void Standin::DeleteWallPostInVK(int64_t communityId, int64_t postId) {
     }
 }
 
+void Standin::EditWallPostInVK(int64_t communityId, int64_t postId, const std::string& message) {
+    std::lock_guard lock(state_->mutex);
+    for (WallPost& post : state_->walls[communityId]) {
+        if (post.postId == postId) post.message = message;
+    }
+}
+
+int64_t Standin::AddOthersPostponed(int64_t communityId, const std::string& message, int64_t date) {
+    std::lock_guard lock(state_->mutex);
+    WallPost post;
+    post.postId = state_->NextPostId(communityId);
+    post.date = date;
+    post.communityId = communityId;
+    post.message = message;
+    post.postponed = true;
+    state_->postponed[communityId].push_back(post);
+    return post.postId;
+}
+
 void Standin::EditPostponedInVK(int64_t communityId, int64_t postId, const std::string& message,
                                 int64_t date) {
     std::lock_guard lock(state_->mutex);

@@ -164,6 +164,10 @@ public:
     int64_t AddOthersPost(int64_t communityId, const std::string& message,
                           const std::string& attachments = {});
     void DeleteWallPostInVK(int64_t communityId, int64_t postId);
+    // An administrator changes a published post's text in VK's own interface.
+    void EditWallPostInVK(int64_t communityId, int64_t postId, const std::string& message);
+    // A postponed post another administrator made, due at `date` (Unix time), without a guid.
+    int64_t AddOthersPostponed(int64_t communityId, const std::string& message, int64_t date);
     // What an administrator does in VK's own interface while the program is closed.
     void EditPostponedInVK(int64_t communityId, int64_t postId, const std::string& message,
                            int64_t date);
