@@ -36,6 +36,7 @@ void PrintHelp() {
         "[&message=...]\n"
         "  /control/pace?calls=3     (more API calls a second answer error 6; 0: any)\n"
         "  /control/delay?ms=2000   (every API and upload answer that much later)\n"
+        "  /control/clock?offset=-300  (VK's clock that many seconds from this machine's)\n"
         "  /control/expire-tokens   (VK ID access tokens run out now)\n"
         "  /control/revoke-refresh  (VK ID refresh tokens are refused from now on)\n"
         "  /control/rights?mask=8196[&token=T]  (account.getAppPermissions's mask: wall 8192,\n"

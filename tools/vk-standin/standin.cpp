@@ -196,6 +196,7 @@ struct Standin::State {
     int uploadCount = 0;
     int answerDelayMs = 0;
     int64_t fixedTime = 0;
+    int64_t clockOffset = 0;  // /control/clock: VK's clock this far from the machine's
     std::map<const httplib::Request*, size_t> recordOf;  // a request being handled -> its record
     std::map<std::string, int> grantedRights;  // token -> account.getAppPermissions's mask
     int defaultRights = rights::kAll;
@@ -605,7 +606,8 @@ struct Standin::State {
         return fixedTime != 0 ? fixedTime
                               : std::chrono::duration_cast<std::chrono::seconds>(
                                     std::chrono::system_clock::now().time_since_epoch())
-                                    .count();
+                                        .count() +
+                                    clockOffset;
     }
 
     int64_t NextPostId(int64_t community) {
@@ -1149,6 +1151,15 @@ struct Standin::State {
             std::lock_guard lock(mutex);
             callsPerSecond = int(calls);
             recentCalls.clear();
+            res.set_content("ok\n", "text/plain");
+        });
+        // VK's clock runs `offset` seconds from the machine's (negative: behind), to try a
+        // computer whose clock is not VK's.
+        server.Get("/control/clock", [this](const httplib::Request& req, httplib::Response& res) {
+            int64_t offset = 0;
+            ParseInt(req.get_param_value("offset"), offset);
+            std::lock_guard lock(mutex);
+            clockOffset = offset;
             res.set_content("ok\n", "text/plain");
         });
         // VK ID: every access token runs out now; every refresh token is refused from now on.
