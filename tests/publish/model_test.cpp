@@ -239,6 +239,10 @@ const TTourStop kTour[] = {
     {"HandingOff+HandOffFound", "ClockOffset(0,301) Fault(0,2) Tick(0,0) Advance(2,0) Tick(0,0)"},
     // VK publishes the post, then answers error 10.
     {"Sending+PostUnknown", "Add(0,0) FaultAfterHandling(0,9) Advance(1,0) Tick(0,0)"},
+    // Handing posts to VK switched off while a hand-off's answer is lost: the take-back waits
+    // for the look, which finds VK never got it; the post stays local.
+    {"HandingOff+TakeBackAsked", "FaultNow(0,3) OptionOff(0,1)"},
+    {"HandingOff+HandOffWithdrawn", "FaultNow(0,3) OptionOff(0,1) Advance(1,0) Tick(0,0)"},
 };
 // Every stop starts from one post an hour ahead, with handing posts to VK on; most hand it
 // off first.

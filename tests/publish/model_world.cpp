@@ -1,6 +1,7 @@
 #include "publish/model_world.h"
 
 #include "common/clock.h"
+#include "common/vk_clock.h"
 #include "common/errors.h"
 #include "common/product_config.h"
 #include "common/settings_store.h"
@@ -272,6 +273,9 @@ void TickLikeTheTimer(TPostController& controller) {
 }
 
 void TModelWorld::StartProgram() {
+    // A program that starts knows nothing of VK's clock until VK answers; nor does a world
+    // inherit what an earlier one learned.
+    skedlo::ResetVKClock();
     client_ = std::make_unique<TVKClient>(&log_);
     client_->AccessToken = CurrentToken();
     // Every save's outcome, as the window hears it: the user is told when one failed.
