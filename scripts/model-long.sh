@@ -78,7 +78,7 @@ seq "$first" $((first + seeds - 1)) | xargs -P "$jobs" -I{} bash -c 'run_seed {}
     echo "model-long: $seeds seeds from $first, $steps steps each, $jobs at once, $(date -u +%FT%TZ)"
     for seed in $(seq "$first" $((first + seeds - 1))); do cat "$out/seed-$seed.result"; done
     total="$(cat "$out"/seed-*.result | awk '{s += $4} END {print s + 0}')"
-    failed="$( (grep -c " FAIL " "$out"/seed-*.result || true) | awk -F: '{s += $2} END {print s + 0}')"
+    failed="$(cat "$out"/seed-*.result | grep -c " FAIL " || true)"
     echo "total: $seeds seeds, $total steps, $failed violations"
 } >"$summary"
 cat "$summary"
