@@ -231,8 +231,13 @@ void PublicationEngine::TakeBackAll() {
     for (int i = 0; i < queue_.Count(); ++i) {
         TMyVKItems& item = queue_.ItemAt(i);
         // A hand-off on its way is taken back once its answer is in; any other job on a post
-        // ends first (a hand-off whose photos go up is not sent: BeginWallPost).
-        if (IsBusyWith(item.IDx) && Life(item) != TLife::HandingOff) continue;
+        // ends first (a hand-off whose photos go up is not sent: BeginWallPost), and a post VK
+        // holds keeps the wish until then, as its job's result may leave it there.
+        if (IsBusyWith(item.IDx) && Life(item) != TLife::HandingOff) {
+            const TLife life = Life(item);
+            if (life == TLife::Postponed || life == TLife::EditPending) item.TakeBackAsked = true;
+            continue;
+        }
         if (item.State == TPostState::Postponed && item.VKClub.isEmpty()) item.VKClub = item.ClubID;
         Apply(item, TLifeEvent::TakeBackAsked, {}, true);
     }

@@ -143,11 +143,13 @@ void PublicationEngine::Apply(TMyVKItems& item, TLifeEvent event, const TEventDa
     // The user's delete from VK is on the entry, and so in the file, until VK let go of it.
     item.DeleteAsked = cell->to == TLife::Deleting && !(cell->actions & lifecycle::EndDeleteAsk);
     DoActions(item, cell->actions, data);
-    if (cell->to != TLife::HandingOff && std::exchange(item.TakeBackAsked, false) &&
-        cell->to == TLife::Postponed) {
-        // The hand-off's fate is known: VK holds it, and the user took it back meanwhile.
-        Apply(item, TLifeEvent::TakeBackAsked, {}, true);
-    }
+    // The hand-off's fate is known, or the job that ran on a post VK holds ended: VK holds
+    // it, and the user took it back meanwhile. The take-back goes before any job this result
+    // would run next.
+    const bool takenBack = cell->to != TLife::HandingOff &&
+                           std::exchange(item.TakeBackAsked, false) &&
+                           (cell->to == TLife::Postponed || cell->to == TLife::EditPending);
+    if (takenBack) Apply(item, TLifeEvent::TakeBackAsked, {}, true);
     // A local post again: the edit that waited for VK's copy to go is what it is now.
     const bool editApplied = cell->to == TLife::Pending && item.UnsentEdit;
     if (editApplied) item = WithUnsentEdit(item);
@@ -169,7 +171,7 @@ void PublicationEngine::Apply(TMyVKItems& item, TLifeEvent event, const TEventDa
     }
     if (batch) return;
     // An edit applied may move the post elsewhere: its next job starts afresh, not this one's.
-    if (!removed && cell->then != TThen::Nothing && !editApplied) {
+    if (!removed && cell->then != TThen::Nothing && !editApplied && !takenBack) {
         if (cell->then == TThen::PublishIfAsked) Save();
         return ContinueWith(item, cell->then);
     }

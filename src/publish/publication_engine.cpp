@@ -117,7 +117,9 @@ bool PublicationEngine::JobsMayRun() const {
 }
 
 void PublicationEngine::Tick() {
-    if (IsBusy() || !JobsMayRun()) return;
+    if (IsBusy()) return;
+    TakeBackWished();
+    if (!JobsMayRun()) return;
     // Pauses and retries run on the computer's clock; the posts' times are VK's (VKNow).
     const QDateTime now = skedlo::Now();
     if (holdAllUntil_.isValid() && now < holdAllUntil_) return;
@@ -202,6 +204,23 @@ void PublicationEngine::Tick() {
         const QDateTime next = nextReconcile_.value(club);
         if (!next.isValid() || next <= now) return StartReconcile(club);
     }
+}
+
+void PublicationEngine::TakeBackWished() {
+    // A take-back asked while a job ran on a post VK holds, whose result did not carry it out
+    // (no cell for it, or the program stopped meanwhile): it is due now that nothing runs.
+    bool any = false;
+    for (int i = 0; i < queue_.Count(); ++i) {
+        TMyVKItems& item = queue_.ItemAt(i);
+        const TLife life = Life(item);
+        if (!item.TakeBackAsked || (life != TLife::Postponed && life != TLife::EditPending))
+            continue;
+        item.TakeBackAsked = false;
+        Apply(item, TLifeEvent::TakeBackAsked, {}, true);
+        emit postChanged(item.IDx);
+        any = true;
+    }
+    if (any) Save();
 }
 
 bool PublicationEngine::FailIfUnacceptable(TMyVKItems& item, bool batch) {

@@ -216,6 +216,7 @@ private:
     lifecycle::TLife Life(const TMyVKItems& item) const;
     // Fails a local post VK would refuse (batch: the caller saves); true when it did.
     bool FailIfUnacceptable(TMyVKItems& item, bool batch);
+    void TakeBackWished();
     // Moves the post as the table says and does the cell's actions; `batch` leaves the save
     // and the job's end to the caller, which applies one event to many posts.
     void Apply(TMyVKItems& item, lifecycle::TLifeEvent event, const TEventData& data = {},

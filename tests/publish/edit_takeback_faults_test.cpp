@@ -4,6 +4,7 @@
 
 #include "publish/engine_fixture.h"
 #include "publish/post_edit.h"
+#include "publish/post_lifecycle.h"
 
 #include <functional>
 
@@ -194,6 +195,53 @@ TEST_F(EditTakeBackFaultTest, ATakeBackInFlightOutlivesARestart) {
     EXPECT_TRUE(standin->Postponed(123).empty());
     EXPECT_EQ(queue->Item(0).State, TPostState::Pending);
     EXPECT_EQ(HandOffsSent(), 1u);
+}
+
+// Switched off while another job runs on a post VK holds (its edit on the way to VK): the post
+// keeps the wish, and once the job ends, whatever its result, or after a restart that gave the
+// job up, the post is taken back from VK's postponed posts and waits for its time locally.
+TEST_F(EditTakeBackFaultTest, ATakeBackAskedWhileAnEditRunsIsDoneOnceTheEditEnds) {
+    struct Case {
+        const char* name;
+        Failure editFailure;
+        bool restart;  // the program stops while the edit is on its way
+    };
+    const Case cases[] = {
+        {"the edit answered", {FailureKind::None, 0, "", 0}, false},
+        {"the edit meets a passing fault", {FailureKind::HttpStatus, 503, "", 0}, false},
+        {"the program stops during the edit", {FailureKind::Timeout, 0, "", 2000}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue->CleanAll();
+        standin->ClearFailures();
+        options.OPT_VKPostponed = true;
+        const size_t onWall = standin->Wall(123).size();
+        const QString key = AddPost("123", QString("Правка и отмена, ") + c.name, 0, 3 * 3600);
+        RunTick();
+        ASSERT_EQ(Post(key).State, TPostState::Postponed);
+        Edit(key, [](TMyVKItems& item) { item.UserMSG += " (правка)"; });
+        ASSERT_EQ(lifecycle::LifeOf(Post(key)), lifecycle::TLife::EditPending);
+        standin->FailNext("wall.edit", c.editFailure);
+        engine->Tick();  // the edit goes to VK
+        ASSERT_TRUE(engine->IsBusyWith(key));
+        options.OPT_VKPostponed = false;
+        engine->TakeBackAll();
+        if (c.restart) Restart();
+        while (engine->IsBusy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        RunFor(3);
+        EXPECT_TRUE(standin->Postponed(123).empty());
+        const QString now = queue->Item(0).IDx;
+        EXPECT_EQ(Post(now).State, TPostState::Pending);
+        EXPECT_FALSE(Post(now).TakeBackAsked);
+        // At its time the program publishes the edited post, once.
+        Advance(3 * 3600);
+        RunTick();
+        EXPECT_EQ(Post(now).State, TPostState::Published);
+        ASSERT_EQ(standin->Wall(123).size(), onWall + 1);
+        EXPECT_EQ(standin->Wall(123).back().message, Post(now).UserMSG.toStdString());
+        EXPECT_TRUE(Post(now).UserMSG.endsWith(" (правка)"));
+    }
 }
 
 }  // namespace
