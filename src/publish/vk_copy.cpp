@@ -66,8 +66,6 @@ TUnsentEdit UnsentEditOf(const TMyVKItems& content) {
 }
 
 void KeepEditVKNeverGot(TMyVKItems& item, const TVKWallPost& published) {
-    // An edit VK confirmed, or none: the row is VK's version already.
-    if (!item.VKPrint.isEmpty() && item.VKPrint == LocalFingerprint(item)) return;
     QStringList rowPhotos = PhotosOnVK(item);
     QStringList wallPhotos = published.photos;
     rowPhotos.sort();
@@ -76,8 +74,13 @@ void KeepEditVKNeverGot(TMyVKItems& item, const TVKWallPost& published) {
                             rowPhotos == wallPhotos &&
                             NormalizedLink(item.UserLink) == NormalizedLink(published.link);
     if (sameAsWall) return;
+    // The row is the copy VK last confirmed, yet VK published something else: VK's copy
+    // changed after the last look (an administrator's edit, or a wall.edit of ours whose save
+    // was lost to a full disk). The row takes what VK published; no edit of the user's is
+    // left unsent.
+    const bool rowWasVKs = !item.VKPrint.isEmpty() && item.VKPrint == LocalFingerprint(item);
     // A second finding keeps the first edit: it is the user's, the row is VK's by now.
-    if (!item.UnsentEdit)
+    if (!item.UnsentEdit && !rowWasVKs)
         item.UnsentEdit = UnsentEditOf(item);
     TakeVKVersion(item, published);
     item.UserLink = published.link;

@@ -23,8 +23,9 @@ void TakeVKVersion(TMyVKItems& item, const TVKWallPost& vk);
 TUnsentEdit UnsentEditOf(const TMyVKItems& content);
 // VK published its own version of a post while the row held an edit VK never got (refused, or
 // not sent by the post's time): the row takes the text, photos, link and time of `published`,
-// so it shows what is on the wall, and the user's version is kept in UnsentEdit. Nothing
-// changes when the row holds no such edit or already shows what VK published.
+// so it shows what is on the wall, and the user's version is kept in UnsentEdit. A row that
+// was VK's confirmed copy, which VK changed before publishing it, takes what VK published and
+// keeps nothing beside. Nothing changes when the row already shows what VK published.
 void KeepEditVKNeverGot(TMyVKItems& item, const TVKWallPost& published);
 // The post with the user's unsent edit put back as its text, photos, link, time, community and
 // sender (the edit's photos are uploaded again); the post itself when it has none.

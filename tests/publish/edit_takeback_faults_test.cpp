@@ -109,6 +109,51 @@ TEST_F(EditTakeBackFaultTest, AnEditVKTookLeavesNothingBeside) {
     EXPECT_FALSE(Post(key).UnsentEdit.has_value());
 }
 
+// VK's copy changes after the program's last look and VK publishes it before the next one:
+// an administrator edits it in VK, or a wall.edit of the program's reached VK but its save
+// was lost (the program restarts from the file written before the edit). The row takes what
+// VK published, and nothing of the user's is kept beside as unsent.
+TEST_F(EditTakeBackFaultTest, ACopyChangedInVKBeforeItsTimeIsWhatThePublishedRowShows) {
+    struct Case {
+        const char* name;
+        bool lostSave;
+    };
+    const Case cases[] = {{"an administrator's edit in VK", false}, {"a lost save", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue->CleanAll();
+        standin->ClearFailures();
+        const size_t onWall = standin->Wall(123).size();
+        const QString key = AddPost("123", QString("Как было, ") + c.name, 0, 3600);
+        RunTick();
+        ASSERT_EQ(Post(key).State, TPostState::Postponed);
+        if (c.lostSave) {
+            const QString kept = QueueFile() + ".kept";
+            QFile::remove(kept);
+            ASSERT_TRUE(QFile::copy(QueueFile(), kept));
+            Edit(key, [](TMyVKItems& item) { item.UserMSG = "Новый текст"; });
+            RunTick();  // the wall.edit goes
+            ASSERT_EQ(standin->Postponed(123).back().message, "Новый текст");
+            QFile::remove(QueueFile());
+            ASSERT_TRUE(QFile::rename(kept, QueueFile()));
+            Restart();
+        } else {
+            const auto held = standin->Postponed(123);
+            ASSERT_FALSE(held.empty());
+            standin->EditPostponedInVK(123, held.back().postId, "Новый текст", held.back().date);
+        }
+        const QString now = queue->Item(queue->Count() - 1).IDx;
+        ASSERT_NE(Post(now).UserMSG, "Новый текст");
+        Advance(3600);  // VK publishes before the program looks again
+        RunFor(3, 20);
+        ASSERT_EQ(standin->Wall(123).size(), onWall + 1);
+        ASSERT_EQ(standin->Wall(123).back().message, "Новый текст");
+        ASSERT_EQ(Post(now).State, TPostState::Published);
+        EXPECT_EQ(Post(now).UserMSG, "Новый текст");
+        EXPECT_FALSE(Post(now).UnsentEdit.has_value());
+    }
+}
+
 // Handing posts to VK is switched off while a hand-off is on its way (its request sent, the
 // answer not in) or after its answer was lost; or the post is moved to another community then.
 // Once the hand-off's fate is known, nothing of it is left among VK's postponed posts, and the
