@@ -209,12 +209,15 @@ void PublicationEngine::Tick() {
 void PublicationEngine::TakeBackWished() {
     // A take-back asked while a job ran on a post VK holds, whose result did not carry it out
     // (no cell for it, or the program stopped meanwhile): it is due now that nothing runs.
+    // Looked for through the const entries: this runs at every tick, and a change in place
+    // would copy every entry an off-thread save still shares.
     bool any = false;
     for (int i = 0; i < queue_.Count(); ++i) {
-        TMyVKItems& item = queue_.ItemAt(i);
-        const TLife life = Life(item);
-        if (!item.TakeBackAsked || (life != TLife::Postponed && life != TLife::EditPending))
+        const TMyVKItems& seen = queue_.Item(i);
+        const TLife life = Life(seen);
+        if (!seen.TakeBackAsked || (life != TLife::Postponed && life != TLife::EditPending))
             continue;
+        TMyVKItems& item = queue_.ItemAt(i);
         item.TakeBackAsked = false;
         Apply(item, TLifeEvent::TakeBackAsked, {}, true);
         emit postChanged(item.IDx);
